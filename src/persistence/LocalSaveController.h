@@ -1,0 +1,62 @@
+#pragma once
+
+// The encrypted local save file of each game state: "<state>_saves" in the app data folder, one
+// line of StringCipher Base64 text and a line feed. Encryption and decryption run on the main
+// thread; the file access runs on a background thread through LocalStorageHelper, in the order the
+// requests are made. A file that is missing, empty, not Base64, too short, fails to decrypt or
+// does not hold a save record fails the load with the reason (and is logged), so the caller can
+// start from a fresh record. State names other than letters, digits, "_" and "-" are refused so a
+// name from the server can never point outside the data folder. Main thread only; owns the
+// routines it starts.
+
+#include "engine/AppConfig.h"
+#include "engine/MainLoop.h"
+#include "engine/Routine.h"
+#include "persistence/LocalStorageHelper.h"
+#include "persistence/PlayerSaveInfo.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace idlerig {
+
+class LocalSaveController {
+public:
+    using LoadCallback = std::function<void(std::shared_ptr<PlayerSaveInfo>)>;
+    using FailureCallback = std::function<void(const std::string& reason)>;
+
+    static constexpr const char* FileNamePart = "saves";
+
+    // passPhrase: the configured save pass phrase (PassPhrase(config)); never logged.
+    LocalSaveController(MainLoop& loop, std::shared_ptr<LocalStorageHelper> localStorageHelper, std::string passPhrase,
+                        std::filesystem::path dataFolder);
+
+    // onSuccess gets the record; onFailure the reason: "File not found", "" for an empty file,
+    // "empty save file", "bad state name" or why the content cannot be read.
+    void LoadSaveFile(const std::string& stateName, LoadCallback onSuccess, FailureCallback onFailure);
+    // Encrypts jsonToSave now and replaces the state's file in the background; onDone (optional)
+    // tells how the write ended.
+    void SaveProgress(const std::string& stateName, const std::string& jsonToSave,
+                      LocalStorageHelper::WriteCallback onDone = {});
+
+    std::filesystem::path SaveFilePath(const std::string& stateName) const;  // <data folder>/<state>_saves
+    static bool IsValidStateName(const std::string& stateName);
+
+    // The record in a save file's text (its content without the final line feed). Throws
+    // CipherError or SaveFormatError with the reason.
+    static std::shared_ptr<PlayerSaveInfo> DecodeSaveText(const std::string& text, const std::string& passPhrase);
+
+    // The "save_pass_phrase" setting of the game configuration; throws AppConfigError when it is
+    // missing or empty.
+    static std::string PassPhrase(const AppConfig& config);
+
+private:
+    std::shared_ptr<LocalStorageHelper> _localStorageHelper;
+    std::string _passPhrase;
+    std::filesystem::path _dataFolder;
+    RoutineRunner _routines;  // last: ends its routines before the members they use go
+};
+
+}  // namespace idlerig

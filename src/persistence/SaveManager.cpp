@@ -1,0 +1,135 @@
+#include "persistence/SaveManager.h"
+
+#include "engine/Log.h"
+#include "engine/ServerTime.h"
+#include "persistence/PlayerPrefsHelper.h"
+
+#include <algorithm>
+
+namespace idlerig {
+
+namespace {
+
+constexpr const char* kWrongPlayerState = "wrong player state";
+
+// Wraps a member callback so it does nothing once the manager is gone.
+template <typename F>
+auto WhileAlive(const std::shared_ptr<bool>& alive, F f) {
+    return [weak = std::weak_ptr<bool>(alive), f = std::move(f)](auto&&... args) {
+        if (weak.lock()) f(std::forward<decltype(args)>(args)...);
+    };
+}
+
+}  // namespace
+
+SaveManager::SaveManager(ISaveServer& apiInterface, LocalSaveController& localSaveController,
+                         std::vector<MinerSettings> minerSettings)
+    : _apiInterface(apiInterface), _localSaveController(localSaveController), _minerSettings(std::move(minerSettings)) {}
+
+SaveManager::~SaveManager() = default;
+
+std::shared_ptr<PlayerSaveInfo> SaveManager::FreshSaveInfo() const {
+    auto info = std::make_shared<PlayerSaveInfo>();
+    auto first = std::make_shared<MinerSaveInfo>();
+    first->miner_type = std::string(MinerTypeName(_minerSettings.empty() ? MinerType::Junkcoin : _minerSettings.front().name));
+    first->is_active = true;
+    first->rig_count = 1;
+    info->miners.push_back(std::move(first));
+    return info;
+}
+
+bool SaveManager::ValidateInfo(PlayerSaveInfo& info) {
+    const std::string junkcoin(MinerTypeName(MinerType::Junkcoin));
+    const auto it = std::find_if(info.miners.begin(), info.miners.end(),
+                                 [&](const auto& miner) { return miner && miner->miner_type == junkcoin; });
+    if (it == info.miners.end()) return false;
+    if (info.btc_coof == 0.0F && !PlayerPrefsHelper::IsTutorFinished()) {
+        info.btc_coof = 0.2F;
+        info.btc_magnitude = -1;
+    }
+    if (!(*it)->is_active) {
+        (*it)->is_active = true;
+        (*it)->rig_count = 1;
+    }
+    for (const auto& miner : info.miners)
+        if (miner) miner->lastSaveTime = info.file_updated_time;
+    return true;
+}
+
+void SaveManager::RetrieveLocalSave(const std::string& stateName, SaveCallback onLoaded) {
+    auto useFresh = [this, onLoaded]() {
+        Log::Info("create empty save file");
+        _canSaveData = true;
+        onLoaded(FreshSaveInfo());
+    };
+    _localSaveController.LoadSaveFile(
+        stateName,
+        WhileAlive(_alive,
+                   [this, onLoaded, useFresh](std::shared_ptr<PlayerSaveInfo> record) {
+                       Log::Info("Local Save retrive Done");
+                       if (!ValidateInfo(*record)) {
+                           Log::Error("local save rejected: {}", kWrongPlayerState);
+                           useFresh();
+                           return;
+                       }
+                       _canSaveData = true;
+                       onLoaded(std::move(record));
+                   }),
+        WhileAlive(_alive, [useFresh](const std::string&) { useFresh(); }));
+}
+
+void SaveManager::RetrieveSaveData(const std::string& eventId, SaveCallback onSuccess, FailureCallback onFailure) {
+    Log::Info("GAME STATE: get state {}", eventId);
+    RetrieveLocalSave(eventId, [this, eventId, onSuccess, onFailure](std::shared_ptr<PlayerSaveInfo> local) {
+        _apiInterface.GetPlayerEventState(
+            eventId,
+            WhileAlive(_alive,
+                       [this, local, onSuccess, onFailure](std::shared_ptr<PlayerSaveInfo> server) {
+                           if (!server) server = std::make_shared<PlayerSaveInfo>();
+                           auto chosen = server->file_updated_time >= local->file_updated_time ? server : local;
+                           chosen->available_boosters = server->available_boosters;
+                           if (!ValidateInfo(*chosen)) {
+                               Log::Error("{}", kWrongPlayerState);
+                               if (onFailure) onFailure(kWrongPlayerState);
+                               return;
+                           }
+                           _canSaveData = true;
+                           if (onSuccess) onSuccess(chosen);
+                       }),
+            WhileAlive(_alive, [onFailure](const std::string& message) {
+                Log::Error("ERROR RETRIEVING STATE {}", message);
+                if (onFailure) onFailure("ERROR RETRIEVING STATE " + message);
+            }));
+    });
+}
+
+void SaveManager::SaveCurrentData(std::vector<std::shared_ptr<MinerSaveInfo>> minerSaveInfos,
+                                  std::shared_ptr<PlayerSaveInfo> currentSaveInfo, bool /*shouldLocal*/,
+                                  std::function<void()> onDone) {
+    if (!_canSaveData || !currentSaveInfo) return;
+
+    // Local copy. It holds the generators' states too, so an upload that fails loses nothing.
+    currentSaveInfo->file_updated_time = ServerTime::UtcNowTotalSeconds;
+    PlayerSaveInfo localCopy = *currentSaveInfo;
+    localCopy.miners = minerSaveInfos;
+    _localSaveController.SaveProgress(currentSaveInfo->CurrentStateName(), localCopy.ToJson());
+
+    // Server copy.
+    currentSaveInfo->miners = std::move(minerSaveInfos);
+    currentSaveInfo->file_updated_time = ServerTime::UtcNowTotalSeconds;
+    for (std::size_t i = 0; i < currentSaveInfo->miners.size(); ++i) {
+        if (!currentSaveInfo->miners[i]) continue;
+        currentSaveInfo->miners[i]->position = static_cast<std::int32_t>(i);
+        currentSaveInfo->miners[i]->lastSaveTime = currentSaveInfo->file_updated_time;
+    }
+    _apiInterface.SavePlayersState(
+        currentSaveInfo,
+        WhileAlive(_alive,
+                   [onDone](const std::string&) {
+                       Log::Info("data saved");
+                       if (onDone) onDone();
+                   }),
+        WhileAlive(_alive, [](const std::string& message) { Log::Error("state upload failed: {}", message); }));
+}
+
+}  // namespace idlerig

@@ -1,0 +1,63 @@
+#pragma once
+
+// Loads and saves the record of a game state. Loading reads the local file first, then asks the
+// server for its copy and keeps the newer one (a tie goes to the server); the owned boosters always
+// come from the server. Saving writes the local file, then uploads to the server. Nothing is saved
+// before a load has completed (canSaveData), so a record that was never loaded cannot overwrite
+// the stored ones. App-wide, main thread only; callbacks that arrive after it is gone are dropped.
+
+#include "mining/SettingsSO.h"
+#include "persistence/ISaveServer.h"
+#include "persistence/LocalSaveController.h"
+#include "persistence/PlayerSaveInfo.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace idlerig {
+
+class SaveManager {
+public:
+    using SaveCallback = std::function<void(std::shared_ptr<PlayerSaveInfo>)>;
+    using FailureCallback = std::function<void(const std::string& reason)>;
+
+    // minerSettings: the designer's lines; the first names the line of a fresh record.
+    SaveManager(ISaveServer& apiInterface, LocalSaveController& localSaveController,
+                std::vector<MinerSettings> minerSettings);
+    ~SaveManager();
+
+    // Loads the record of the state eventId ("default" or a contest id). onSuccess gets the
+    // chosen record. When the server copy cannot be fetched or the chosen record is rejected
+    // ("wrong player state"), onSuccess is not called; onFailure (optional) gets the reason.
+    void RetrieveSaveData(const std::string& eventId, SaveCallback onSuccess, FailureCallback onFailure = {});
+
+    // Saves currentSaveInfo with the generators' states minerSaveInfos: file, then server. onDone
+    // runs when the server has accepted it. Dropped while canSaveData is false. shouldLocal has no
+    // effect: both copies are always written.
+    void SaveCurrentData(std::vector<std::shared_ptr<MinerSaveInfo>> minerSaveInfos,
+                         std::shared_ptr<PlayerSaveInfo> currentSaveInfo, bool shouldLocal,
+                         std::function<void()> onDone);
+
+    bool canSaveData() const { return _canSaveData; }
+
+    // Mends a loaded record; false (and the record is not to be used) when it has no Junkcoin line.
+    // Gives a zero BTC balance 0.0002 BTC while the tutorial is unfinished, reactivates the
+    // Junkcoin line with one rig, and sets every line's lastSaveTime to file_updated_time.
+    static bool ValidateInfo(PlayerSaveInfo& info);
+
+    // The record of a first start: zeros, no owned boosters, the first line active with one rig.
+    std::shared_ptr<PlayerSaveInfo> FreshSaveInfo() const;
+
+private:
+    void RetrieveLocalSave(const std::string& stateName, SaveCallback onLoaded);
+
+    ISaveServer& _apiInterface;
+    LocalSaveController& _localSaveController;
+    std::vector<MinerSettings> _minerSettings;
+    bool _canSaveData = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace idlerig
