@@ -1,11 +1,13 @@
 #include "persistence/LocalStorageHelper.h"
 
 #include "engine/Log.h"
-#include "persistence/AtomicFile.h"
+#include "engine/AtomicFile.h"
 
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -27,6 +29,20 @@ struct LocalStorageHelper::State {
 namespace {
 
 using State = LocalStorageHelper::State;
+
+// Writes the file on the calling worker thread; throws with the reason on failure. Writes of one
+// path are also kept apart across threads, for writes whose routine ended while its thread ran.
+void WriteFile(const fs::path& path, std::string_view content) {
+    static std::mutex mapMutex;
+    static std::map<fs::path, std::mutex> pathMutexes;
+    std::mutex* pathMutex = nullptr;
+    {
+        std::lock_guard lock(mapMutex);
+        pathMutex = &pathMutexes[fs::absolute(path).lexically_normal()];
+    }
+    std::lock_guard lock(*pathMutex);
+    if (auto error = AtomicFile::Write(path, content)) throw std::runtime_error(*error);
+}
 
 // A place in the line of operations on one file, held by the routine for as long as it uses the
 // file. Destroying the routine (its runner ended) gives the place up too.
@@ -149,8 +165,7 @@ Routine WriteRoutine(std::shared_ptr<State> state, fs::path path, std::string te
 
     text.push_back('\n');
     const ThreadedTaskResult task = co_await WaitForThreadedTask([path, text = std::move(text)] {
-        if (path.has_parent_path()) fs::create_directories(path.parent_path());
-        AtomicFile::Write(path, text);
+        WriteFile(path, text);
         Log::Info("written file");
     });
     turn.Release();
@@ -220,7 +235,7 @@ Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, Picture
     }
 
     auto picture = std::make_shared<Picture>(Picture{name, file, result.body});
-    const ThreadedTaskResult stored = co_await WaitForThreadedTask([file, picture] { AtomicFile::Write(file, picture->bytes); });
+    const ThreadedTaskResult stored = co_await WaitForThreadedTask([file, picture] { WriteFile(file, picture->bytes); });
     if (!stored) {
         Log::Warning("cannot store image {}: {}", name, stored.error);
         picture->file.clear();
