@@ -1,0 +1,106 @@
+#include "ui/Display.h"
+
+#include "ui/UiScene.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace idlerig {
+
+std::unique_ptr<Display> Display::Open(const Options& options) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    bool noDisplay = (driver && std::strcmp(driver, "dummy") == 0) ||
+                     (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+    bool headless = options.forceHeadless || noDisplay;
+    if (headless && !driver)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        spdlog::error("ui: SDL video init failed: {}", SDL_GetError());
+        return nullptr;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    auto d = std::unique_ptr<Display>(new Display());
+    if (headless) {
+        d->_surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        d->_sdl = d->_surface ? SDL_CreateSoftwareRenderer(d->_surface) : nullptr;
+    } else {
+        d->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                      options.height, SDL_WINDOW_SHOWN);
+        if (d->_window)
+            d->_sdl = SDL_CreateRenderer(d->_window, -1, options.softwareRenderer ? SDL_RENDERER_SOFTWARE : 0);
+    }
+    if (!d->_sdl) {
+        spdlog::error("ui: cannot create the renderer: {}", SDL_GetError());
+        return nullptr;
+    }
+    d->_renderer = std::make_unique<Renderer>(d->_sdl, options.width, options.height);
+    return d;
+}
+
+Display::~Display() {
+    _renderer.reset();
+    if (_sdl)
+        SDL_DestroyRenderer(_sdl);
+    if (_surface)
+        SDL_FreeSurface(_surface);
+    if (_window)
+        SDL_DestroyWindow(_window);
+}
+
+std::string Display::RendererName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_sdl, &info) == 0 && info.name)
+        return info.name;
+    return "unknown";
+}
+
+bool Display::PollEvents(UiScene& scene) {
+    bool open = true;
+    SDL_Event e;
+    float h = static_cast<float>(_renderer->Height());
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            open = false;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                scene.PointerDown({static_cast<float>(e.button.x), h - static_cast<float>(e.button.y)});
+            break;
+        case SDL_MOUSEMOTION:
+            scene.PointerMove({static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                scene.PointerUp({static_cast<float>(e.button.x), h - static_cast<float>(e.button.y)});
+            break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            scene.Wheel({static_cast<float>(x), h - static_cast<float>(y)}, e.wheel.preciseY);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat)
+                scene.KeyDown(static_cast<Key>(e.key.keysym.sym));
+            break;
+        default:
+            break;
+        }
+    }
+    return open;
+}
+
+void Display::Present() {
+    if (_window)
+        SDL_RenderPresent(_sdl);
+    else
+        SDL_RenderFlush(_sdl);
+}
+
+} // namespace idlerig

@@ -1,0 +1,48 @@
+#pragma once
+// The place the game is drawn: a desktop window when a display is there (under Xvfb too), or an
+// off-screen software surface when there is none (SDL_VIDEODRIVER=dummy, or no DISPLAY), which
+// can still be saved as PNG. It owns the SDL window/surface, the SDL_Renderer and the Renderer,
+// and turns SDL's events into the scene's pointer and keyboard input. Main thread only.
+
+#include "ui/Renderer.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace idlerig {
+
+class UiScene;
+
+class Display {
+public:
+    struct Options {
+        int width = 562;
+        int height = 1218;
+        std::string title = "idlerig";
+        bool forceHeadless = false;     // draw off-screen even when a display is there
+        bool softwareRenderer = false;  // a window drawn by SDL's software renderer
+    };
+    // Opens the display; an empty pointer (and a logged error) when SDL cannot start.
+    static std::unique_ptr<Display> Open(const Options& options);
+    ~Display();
+
+    bool IsHeadless() const { return _window == nullptr; }
+    Renderer& GetRenderer() { return *_renderer; }
+    std::string RendererName() const;
+    // Feeds pending SDL events into the scene; false once the window was asked to close.
+    bool PollEvents(UiScene& scene);
+    void Present();
+    bool SaveScreenshot(const std::string& path) { return _renderer->SavePng(path); }
+
+private:
+    Display() = default;
+    SDL_Window* _window = nullptr;
+    SDL_Surface* _surface = nullptr;
+    struct SDL_Renderer* _sdl = nullptr;
+    std::unique_ptr<Renderer> _renderer;
+};
+
+} // namespace idlerig

@@ -1,0 +1,470 @@
+#include "ui/Renderer.h"
+
+#include "ui/Fonts.h"
+#include "ui/Text.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace idlerig {
+
+namespace {
+
+constexpr int PageSize = 512;
+constexpr int Buckets[] = {16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024};
+
+int Bucket(float px) {
+    for (int b : Buckets)
+        if (b >= px)
+            return b;
+    return Buckets[std::size(Buckets) - 1];
+}
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(std::lround(v * 255.f), 0L, 255L)); }
+
+SDL_Color ToSdlColor(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+// Cairo keeps premultiplied alpha; SDL blends straight alpha.
+SDL_Surface* CairoToSurface(cairo_surface_t* cs) {
+    cairo_surface_flush(cs);
+    int w = cairo_image_surface_get_width(cs), h = cairo_image_surface_get_height(cs);
+    int stride = cairo_image_surface_get_stride(cs);
+    const unsigned char* data = cairo_image_surface_get_data(cs);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s)
+        return nullptr;
+    for (int y = 0; y < h; ++y) {
+        auto* src = reinterpret_cast<const Uint32*>(data + y * stride);
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < w; ++x) {
+            Uint32 p = src[x];
+            Uint32 a = p >> 24;
+            if (a == 0) {
+                dst[x] = 0;
+                continue;
+            }
+            Uint32 r = ((p >> 16) & 0xFF) * 255 / a, g = ((p >> 8) & 0xFF) * 255 / a, b = (p & 0xFF) * 255 / a;
+            dst[x] = (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+        }
+    }
+    return s;
+}
+
+void RoundedPath(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::min({r, w / 2, h / 2});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+} // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, int width, int height) : _sdl(renderer), _width(width), _height(height) {
+    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() {
+    for (auto& [sprite, sizes] : _sprites)
+        for (auto& [key, t] : sizes)
+            if (t.texture)
+                SDL_DestroyTexture(t.texture);
+    for (auto& [key, pages] : _pages)
+        for (auto& p : pages)
+            SDL_DestroyTexture(p.texture);
+}
+
+void Renderer::SetOutputSize(int width, int height) {
+    _width = width;
+    _height = height;
+}
+
+void Renderer::Clear(Color color) {
+    _clips.clear();
+    SDL_RenderSetClipRect(_sdl, nullptr);
+    SDL_Color c = ToSdlColor(color);
+    SDL_SetRenderDrawColor(_sdl, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(_sdl);
+}
+
+Renderer::Texture Renderer::FromSurface(SDL_Surface* surface, int border) {
+    Texture t;
+    if (!surface)
+        return t;
+    t.texture = SDL_CreateTextureFromSurface(_sdl, surface);
+    t.w = surface->w;
+    t.h = surface->h;
+    t.border = border;
+    SDL_FreeSurface(surface);
+    if (t.texture) {
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    }
+    ++_stats.spriteRasters;
+    return t;
+}
+
+Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx) {
+    using Kind = SpriteData::Kind;
+    if (data.kind == Kind::Png) {
+        SDL_Surface* loaded = IMG_Load(data.path.c_str());
+        if (!loaded) {
+            spdlog::warn("ui: cannot load picture {}: {}", data.path, IMG_GetError());
+            return {};
+        }
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        return FromSurface(converted, 0);
+    }
+    int border = 0;
+    if (data.kind == Kind::RoundedRect) {
+        border = radiusPx + 1;
+        w = h = 2 * border + 2;
+    }
+    cairo_surface_t* cs = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(cs);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    bool ok = true;
+    switch (data.kind) {
+    case Kind::RoundedRect:
+        if (outlinePx > 0) {
+            double o = outlinePx;
+            RoundedPath(cr, o / 2, o / 2, w - o, h - o, std::max(0.5, radiusPx - o / 2));
+            cairo_set_line_width(cr, o);
+            cairo_stroke(cr);
+        } else {
+            RoundedPath(cr, 0, 0, w, h, radiusPx);
+            cairo_fill(cr);
+        }
+        break;
+    case Kind::Disc:
+        cairo_arc(cr, w / 2.0, h / 2.0, std::min(w, h) / 2.0, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    case Kind::Ring: {
+        double r = std::min(w, h) / 2.0, t = std::max(1.0, r * data.outline);
+        cairo_arc(cr, w / 2.0, h / 2.0, r - t / 2, 0, 2 * M_PI);
+        cairo_set_line_width(cr, t);
+        cairo_stroke(cr);
+        break;
+    }
+    case Kind::Art: {
+        std::string file = Sprites::ArtDirectory() + "/" + data.path + ".svg";
+        GError* error = nullptr;
+        RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &error);
+        if (handle) {
+            RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+            if (!rsvg_handle_render_document(handle, cr, &viewport, &error))
+                ok = false;
+            g_object_unref(handle);
+        } else
+            ok = false;
+        if (!ok) {
+            spdlog::warn("ui: cannot draw art {}: {}", file, error ? error->message : "unknown error");
+            if (error)
+                g_error_free(error);
+        }
+        break;
+    }
+    case Kind::Png:
+        break;
+    }
+    cairo_destroy(cr);
+    Texture t = ok ? FromSurface(CairoToSurface(cs), border) : Texture{};
+    cairo_surface_destroy(cs);
+    return t;
+}
+
+const Renderer::Texture* Renderer::Resolve(const Sprite& sprite, float pixelW, float pixelH) {
+    const SpriteData& d = *sprite;
+    float scale = pixelW; // for rounded rectangles the caller passes the canvas scale here
+    std::uint64_t key = 0;
+    int size = 0, radiusPx = 0, outlinePx = 0;
+    switch (d.kind) {
+    case SpriteData::Kind::Png:
+        break;
+    case SpriteData::Kind::RoundedRect:
+        radiusPx = std::max(1, static_cast<int>(std::lround(d.radius * scale)));
+        outlinePx = d.outline > 0 ? std::max(1, static_cast<int>(std::lround(d.outline * scale))) : 0;
+        key = (static_cast<std::uint64_t>(radiusPx) << 16) | static_cast<std::uint64_t>(outlinePx);
+        break;
+    default:
+        size = Bucket(std::max(pixelW, pixelH));
+        key = static_cast<std::uint64_t>(size);
+        break;
+    }
+    auto& sizes = _sprites[&d];
+    auto it = sizes.find(key);
+    if (it == sizes.end())
+        it = sizes.emplace(key, Rasterise(d, size, size, radiusPx, outlinePx)).first;
+    return it->second.texture ? &it->second : nullptr;
+}
+
+void Renderer::Quad(SDL_Texture* tex, const Vec2 (&c)[4], const float (&uv)[4], Color color) {
+    // c: top-left, top-right, bottom-right, bottom-left in window pixels (y up); uv: u0, v0, u1, v1.
+    SDL_Color col = ToSdlColor(color);
+    SDL_Vertex v[4];
+    const float us[4] = {uv[0], uv[2], uv[2], uv[0]};
+    const float vs[4] = {uv[1], uv[1], uv[3], uv[3]};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = ToSdl(c[i]);
+        v[i] = {{p.x, p.y}, col, {us[i], vs[i]}};
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    if (tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
+    SDL_RenderGeometry(_sdl, tex, v, 4, indices, 6);
+}
+
+void Renderer::Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Rect& r, const Affine& m, Color color) {
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    if (m.IsAxisAligned()) {
+        // Edges snap to whole pixels so that neighbouring pieces (nine-slices, glyphs) leave no seams.
+        float x0 = std::round(m.tx + m.a * r.x), x1 = std::round(m.tx + m.a * (r.x + r.w));
+        float y0 = std::round(static_cast<float>(_height) - (m.ty + m.d * (r.y + r.h)));
+        float y1 = std::round(static_cast<float>(_height) - (m.ty + m.d * r.y));
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_SetTextureColorMod(tex, ToByte(color.r), ToByte(color.g), ToByte(color.b));
+        SDL_SetTextureAlphaMod(tex, ToByte(color.a));
+        SDL_RenderCopyF(_sdl, tex, &src, &dst);
+        return;
+    }
+    Vec2 c[4] = {m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y})};
+    float uv[4] = {static_cast<float>(src.x) / texW, static_cast<float>(src.y) / texH,
+                   static_cast<float>(src.x + src.w) / texW, static_cast<float>(src.y + src.h) / texH};
+    Quad(tex, c, uv, color);
+}
+
+void Renderer::FillRect(const Rect& r, const Affine& m, Color color) {
+    if (m.IsAxisAligned()) {
+        SDL_FRect dst{m.tx + m.a * r.x, static_cast<float>(_height) - (m.ty + m.d * (r.y + r.h)), m.a * r.w, m.d * r.h};
+        SDL_Color c = ToSdlColor(color);
+        SDL_SetRenderDrawColor(_sdl, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(_sdl, &dst);
+        return;
+    }
+    Vec2 c[4] = {m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y})};
+    float uv[4] = {0, 0, 1, 1};
+    Quad(nullptr, c, uv, color);
+}
+
+void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color color, float borderUnits) {
+    float b = std::min({borderUnits, r.w / 2, r.h / 2});
+    float xs[4] = {r.x, r.x + b, r.x + r.w - b, r.x + r.w};
+    float ys[4] = {r.y + r.h, r.y + r.h - b, r.y + b, r.y}; // top to bottom
+    int us[4] = {0, t.border, t.w - t.border, t.w};
+    int vs[4] = {0, t.border, t.h - t.border, t.h};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            Rect part{xs[i], ys[j + 1], xs[i + 1] - xs[i], ys[j] - ys[j + 1]};
+            SDL_Rect src{us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]};
+            Copy(t.texture, t.w, t.h, src, part, m, color);
+        }
+}
+
+void Renderer::DrawSprite(const Sprite& sprite, const Rect& r, const Affine& m, Color color) {
+    float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    if (sprite->kind == SpriteData::Kind::RoundedRect) {
+        const Texture* t = Resolve(sprite, std::max(sx, sy), 0);
+        if (t)
+            Sliced(*t, r, m, color, static_cast<float>(t->border) / std::max(sx, 1e-4f));
+        return;
+    }
+    const Texture* t = Resolve(sprite, r.w * sx, r.h * sy);
+    if (!t)
+        return;
+    Copy(t->texture, t->w, t->h, SDL_Rect{0, 0, t->w, t->h}, r, m, color);
+}
+
+void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affine& m, Color color, FillMethod method,
+                                float amount, int origin, bool clockwise) {
+    if (amount <= 0)
+        return;
+    float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    const Texture* t = sprite->kind == SpriteData::Kind::RoundedRect ? nullptr : Resolve(sprite, r.w * sx, r.h * sy);
+    if (!t)
+        return;
+    if (method == FillMethod::Horizontal) {
+        int srcW = std::max(1, static_cast<int>(std::lround(t->w * amount)));
+        Rect part{origin == 1 ? r.x + r.w * (1 - amount) : r.x, r.y, r.w * amount, r.h};
+        SDL_Rect src{origin == 1 ? t->w - srcW : 0, 0, srcW, t->h};
+        Copy(t->texture, t->w, t->h, src, part, m, color);
+        return;
+    }
+    // Radial: a fan of triangles from the centre to the rectangle's edge.
+    const float startDeg[4] = {-90, 0, 90, 180};
+    float start = startDeg[std::clamp(origin, 0, 3)] * static_cast<float>(M_PI) / 180.f;
+    float sweep = amount * 2 * static_cast<float>(M_PI) * (clockwise ? -1.f : 1.f);
+    int segments = std::max(2, static_cast<int>(std::ceil(64 * amount)));
+    Vec2 c = r.Center();
+    float hx = r.w / 2, hy = r.h / 2;
+    SDL_Color col = ToSdlColor(color);
+    auto& verts = _vertices;
+    verts.clear();
+    auto vertex = [&](Vec2 local) {
+        Vec2 p = ToSdl(m.Apply(local));
+        return SDL_Vertex{{p.x, p.y}, col, {(local.x - r.x) / r.w, 1 - (local.y - r.y) / r.h}};
+    };
+    auto edge = [&](float angle) {
+        float cs = std::cos(angle), sn = std::sin(angle);
+        float k = 1.f / std::max(std::abs(cs) / hx, std::abs(sn) / hy);
+        return Vec2{c.x + cs * k, c.y + sn * k};
+    };
+    for (int i = 0; i < segments; ++i) {
+        float a0 = start + sweep * i / segments, a1 = start + sweep * (i + 1) / segments;
+        verts.push_back(vertex(c));
+        verts.push_back(vertex(edge(a0)));
+        verts.push_back(vertex(edge(a1)));
+    }
+    SDL_SetTextureColorMod(t->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t->texture, 255);
+    SDL_RenderGeometry(_sdl, t->texture, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+}
+
+const Renderer::Glyph* Renderer::GetGlyph(std::uint8_t face, int px, char32_t cp) {
+    ++_stats.glyphLookups;
+    std::uint64_t key = (static_cast<std::uint64_t>(face) << 56) | (static_cast<std::uint64_t>(px) << 32) | cp;
+    if (auto it = _glyphs.find(key); it != _glyphs.end())
+        return it->second.page ? &it->second : nullptr;
+    ++_stats.glyphMisses;
+    Glyph& g = _glyphs[key];
+    TTF_Font* font = Fonts::Instance().Get(static_cast<FontFace>(face), px);
+    if (!font)
+        return nullptr;
+    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
+    if (!rendered)
+        return nullptr;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
+    if (!s)
+        return nullptr;
+    auto& pages = _pages[(static_cast<std::uint32_t>(face) << 16) | static_cast<std::uint32_t>(px)];
+    int pageSize = std::max({PageSize, s->w + 2, s->h + 2});
+    auto newPage = [&] {
+        Page p;
+        p.texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageSize, pageSize);
+        if (p.texture) {
+            std::vector<Uint32> zero(static_cast<std::size_t>(pageSize) * pageSize, 0);
+            SDL_UpdateTexture(p.texture, nullptr, zero.data(), pageSize * 4);
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+        }
+        pages.push_back(p);
+    };
+    if (pages.empty())
+        newPage();
+    Page* page = &pages.back();
+    int w = 0, h = 0;
+    SDL_QueryTexture(page->texture, nullptr, nullptr, &w, &h);
+    if (page->penX + s->w + 1 > w) {
+        page->penX = 0;
+        page->penY += page->rowHeight + 1;
+        page->rowHeight = 0;
+    }
+    if (page->penY + s->h + 1 > h) {
+        newPage();
+        page = &pages.back();
+        SDL_QueryTexture(page->texture, nullptr, nullptr, &w, &h);
+    }
+    if (!page->texture) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    SDL_Rect dst{page->penX, page->penY, s->w, s->h};
+    SDL_UpdateTexture(page->texture, &dst, s->pixels, s->pitch);
+    page->penX += s->w + 1;
+    page->rowHeight = std::max(page->rowHeight, s->h);
+    g = {page->texture, dst.x, dst.y, dst.w, dst.h, w, h};
+    SDL_FreeSurface(s);
+    return &g;
+}
+
+void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha) {
+    float ppu = layout.pixelsPerUnit;
+    for (const PlacedGlyph& pg : layout.glyphs) {
+        const Glyph* g = GetGlyph(static_cast<std::uint8_t>(pg.face), pg.pixelSize, pg.codepoint);
+        if (!g)
+            continue;
+        float w = g->w / ppu, h = g->h / ppu;
+        Rect r{pg.x, pg.y - h, w, h};
+        Color c = pg.color.WithAlpha(pg.color.a * alpha);
+        Copy(g->page, g->pageW, g->pageH, SDL_Rect{g->x, g->y, g->w, g->h}, r, m, c);
+    }
+}
+
+void Renderer::DrawPolyline(const std::vector<Vec2>& points, float width, const Affine& m, Color color) {
+    if (points.size() < 2)
+        return;
+    SDL_Color col = ToSdlColor(color);
+    auto& verts = _vertices;
+    verts.clear();
+    float half = width * std::hypot(m.a, m.b) / 2;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        Vec2 a = ToSdl(m.Apply(points[i])), b = ToSdl(m.Apply(points[i + 1]));
+        Vec2 d = b - a;
+        float len = std::hypot(d.x, d.y);
+        if (len <= 0)
+            continue;
+        Vec2 n{-d.y / len * half, d.x / len * half};
+        // extend a little so that joints overlap
+        Vec2 e{d.x / len * half * 0.5f, d.y / len * half * 0.5f};
+        Vec2 q[4] = {a - e + n, b + e + n, b + e - n, a - e - n};
+        int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int k : order)
+            verts.push_back(SDL_Vertex{{q[k].x, q[k].y}, col, {0, 0}});
+    }
+    SDL_RenderGeometry(_sdl, nullptr, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+}
+
+void Renderer::ApplyClip() {
+    if (_clips.empty()) {
+        SDL_RenderSetClipRect(_sdl, nullptr);
+        return;
+    }
+    const Rect& r = _clips.back();
+    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(_height - (r.y + r.h))),
+               static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
+    if (c.w <= 0 || c.h <= 0)
+        c = {-1, -1, 1, 1}; // nothing visible; an empty rectangle would mean "no clip"
+    SDL_RenderSetClipRect(_sdl, &c);
+}
+
+void Renderer::PushClip(const Rect& windowRect) {
+    Rect r = _clips.empty() ? windowRect : _clips.back().Intersect(windowRect);
+    _clips.push_back(r);
+    ApplyClip();
+}
+
+void Renderer::PopClip() {
+    if (!_clips.empty())
+        _clips.pop_back();
+    ApplyClip();
+}
+
+bool Renderer::SavePng(const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s)
+        return false;
+    bool ok = SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok)
+        spdlog::warn("ui: cannot save screenshot {}: {}", path, SDL_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+} // namespace idlerig

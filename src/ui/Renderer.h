@@ -1,0 +1,95 @@
+#pragma once
+// Draws the view layer with an SDL_Renderer (a window's, or a software renderer on an off-screen
+// surface). It converts the canvas' y-up window pixels to SDL's y-down ones, rasterises sprites
+// (our SVG art through librsvg and cairo, shapes through cairo, PNG through SDL2_image) once per
+// size step and keeps them, and draws text from glyph atlases filled with SDL2_ttf. It does not
+// own the SDL_Renderer. Main thread only.
+
+#include "ui/Geometry.h"
+#include "ui/Image.h"
+#include "ui/Sprite.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
+struct SDL_Vertex;
+
+namespace idlerig {
+
+struct TextLayout;
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* renderer, int width, int height);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void SetOutputSize(int width, int height);
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    SDL_Renderer* Sdl() const { return _sdl; }
+
+    void Clear(Color color);
+    void FillRect(const Rect& local, const Affine& world, Color color);
+    void DrawSprite(const Sprite& sprite, const Rect& local, const Affine& world, Color color);
+    void DrawSpriteFilled(const Sprite& sprite, const Rect& local, const Affine& world, Color color, FillMethod method,
+                          float amount, int origin, bool clockwise);
+    void DrawText(const TextLayout& layout, const Affine& world, float alpha);
+    // A polyline of `width` canvas units through local points.
+    void DrawPolyline(const std::vector<Vec2>& points, float width, const Affine& world, Color color);
+    void PushClip(const Rect& windowRect);   // window pixels, y up; intersected with the current clip
+    void PopClip();
+    bool SavePng(const std::string& path);   // the current output as a PNG file
+
+    struct Stats {
+        std::uint64_t glyphLookups = 0;
+        std::uint64_t glyphMisses = 0;   // glyphs rendered into an atlas
+        std::uint64_t spriteRasters = 0; // sprite rasterisations
+    };
+    const Stats& GetStats() const { return _stats; }
+    void ResetStats() { _stats = {}; }
+
+private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        int border = 0;  // nine-slice border in texture pixels (rounded rectangles)
+    };
+    struct Glyph {
+        SDL_Texture* page = nullptr;
+        int x = 0, y = 0, w = 0, h = 0;
+        int pageW = 0, pageH = 0;
+    };
+    struct Page {
+        SDL_Texture* texture = nullptr;
+        int penX = 0, penY = 0, rowHeight = 0;
+    };
+    const Texture* Resolve(const Sprite& sprite, float pixelW, float pixelH);
+    Texture Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx);
+    Texture FromSurface(SDL_Surface* surface, int border);
+    const Glyph* GetGlyph(std::uint8_t face, int px, char32_t cp);
+    void Quad(SDL_Texture* tex, const Vec2 (&corners)[4], const float (&uv)[4], Color color);
+    void Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Rect& local, const Affine& world, Color color);
+    void Sliced(const Texture& t, const Rect& local, const Affine& world, Color color, float borderUnits);
+    Vec2 ToSdl(Vec2 p) const { return {p.x, static_cast<float>(_height) - p.y}; }
+    void ApplyClip();
+
+    SDL_Renderer* _sdl;
+    int _width, _height;
+    std::unordered_map<const SpriteData*, std::map<std::uint64_t, Texture>> _sprites;
+    std::unordered_map<std::uint64_t, Glyph> _glyphs;
+    std::map<std::uint32_t, std::vector<Page>> _pages;  // by face and pixel size
+    std::vector<Rect> _clips;
+    std::vector<SDL_Vertex> _vertices; // scratch, kept between draws
+    Stats _stats;
+};
+
+} // namespace idlerig

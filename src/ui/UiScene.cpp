@@ -1,0 +1,298 @@
+#include "ui/UiScene.h"
+
+#include "ui/CanvasGroup.h"
+#include "ui/RectMask.h"
+#include "ui/Renderer.h"
+#include "ui/View.h"
+
+#include "engine/MainLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace idlerig {
+
+UiScene& Component::Scene() const { return _view->Scene(); }
+bool Component::IsActiveAndEnabled() const { return enabled && _view && _view->ActiveInHierarchy(); }
+
+UiScene::UiScene(MainLoop& loop, Vec2 windowPixels, std::string name)
+    : _loop(loop), _name(std::move(name)), _window(windowPixels), _routines(std::make_unique<RoutineRunner>(loop)) {
+    _root = std::unique_ptr<View>(new View(*this, nullptr, "Canvas"));
+    _update = loop.OnUpdate([this](double dt) { Update(dt, _loop.UnscaledDeltaTime()); });
+}
+
+UiScene::~UiScene() {
+    _update.Dispose();
+    ++_busy; // no queued destroys while tearing down
+    _routines.reset();
+    _root.reset();
+    _pendingDestroy.clear();
+    while (!_owned.empty())
+        _owned.pop_back();
+    _subscriptions.Dispose();
+}
+
+View* UiScene::Find(const std::string& name) const { return _root->Find(name); }
+
+View& UiScene::Get(const std::string& name) const {
+    if (auto* v = Find(name))
+        return *v;
+    throw std::out_of_range("no view named " + name);
+}
+
+void UiScene::SetWindowSize(Vec2 pixels) { _window = pixels; }
+
+Affine UiScene::CanvasToWindow() const {
+    float s = CanvasScale();
+    return Affine::Translate({_window.x / 2, _window.y / 2}) * Affine::Scale({s, s});
+}
+
+Rect UiScene::SafeArea() const {
+    if (_safeArea.w <= 0 || _safeArea.h <= 0)
+        return {0, 0, _window.x, _window.y};
+    return _safeArea;
+}
+
+void UiScene::Register(Component* component) { _components.push_back(component); }
+
+void UiScene::Unregister(Component* component) {
+    auto it = std::find(_components.begin(), _components.end(), component);
+    if (it != _components.end())
+        *it = nullptr;
+}
+
+Tweens& UiScene::GetTweens() const { return _loop.GetTweens(); }
+
+void UiScene::Forget(const View* view) {
+    _loop.GetTweens().Kill(view);
+    if (_pressView == view)
+        _pressView = nullptr;
+    if (_dragView == view) {
+        _dragView = nullptr;
+        _dragging = false;
+    }
+    std::replace(_pendingDestroy.begin(), _pendingDestroy.end(), const_cast<View*>(view), static_cast<View*>(nullptr));
+}
+
+void UiScene::QueueDestroy(View* view) {
+    if (std::find(_pendingDestroy.begin(), _pendingDestroy.end(), view) == _pendingDestroy.end())
+        _pendingDestroy.push_back(view);
+}
+
+void UiScene::FlushDestroys() {
+    while (!_pendingDestroy.empty()) {
+        View* v = _pendingDestroy.back();
+        _pendingDestroy.pop_back();
+        if (v)
+            v->Destroy();
+    }
+}
+
+void UiScene::Update(double dt, double unscaledDt) {
+    _dt = dt;
+    _unscaledDt = unscaledDt;
+    _time += dt;
+    ++_frameCount;
+    ++_busy;
+    // Components added during this loop first run in the next frame.
+    const std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (!c || !c->enabled || !c->_view->ActiveInHierarchy())
+            continue;
+        if (!c->_started) {
+            c->_started = true;
+            c->Start();
+            if (_components[i] != c || !c->_view->ActiveInHierarchy())
+                continue;
+        }
+        c->Update(dt);
+    }
+    --_busy;
+    _keysThisFrame.clear();
+    _releasedThisFrame = false;
+    std::erase(_components, nullptr);
+    FlushDestroys();
+}
+
+void UiScene::Draw(Renderer& renderer) {
+    _renderer = &renderer;
+    ++_busy;
+    DrawView(*_root, Affine{}, 1);
+    --_busy;
+    FlushDestroys();
+}
+
+void UiScene::DrawView(View& view, const Affine& parent, float alpha) {
+    if (!view.ActiveSelf())
+        return;
+    Affine world = parent * view.LocalToParent();
+    if (!view.Parent())
+        world = CanvasToWindow() * view.LocalToParent();
+    auto* group = view.GetComponent<CanvasGroup>();
+    if (group)
+        alpha *= std::clamp(group->alpha, 0.f, 1.f);
+    if (alpha <= 0.001f)
+        return;
+    bool masked = view.GetComponent<RectMask>() != nullptr;
+    if (masked)
+        _renderer->PushClip(view.WorldBounds());
+    DrawContext ctx{_renderer, world, alpha};
+    for (auto& c : view.Components())
+        if (c->enabled)
+            c->Draw(ctx);
+    for (std::size_t i = 0; i < view.ChildCount(); ++i)
+        DrawView(view.Child(i), world, alpha);
+    for (auto& c : view.Components())
+        if (c->enabled)
+            c->DrawAfterChildren(ctx);
+    if (masked)
+        _renderer->PopClip();
+}
+
+View* UiScene::Raycast(Vec2 position) const { return RaycastView(*_root, Affine{}, position); }
+
+View* UiScene::RaycastView(View& view, const Affine& parent, Vec2 p) const {
+    if (!view.ActiveSelf() || view.IsDestroyed())
+        return nullptr;
+    Affine world = view.Parent() ? parent * view.LocalToParent() : CanvasToWindow() * view.LocalToParent();
+    if (auto* group = view.GetComponent<CanvasGroup>(); group && !group->blocksRaycasts)
+        return nullptr;
+    bool inside = view.LocalRect().Contains(world.Inverse().Apply(p));
+    if (!inside && view.GetComponent<RectMask>())
+        return nullptr;
+    for (std::size_t i = view.ChildCount(); i-- > 0;)
+        if (auto* hit = RaycastView(view.Child(i), world, p))
+            return hit;
+    if (inside)
+        for (auto& c : view.Components())
+            if (c->enabled && c->IsRaycastTarget())
+                return &view;
+    return nullptr;
+}
+
+bool UiScene::IsInteractableInHierarchy(const View& view) {
+    for (const View* v = &view; v; v = v->Parent())
+        if (auto* g = v->GetComponent<CanvasGroup>(); g && !g->interactable)
+            return false;
+    return true;
+}
+
+View* UiScene::FindHandler(View* hit, bool drag) {
+    for (View* v = hit; v; v = v->Parent())
+        for (auto& c : v->Components())
+            if (c->enabled && (drag ? c->HandlesDrag() : c->HandlesPointer()))
+                return v;
+    return nullptr;
+}
+
+namespace {
+template <typename F>
+void ForHandlers(View* v, bool drag, F&& f) {
+    if (!v)
+        return;
+    auto& list = v->Components();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i].get();
+        if (c->enabled && (drag ? c->HandlesDrag() : c->HandlesPointer()))
+            f(*c);
+        if (v->IsDestroyed())
+            return;
+    }
+}
+} // namespace
+
+void UiScene::PointerDown(Vec2 position, int pointerId) {
+    ++_busy;
+    View* hit = Raycast(position);
+    _pressed = true;
+    _dragging = false;
+    _pressPosition = _lastPosition = position;
+    _pressView = FindHandler(hit, false);
+    _dragView = FindHandler(hit, true);
+    PointerEvent e{position, position, {}, pointerId};
+    ForHandlers(_pressView, false, [&](Component& c) { c.OnPointerDown(e); });
+    --_busy;
+    FlushDestroys();
+}
+
+void UiScene::PointerMove(Vec2 position, int pointerId) {
+    if (!_pressed)
+        return;
+    ++_busy;
+    PointerEvent e{position, _pressPosition, position - _lastPosition, pointerId};
+    _lastPosition = position;
+    if (!_dragging && _dragView) {
+        Vec2 d = position - _pressPosition;
+        if (std::hypot(d.x, d.y) > DragThreshold) {
+            _dragging = true;
+            View* press = std::exchange(_pressView, nullptr); // a drag cancels the click
+            ForHandlers(press, false, [&](Component& c) { c.OnPointerUp(e); });
+            ForHandlers(_dragView, true, [&](Component& c) { c.OnBeginDrag(e); });
+        }
+    }
+    if (_dragging)
+        ForHandlers(_dragView, true, [&](Component& c) { c.OnDrag(e); });
+    --_busy;
+    FlushDestroys();
+}
+
+void UiScene::PointerUp(Vec2 position, int pointerId) {
+    if (!_pressed)
+        return;
+    ++_busy;
+    PointerEvent e{position, _pressPosition, position - _lastPosition, pointerId};
+    _pressed = false;
+    _releasedThisFrame = true;
+    if (_dragging) {
+        ForHandlers(_dragView, true, [&](Component& c) { c.OnEndDrag(e); });
+    } else if (View* press = _pressView) {
+        ForHandlers(press, false, [&](Component& c) { c.OnPointerUp(e); });
+        if (_pressView == press && FindHandler(Raycast(position), false) == press)
+            ForHandlers(press, false, [&](Component& c) { c.OnPointerClick(e); });
+    }
+    _pressView = _dragView = nullptr;
+    _dragging = false;
+    --_busy;
+    FlushDestroys();
+}
+
+void UiScene::Wheel(Vec2 position, float wheelY) {
+    ++_busy;
+    for (View* v = Raycast(position); v; v = v->Parent()) {
+        bool used = false;
+        for (auto& c : v->Components())
+            if (c->enabled && c->OnScroll(wheelY))
+                used = true;
+        if (used)
+            break;
+    }
+    --_busy;
+    FlushDestroys();
+}
+
+void UiScene::Tap(const View& view) { TapAt(view.WorldBounds().Center()); }
+
+void UiScene::TapAt(Vec2 position) {
+    PointerDown(position);
+    PointerUp(position);
+}
+
+void UiScene::Drag(const View& view, Vec2 delta, int steps, double stepSeconds) {
+    Vec2 start = view.WorldBounds().Center();
+    PointerDown(start);
+    for (int i = 1; i <= steps; ++i) {
+        PointerMove(start + delta * (static_cast<float>(i) / steps));
+        _loop.StepFrame(stepSeconds);
+    }
+    PointerUp(start + delta);
+}
+
+void UiScene::KeyDown(Key key) { _keysThisFrame.push_back(key); }
+
+bool UiScene::GetKeyDown(Key key) const {
+    return std::find(_keysThisFrame.begin(), _keysThisFrame.end(), key) != _keysThisFrame.end();
+}
+
+} // namespace idlerig
