@@ -20,6 +20,8 @@ std::string LargeNumber::ToString() const {
     return builder;
 }
 
-std::string LargeNumber::GetLargeNumberName(std::int32_t base) { return LargeNumberNames::GetLargeNumberName(base); }
+std::string LargeNumber::GetLargeNumberName(std::int32_t base) {
+    return LargeNumberNames::GetLargeNumberName(base);
+}
 
 } // namespace idlerig

@@ -19,7 +19,7 @@
 namespace idlerig {
 
 struct LargeNumber {
-    double coefficient = 0.0;  // the digits; carries the sign
+    double coefficient = 0.0;   // the digits; carries the sign
     std::int32_t magnitude = 0; // the power of one thousand
 
     // Powers[k] = 1000^k. Its length is the cut-off of sums and differences: a term 16 or more
@@ -87,8 +87,10 @@ struct LargeNumber {
         std::uint64_t bits = 0;
         if (coefficient != 0) // both zeros hash alike
             std::memcpy(&bits, &coefficient, sizeof bits);
-        const auto coefficientHash = static_cast<std::uint32_t>(bits) ^ static_cast<std::uint32_t>(bits >> 32);
-        const std::uint32_t hash = (17u * 23u + coefficientHash) * 23u + static_cast<std::uint32_t>(magnitude);
+        const auto coefficientHash =
+            static_cast<std::uint32_t>(bits) ^ static_cast<std::uint32_t>(bits >> 32);
+        const std::uint32_t hash =
+            (17u * 23u + coefficientHash) * 23u + static_cast<std::uint32_t>(magnitude);
         return static_cast<std::int32_t>(hash);
     }
 
@@ -156,9 +158,15 @@ struct LargeNumber {
     friend LargeNumber operator/(const LargeNumber& a, const LargeNumber& b) {
         return Fix(a.coefficient / b.coefficient, WrapSub(a.magnitude, b.magnitude));
     }
-    friend LargeNumber operator*(const LargeNumber& a, double d) { return Fix(a.coefficient * d, a.magnitude); }
-    friend LargeNumber operator/(const LargeNumber& a, double d) { return Fix(a.coefficient / d, a.magnitude); }
-    friend LargeNumber operator*(double d, const LargeNumber& a) { return Fix(a.coefficient * d, a.magnitude); }
+    friend LargeNumber operator*(const LargeNumber& a, double d) {
+        return Fix(a.coefficient * d, a.magnitude);
+    }
+    friend LargeNumber operator/(const LargeNumber& a, double d) {
+        return Fix(a.coefficient / d, a.magnitude);
+    }
+    friend LargeNumber operator*(double d, const LargeNumber& a) {
+        return Fix(a.coefficient * d, a.magnitude);
+    }
     friend LargeNumber operator/(double d, const LargeNumber& a) {
         return Fix(d / a.coefficient, WrapSub(0, a.magnitude));
     }
@@ -218,7 +226,9 @@ private:
         }
         return {RawTag{}, c, m};
     }
-    static LargeNumber FixNonAlloc(LargeNumber& result, double c, std::int32_t m) { return result = Fix(c, m); }
+    static LargeNumber FixNonAlloc(LargeNumber& result, double c, std::int32_t m) {
+        return result = Fix(c, m);
+    }
 
     // The raw coefficient and magnitude of a + b before normalisation; false when one term is
     // dropped by the cut-off and `kept` is the result as it stands.

@@ -33,11 +33,20 @@ void LargeNumberNames::AppendLargeNumberName(std::string& sb, std::int32_t base)
                     next = Prefixes[2][h].Modifier;
                 switch (static_cast<UnitPrefixModifiers>(static_cast<std::int32_t>(units.Modifier) &
                                                          static_cast<std::int32_t>(next))) {
-                case S: sb += 's'; break;
-                case X: sb += 'x'; break;
-                case M: sb += 'm'; break;
-                case N: sb += 'n'; break;
-                default: break;
+                case S:
+                    sb += 's';
+                    break;
+                case X:
+                    sb += 'x';
+                    break;
+                case M:
+                    sb += 'm';
+                    break;
+                case N:
+                    sb += 'n';
+                    break;
+                default:
+                    break;
                 }
             }
         }

@@ -33,8 +33,8 @@ struct LargeNumberNames {
     using enum UnitPrefixModifiers;
 
     static constexpr std::array<std::string_view, 12> StandardNames{
-        "",           "Thousand",    "Million",    "Billion",   "Trillion",  "Quadrillion",
-        "Quintillion", "Sextillion", "Septillion", "Octillion", "Nonillion", "Decillion"};
+        "",           "Thousand",   "Million",   "Billion",   "Trillion", "Quadrillion", "Quintillion",
+        "Sextillion", "Septillion", "Octillion", "Nonillion", "Decillion"};
 
     // Rows: units, tens, hundreds; column: the decimal digit.
     static constexpr std::array<std::array<Prefix, 10>, 3> Prefixes{{

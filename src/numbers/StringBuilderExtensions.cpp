@@ -61,7 +61,8 @@ std::string& StringBuilderExtensions::ConvertAndAppend(std::string& sb, double v
     if (fraction == 0)
         return sb;
     sb.push_back('.');
-    const auto digits = fraction < 0 ? 0 - static_cast<std::uint64_t>(fraction) : static_cast<std::uint64_t>(fraction);
+    const auto digits =
+        fraction < 0 ? 0 - static_cast<std::uint64_t>(fraction) : static_cast<std::uint64_t>(fraction);
     sb.append(static_cast<std::size_t>(std::max(0, decimalPlaces - DigitCount(digits))), '0');
     AppendDigits(sb, digits);
     if (!padDecimalWithZeros)

@@ -31,7 +31,8 @@ struct StringBuilderExtensions {
     // Appends `value` with at most `decimalPlaces` decimals (0 to 15; clamped). Digits beyond them
     // are cut, never rounded; no decimal point when the cut fraction is 0; trailing zeros are
     // removed unless `padDecimalWithZeros`. Values in (-1, 0) keep their "-".
-    static std::string& ConvertAndAppend(std::string& sb, double value, int decimalPlaces, bool padDecimalWithZeros);
+    static std::string& ConvertAndAppend(std::string& sb, double value, int decimalPlaces,
+                                         bool padDecimalWithZeros);
     // Appends a 32-bit integer in decimal.
     static std::string& ConvertAndAppend(std::string& sb, std::int32_t value);
 };

@@ -21,6 +21,7 @@ struct Unit {
 template <typename T>
 class EventStream {
 public:
+    using ValueType = T;
     using Handler = std::function<void(const T&)>;
 
     EventStream() : _state(std::make_shared<State>()) {}
@@ -42,15 +43,13 @@ public:
 
     void Push(const T& value) {
         auto state = _state; // keeps the state alive if a handler destroys this stream
-        ++state->depth;
+        PushScope scope(*state);
         const auto count = state->entries.size();
         for (std::size_t i = 0; i < count && i < state->entries.size(); ++i) {
-            auto handler = state->entries[i].handler;
+            auto handler = state->entries[i].handler; // alive even if disposed while it runs
             if (handler)
                 (*handler)(value);
         }
-        if (--state->depth == 0 && state->dirty)
-            state->Compact();
     }
     void Push()
         requires std::is_same_v<T, Unit>
@@ -88,6 +87,17 @@ private:
             std::erase_if(entries, [](const Entry& e) { return !e.handler; });
             dirty = false;
         }
+    };
+    // Ends a push also when a handler throws, so removals are not held back for ever.
+    struct PushScope {
+        State& state;
+        explicit PushScope(State& s) : state(s) { ++state.depth; }
+        ~PushScope() {
+            if (--state.depth == 0 && state.dirty)
+                state.Compact();
+        }
+        PushScope(const PushScope&) = delete;
+        PushScope& operator=(const PushScope&) = delete;
     };
     std::shared_ptr<State> _state;
 };

@@ -14,6 +14,7 @@ namespace idlerig {
 template <typename T, typename Equal = std::equal_to<T>>
 class ObservableValue {
 public:
+    using ValueType = T;
     using Handler = std::function<void(const T&)>;
 
     ObservableValue() = default;
@@ -24,7 +25,8 @@ public:
     // Subscribes and delivers the current value immediately.
     [[nodiscard]] Subscription Subscribe(Handler handler) const {
         auto subscription = _changes.Subscribe(handler);
-        handler(_value);
+        const T current = _value;
+        handler(current);
         return subscription;
     }
     // Subscribes to later changes only.
@@ -36,11 +38,11 @@ public:
         if (Equal{}(_value, value))
             return;
         _value = value;
-        _changes.Push(_value);
+        Notify();
     }
     void SetAndForceNotify(const T& value) {
         _value = value;
-        _changes.Push(_value);
+        Notify();
     }
     ObservableValue& operator=(const T& value) {
         Set(value);
@@ -50,6 +52,13 @@ public:
     std::size_t SubscriberCount() const { return _changes.SubscriberCount(); }
 
 private:
+    // Handlers get a copy, so a handler that sets a new value or destroys this holder does not
+    // change or free what the remaining handlers of the same push receive.
+    void Notify() {
+        const T value = _value;
+        _changes.Push(value);
+    }
+
     T _value{};
     mutable EventStream<T> _changes;
 };
