@@ -84,7 +84,8 @@ public:
     struct Settings {
         double connectTimeoutSeconds = 20;
         double totalTimeoutSeconds = 60;
-        int maxConcurrent = 64; // more wait in line
+        int maxConcurrent = 64;                        // more wait in line
+        std::size_t maxBodyBytes = 64 * 1024 * 1024;   // a longer reply ends as TransportError
     };
 
     CurlHttpTransport(MainLoop& loop, Settings settings);
@@ -99,7 +100,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> _impl;
+    std::shared_ptr<Impl> _impl; // handles refer to it weakly
     Subscription _poller;
 };
 

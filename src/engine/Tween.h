@@ -179,7 +179,10 @@ private:
         std::shared_ptr<TweenNode> node;
     };
     std::vector<Child> _children;
+    double _lastTime = 0;
 };
+
+std::shared_ptr<TweenNode> MakeEmptyNode(double duration, std::function<void()> onComplete);
 
 } // namespace detail
 } // namespace idlerig

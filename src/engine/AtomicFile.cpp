@@ -1,0 +1,76 @@
+#include "engine/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace idlerig {
+
+namespace {
+std::string ErrnoText(const char* what, const std::filesystem::path& path) {
+    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+} // namespace
+
+std::optional<std::string> AtomicFile::Write(const std::filesystem::path& file, std::string_view content) {
+    std::error_code ec;
+    auto folder = file.parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    auto temp = file;
+    temp += ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return ErrnoText("cannot create", temp);
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        auto n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            auto error = ErrnoText("cannot write", temp);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return error;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        auto error = ErrnoText("cannot flush", temp);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return error;
+    }
+    ::close(fd);
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        auto error = ErrnoText("cannot replace", file);
+        ::unlink(temp.c_str());
+        return error;
+    }
+    // Make the rename itself durable.
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return std::move(text).str();
+}
+
+} // namespace idlerig

@@ -1,0 +1,21 @@
+#pragma once
+// Whole-file writes that never leave a torn file: the content goes to "<file>.tmp" in the same
+// folder, is flushed to disk (fsync), renamed over the file, and the folder is synced, so after a
+// crash at any point the file holds either its old or its new content. Thread-safe for distinct files.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace idlerig {
+
+class AtomicFile {
+public:
+    // Returns an error text on failure (the old file is then untouched), none on success.
+    static std::optional<std::string> Write(const std::filesystem::path& file, std::string_view content);
+    // The whole file, or none if it is missing or unreadable.
+    static std::optional<std::string> Read(const std::filesystem::path& file);
+};
+
+} // namespace idlerig

@@ -1,0 +1,171 @@
+#include "engine/PreferencesStore.h"
+
+#include "engine/AppPaths.h"
+#include "engine/AtomicFile.h"
+#include "engine/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace idlerig {
+
+namespace {
+
+std::shared_ptr<PreferencesStore>& DefaultStore() {
+    static std::shared_ptr<PreferencesStore> store;
+    return store;
+}
+
+// JSON has no NaN or infinities: those floats are kept as texts.
+nlohmann::json FloatToJson(float value) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    return static_cast<double>(value);
+}
+
+std::optional<float> FloatFromJson(const nlohmann::json& j) {
+    if (j.is_number())
+        return static_cast<float>(j.get<double>());
+    if (j.is_string()) {
+        auto text = j.get<std::string>();
+        if (text == "nan")
+            return std::nanf("");
+        if (text == "inf")
+            return INFINITY;
+        if (text == "-inf")
+            return -INFINITY;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+PreferencesStore::PreferencesStore(std::filesystem::path file) : _file(std::move(file)) { Load(); }
+
+void PreferencesStore::Load() {
+    _values.clear();
+    auto text = AtomicFile::Read(_file);
+    if (!text)
+        return; // a new store
+    try {
+        auto root = nlohmann::json::parse(*text);
+        if (!root.is_object())
+            throw std::runtime_error("the top level is not an object");
+        auto section = [&](const char* name) -> const nlohmann::json* {
+            auto it = root.find(name);
+            if (it == root.end())
+                return nullptr;
+            if (!it->is_object())
+                throw std::runtime_error(std::string("\"") + name + "\" is not an object");
+            return &*it;
+        };
+        if (auto* ints = section("ints"))
+            for (auto& [key, value] : ints->items()) {
+                if (value.is_number_integer() && value.get<std::int64_t>() >= INT32_MIN &&
+                    value.get<std::int64_t>() <= INT32_MAX)
+                    _values[key] = static_cast<std::int32_t>(value.get<std::int64_t>());
+                else
+                    Log::Warning("Preferences: ignored the integer \"{}\" of unreadable value", key);
+            }
+        if (auto* floats = section("floats"))
+            for (auto& [key, value] : floats->items()) {
+                if (auto f = FloatFromJson(value))
+                    _values[key] = *f;
+                else
+                    Log::Warning("Preferences: ignored the float \"{}\" of unreadable value", key);
+            }
+        if (auto* strings = section("strings"))
+            for (auto& [key, value] : strings->items()) {
+                if (value.is_string())
+                    _values[key] = value.get<std::string>();
+                else
+                    Log::Warning("Preferences: ignored the text \"{}\" of unreadable value", key);
+            }
+    } catch (const std::exception& e) {
+        _values.clear();
+        auto aside = _file;
+        aside += ".corrupt";
+        std::error_code ec;
+        std::filesystem::rename(_file, aside, ec);
+        Log::Error("Preferences file {} is corrupt ({}); starting empty, the old file is kept as {}", _file.string(),
+                   e.what(), aside.string());
+    }
+}
+
+bool PreferencesStore::Save() {
+    nlohmann::json root = {{"ints", nlohmann::json::object()},
+                           {"floats", nlohmann::json::object()},
+                           {"strings", nlohmann::json::object()}};
+    for (auto& [key, value] : _values) {
+        if (auto* i = std::get_if<std::int32_t>(&value))
+            root["ints"][key] = *i;
+        else if (auto* f = std::get_if<float>(&value))
+            root["floats"][key] = FloatToJson(*f);
+        else
+            root["strings"][key] = std::get<std::string>(value);
+    }
+    if (auto error = AtomicFile::Write(_file, root.dump(1))) {
+        Log::Error("Preferences not saved: {}", *error);
+        return false;
+    }
+    return true;
+}
+
+std::int32_t PreferencesStore::GetInt(const std::string& key, std::int32_t defaultValue) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return defaultValue;
+    auto* v = std::get_if<std::int32_t>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+float PreferencesStore::GetFloat(const std::string& key, float defaultValue) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return defaultValue;
+    auto* v = std::get_if<float>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+std::string PreferencesStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return defaultValue;
+    auto* v = std::get_if<std::string>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+void PreferencesStore::Set(const std::string& key, Value value) {
+    _values[key] = std::move(value);
+    Save();
+}
+
+void PreferencesStore::SetInt(const std::string& key, std::int32_t value) { Set(key, value); }
+void PreferencesStore::SetFloat(const std::string& key, float value) { Set(key, value); }
+void PreferencesStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+
+bool PreferencesStore::HasKey(const std::string& key) const { return _values.contains(key); }
+
+void PreferencesStore::DeleteKey(const std::string& key) {
+    if (_values.erase(key) > 0)
+        Save();
+}
+
+void PreferencesStore::DeleteAll() {
+    _values.clear();
+    Save();
+}
+
+PreferencesStore& PreferencesStore::Default() {
+    auto& store = DefaultStore();
+    if (!store)
+        store = std::make_shared<PreferencesStore>(AppPaths::DataFolder() / "prefs.json");
+    return *store;
+}
+
+void PreferencesStore::SetDefault(std::shared_ptr<PreferencesStore> store) { DefaultStore() = std::move(store); }
+
+} // namespace idlerig
