@@ -9,6 +9,7 @@
 #include "engine/CallbackList.h"
 #include "engine/Timers.h"
 #include "reactive/ObservableValue.h"
+#include "services/DeferredActions.h"
 #include "services/IAdsService.h"
 
 #include <functional>
@@ -66,6 +67,7 @@ private:
     Subscription _initializedSubscription;
     CompositeSubscription _rewardedSubscriptions;
     Subscription _retryTimer;
+    DeferredActions _refusedShows;
 };
 
 // The settings button that reopens the consent form; shown only in the GDPR region.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace idlerig {
@@ -35,6 +36,7 @@ private:
     std::vector<Item> _items;
     std::uint64_t _nextOrder = 0;
     Subscription _tick;
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 } // namespace idlerig

@@ -1,7 +1,8 @@
 #include "services/DevToDevFileSink.h"
 
+#include "engine/Log.h"
+
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <ctime>
@@ -25,7 +26,7 @@ DevToDevFileSink::DevToDevFileSink(std::filesystem::path file) : _file(std::move
 
 void DevToDevFileSink::Initialize(const std::string& applicationId, const std::string& /*secret*/) {
     _initialized = true;
-    spdlog::info("devtodev: analytics of application {} written to {}", applicationId, _file.string());
+    Log::Info("devtodev: analytics of application {} written to {}", applicationId, _file.string());
 }
 
 void DevToDevFileSink::CustomEvent(const std::string& name, const DevToDevParameters& parameters) {
@@ -38,7 +39,7 @@ void DevToDevFileSink::CustomEvent(const std::string& name, const DevToDevParame
         _out.open(_file, std::ios::app | std::ios::binary);
         if (!_out) {
             _openFailed = true;
-            spdlog::warn("devtodev: cannot open {}; analytics events are dropped", _file.string());
+            Log::Warning("devtodev: cannot open {}; analytics events are dropped", _file.string());
             return;
         }
     }
@@ -49,7 +50,7 @@ void DevToDevFileSink::CustomEvent(const std::string& name, const DevToDevParame
     _out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     _out.flush();
     if (_activeLog)
-        spdlog::info("devtodev: {}", name);
+        Log::Info("devtodev: {}", name);
 }
 
 } // namespace idlerig

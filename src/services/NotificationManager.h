@@ -84,11 +84,11 @@ public:
     const EventStream<LocalNotification>& Delivered() const { return _delivered; }
 
     void DeliverDue(); // delivers every pending notification whose time has come
+    NotificationTime Now() const; // the manager's wall clock
 
 private:
     void Load();
     void Save() const;
-    NotificationTime Now() const;
 
     Timers& _timers;
     NotificationManagerSettings _settings;

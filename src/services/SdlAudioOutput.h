@@ -1,8 +1,8 @@
 #pragma once
 // Audio through SDL2_mixer. Opening finds the audio device; when there is none (headless, CI) the
 // output runs silent: players keep their state (clip, loop, playing) but make no sound, and no
-// error is raised. Channel 0 is the effect player, channel 1 the music, the rest serve the
-// low-latency player. One output per app run; main thread only.
+// error is raised. Each ordinary player (up to four) has a channel of its own; the other twelve
+// channels serve the low-latency player. One output per app run; main thread only.
 
 #include "services/IAudioOutput.h"
 

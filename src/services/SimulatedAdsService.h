@@ -96,6 +96,7 @@ private:
 
     std::optional<std::string> _loadedAdUnit; // the ad ready to show
     std::uint64_t _loadInFlight = 0;          // the load whose answer counts; 0: none
+    std::uint64_t _nextLoad = 0;
     std::shared_ptr<SimulatedRewardedAd> _shown;
     int _failNextLoads = 0;
     bool _failNextShow = false;

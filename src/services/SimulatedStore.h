@@ -30,6 +30,8 @@ struct SimulatedStoreSettings {
     // a price of 99 cents.
     std::map<std::string, std::int32_t> catalogue;
     std::optional<InitializationFailureReason> initializationFailure;
+    // When set, an open dialog confirms itself after this many seconds (runs without a drawn dialog).
+    std::optional<double> autoConfirmSeconds;
 };
 
 // Computes the signature of a payload: lowercase hex HMAC-SHA256(key, productId + "|" + orderId).
@@ -96,7 +98,6 @@ private:
     std::shared_ptr<SimulatedPurchaseDialog> _dialog;
     EventStream<std::shared_ptr<SimulatedPurchaseDialog>> _dialogShown;
     std::optional<PurchaseFailureReason> _failNextPurchase;
-    std::uint64_t _nextOrder = 1;
     int _initializeCalls = 0;
     int _dialogsShown = 0;
     std::string _lastReceipt;

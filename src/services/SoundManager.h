@@ -6,6 +6,7 @@
 // plays on its own looping player and starts only while music is on.
 // Main thread only; the manager owns its players and its loading routine.
 
+#include "engine/PreferencesStore.h"
 #include "engine/Routine.h"
 #include "services/AudioClip.h"
 #include "services/IAudioOutput.h"
@@ -28,6 +29,9 @@ struct SoundClips {
 struct SoundSwitches {
     std::function<bool()> isSoundEnabled;
     std::function<bool()> isMusicEnabled;
+
+    // Reads the keys of `store`: on when the value is 1, and when the key is missing.
+    static SoundSwitches FromPreferences(PreferencesStore& store);
 };
 
 class SoundManager {
