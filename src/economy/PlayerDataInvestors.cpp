@@ -1,0 +1,87 @@
+// Investors: the expected amount of a reset, and the prestige reset itself.
+
+#include "economy/PlayerData.h"
+
+#include "mining/MinerType.h"
+#include "persistence/PlayerPrefsHelper.h"
+
+namespace idlerig {
+
+LargeNumber PlayerData::CalculateExpectedInvestorsAmount() {
+    auto coefs = PlayerPrefsHelper::GetInvestorsCoefs();
+    const std::int32_t m = coefs[PlayerPrefsHelper::InvestorsMultiplierKey];
+    const std::int32_t d = coefs[PlayerPrefsHelper::InvestorsDividerKey];
+    const std::int32_t p = coefs[PlayerPrefsHelper::InvestorsDividerPowerKey];
+    const std::int32_t k = -p / 3; // rounds toward zero: 15, 16 and 17 all give -5
+    const LargeNumber scale(static_cast<double>(d), k);
+    LargeNumber product = LargeNumber::MulNonAlloc(tempLargeNumber, {thisrunBtc, scale});
+    LargeNumber root = LargeNumber::SQRT(tempLargeNumber, product);
+    return LargeNumber::MulDoubleNonAlloc(tempLargeNumber, root, static_cast<double>(m));
+}
+
+// A record made fresh holds only the lines that were ever saved; a reset matches entries to
+// generators by position, so the missing lines are taken from the generators' current states
+// (each generator updates the record it holds) or made empty, in generator order.
+void PlayerData::CompleteMinerEntries() {
+    auto& miners = currentSaveInfo->miners;
+    std::vector<std::shared_ptr<MinerSaveInfo>> ordered;
+    ordered.reserve(_generators.size());
+    for (std::size_t i = 0; i < _generators.size(); ++i) {
+        const MinerType type = _generators[i]->GetMinerType();
+        std::shared_ptr<MinerSaveInfo> entry;
+        for (auto& miner : miners) {
+            auto minerType = miner ? miner->GetMinerType() : std::nullopt;
+            if (minerType && *minerType == type) {
+                entry = miner;
+                break;
+            }
+        }
+        if (!entry) {
+            entry = std::make_shared<MinerSaveInfo>();
+            entry->miner_type = std::string(MinerTypeName(type));
+        }
+        entry->position = static_cast<std::int32_t>(i);
+        ordered.push_back(std::move(entry));
+    }
+    miners = std::move(ordered);
+}
+
+void PlayerData::PerformPrestige(const LargeNumber& lastExpectedInvestors) {
+    if (!currentSaveInfo)
+        return;
+    auto& r = *currentSaveInfo;
+    const LargeNumber total = LargeNumber(r.investors_coof, r.investors_magnitude) + lastExpectedInvestors;
+    r.investors_coof = static_cast<float>(total.coefficient);
+    r.investors_magnitude = total.magnitude;
+    r.leaderboard_btc_coof = 0;
+    r.leaderboard_btc_magnitude = 0;
+    r.btc_coof = 0;
+    r.btc_magnitude = 0;
+    r.usd_coof = 0;
+    r.usd_magnitude = 0;
+
+    CompleteMinerEntries();
+    for (auto& miner : r.miners) {
+        miner->is_active = false;
+        miner->rig_count = 0;
+        miner->level = 0;
+        miner->is_auto = false;
+        miner->started_at = 0;
+        miner->lastSaveTime = 0;
+    }
+    if (!r.miners.empty()) {
+        r.miners.front()->is_active = true;
+        r.miners.front()->rig_count = 1;
+    }
+
+    SaveCurrentData(r.miners);
+    SetNewMoneyValues();
+    for (std::size_t i = 0; i < _generators.size() && i < r.miners.size(); ++i) {
+        r.miners[i]->prestige = total;
+        _generators[i]->SetState(r.miners[i]);
+        _generators[i]->ClearExternalCoefs();
+    }
+    PresigePerfomed.Push(true);
+}
+
+} // namespace idlerig

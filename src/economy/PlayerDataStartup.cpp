@@ -1,0 +1,268 @@
+// Start-up sequence, the data-ready gate, the server clock and the user record.
+
+#include "economy/PlayerData.h"
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Routine.h"
+#include "engine/ServerTime.h"
+#include "net/ApiInterface.h"
+#include "net/FCMHelper.h"
+#include "net/GlobalConstant.h"
+#include "persistence/LocalStorageHelper.h"
+#include "persistence/PlayerPrefsHelper.h"
+#include "persistence/SaveManager.h"
+#include "services/ApplovinManager.h"
+
+namespace idlerig {
+
+void PlayerData::SetDataIsDirty() {
+    Log::Info("GAME STATE: SET DATA IS DIRTY");
+    ++_loadGeneration;
+    _isDataReady.SetAndForceNotify(false);
+    _saveIsReady = false;
+    _saveMirrors.Dispose();
+    _btcAmount.Set(LargeNumber());
+    _usdAmount.Set(LargeNumber());
+    _prestigeAmount.Set(LargeNumber());
+    _premiumCredits.Set(0);
+    _currentBuyRigModifier.Set(static_cast<std::int32_t>(BuyRigModifier::X1));
+    _currentRate.Set(0.0F);
+    lifetimeBtc = LargeNumber();
+    thisrunBtc = LargeNumber();
+    for (auto& generator : _generators) {
+        generator->Reset();
+        generator->ClearExternalCoefs();
+    }
+}
+
+void PlayerData::InitializeGame() {
+    Log::Info("GAME STATE: INITIALIZE GAME");
+    ConfigureGame();
+    if (_apiInterface.IsStarted()) {
+        // The client is active already (it is started once per app run), so its activation will not
+        // come again: watch the connection for this load without configuring a second time.
+        WatchConnection();
+        return;
+    }
+    _activationWatch = _apiInterface.OnStarted().Subscribe([this](const Unit&) {
+        _activationWatch = Subscription();
+        WatchConnection();
+        FetchExchangeRate();
+        ConfigureGame();
+    });
+}
+
+// While a load runs, a lost connection asks for the no-internet popup with a retry, and a working
+// one hides it. The watch ends when the data are ready.
+void PlayerData::WatchConnection() {
+    _connectionWatch = _apiInterface.internetConnectionStatus().Subscribe([this](const bool& connected) {
+        if (_isDataReady.Value())
+            return;
+        if (connected)
+            needShowNoInternetPopup.Push(Action());
+        else
+            needShowNoInternetPopup.Push([this] { ConfigureGame(); });
+    });
+}
+
+void PlayerData::ConfigureGame() {
+    std::weak_ptr<bool> alive = _alive;
+    _apiInterface.GetExchangeRate([this, alive](double rate) {
+        if (alive.expired())
+            return;
+        const auto r = static_cast<float>(rate);
+        _currentRate.Set(r);
+        PlayerPrefsHelper::SaveLastExchangeRate(r);
+    });
+    _apiInterface.TryToSignIn(
+        _facebookManager,
+        [this, alive](std::shared_ptr<SignInResponse> response) {
+            if (!alive.expired() && response)
+                OnSignIn(response);
+        },
+        [this, alive](const ErrorData& error) {
+            if (!alive.expired())
+                OnSignInFailure(error);
+        });
+}
+
+void PlayerData::OnSignIn(const std::shared_ptr<SignInResponse>& response) {
+    _clickBoosterMultiplier = response->click_booster_multiplier;
+    _clickBoosterTimer = response->click_booster_timer;
+    _clickBoosterCooldown = response->click_booster_cooldown;
+    _eventClickBoosterMultiplier = response->event_click_booster_multiplier;
+    _eventClickBoosterTimer = response->event_click_booster_timer;
+    _eventClickBoosterCooldown = response->event_click_booster_cooldown;
+    Log::Info("GAME STATE: access_token ");
+
+    if (response->app_version > GlobalConstant::APP_VERSION) {
+        needForceUpdatePopup.Push(response->update_url);
+        return;
+    }
+    PlayerPrefsHelper::SavePlayerToken(response->access_token);
+    PlayerPrefsHelper::SaveInvestorsCoefs(*response);
+
+    const std::string stateName = response->user ? response->user->current_state_name : std::string("default");
+    const auto generation = _loadGeneration;
+    std::weak_ptr<bool> alive = _alive;
+    auto banner = response->banner;
+    _saveManager.RetrieveSaveData(
+        stateName.empty() ? std::string("default") : stateName,
+        [this, alive, generation, banner](std::shared_ptr<PlayerSaveInfo> save) {
+            if (alive.expired() || generation != _loadGeneration)
+                return;
+            UpdateServerTimer([this, alive, generation, banner, save] {
+                if (alive.expired() || generation != _loadGeneration)
+                    return;
+                if (banner && !banner->image.empty()) {
+                    _routines->Start(_localStorageHelper.loadSpriteImage(
+                        banner->image,
+                        [this, alive, generation, banner, save](std::shared_ptr<const Picture> sprite) {
+                            if (alive.expired() || generation != _loadGeneration)
+                                return;
+                            // A banner whose picture cannot be had goes on as if there were none,
+                            // so the start-up never waits for it.
+                            if (sprite) {
+                                auto data = std::make_shared<CustomAdData>();
+                                data->Id = banner->id;
+                                data->Sprite = std::move(sprite);
+                                data->Title = banner->name;
+                                data->Url = banner->url;
+                                _customAdData = std::move(data);
+                            } else {
+                                _customAdData = nullptr;
+                            }
+                            OnDataRetrieved(save);
+                        },
+                        ""));
+                } else {
+                    _customAdData = nullptr;
+                    OnDataRetrieved(save);
+                }
+            });
+        },
+        [](const std::string& reason) { Log::Error("GAME STATE: save could not be loaded: {}", reason); });
+
+    TryToGetMarket();
+    TryToGetMe();
+    TryToGetLeaderboards();
+    _applovinManager.Initialize();
+    _fcmHelper.InitializeFirebase();
+}
+
+void PlayerData::OnSignInFailure(const ErrorData& error) {
+    Log::Error("Sign in failed: {}", error.ToString());
+    if (error.ErrorType == ErrorType::banned_user || error.ErrorType == ErrorType::banned_country)
+        needNoAccessPopup.Push(true);
+}
+
+void PlayerData::OnDataRetrieved(std::shared_ptr<PlayerSaveInfo> save) {
+    Log::Info("GAME STATE: RETRIEVE DATA");
+    InitializeSubjectsFromSave(std::move(save));
+    _saveIsReady = true;
+    OpenGateIfReady();
+}
+
+void PlayerData::OpenGateIfReady() {
+    if (_saveIsReady && _userInfoIsReady && _marketIsReady && !_isDataReady.Value()) {
+        _connectionWatch.Dispose();
+        _isDataReady.Set(true);
+    }
+}
+
+void PlayerData::InitializeSubjectsFromSave(std::shared_ptr<PlayerSaveInfo> save) {
+    currentSaveInfo = std::move(save);
+    SetNewMoneyValues();
+    const LargeNumber investors(currentSaveInfo->investors_coof, currentSaveInfo->investors_magnitude);
+    for (auto& miner : currentSaveInfo->miners)
+        if (miner)
+            miner->prestige = investors;
+
+    _saveMirrors.Dispose();
+    _saveMirrors += _btcAmount.Subscribe([this](const LargeNumber& b) {
+        if (!currentSaveInfo)
+            return;
+        currentSaveInfo->btc_coof = static_cast<float>(b.coefficient);
+        currentSaveInfo->btc_magnitude = b.magnitude;
+        currentSaveInfo->lifetime_btc_coof = static_cast<float>(lifetimeBtc.coefficient);
+        currentSaveInfo->lifetime_btc_magnitude = lifetimeBtc.magnitude;
+        currentSaveInfo->leaderboard_btc_coof = static_cast<float>(thisrunBtc.coefficient);
+        currentSaveInfo->leaderboard_btc_magnitude = thisrunBtc.magnitude;
+    });
+    _saveMirrors += _usdAmount.Subscribe([this](const LargeNumber& u) {
+        if (!currentSaveInfo)
+            return;
+        currentSaveInfo->usd_coof = static_cast<float>(u.coefficient);
+        currentSaveInfo->usd_magnitude = u.magnitude;
+        CheckUpgradeAvailable();
+        CheckBotsAvailable();
+    });
+}
+
+void PlayerData::SetNewMoneyValues() {
+    const auto& r = *currentSaveInfo;
+    lifetimeBtc = LargeNumber(r.lifetime_btc_coof, r.lifetime_btc_magnitude);
+    thisrunBtc = LargeNumber(r.leaderboard_btc_coof, r.leaderboard_btc_magnitude);
+    _btcAmount.Set(LargeNumber(r.btc_coof, r.btc_magnitude));
+    _usdAmount.Set(LargeNumber(r.usd_coof, r.usd_magnitude));
+    _prestigeAmount.Set(LargeNumber(r.investors_coof, r.investors_magnitude));
+}
+
+void PlayerData::TryToGetMe() {
+    std::weak_ptr<bool> alive = _alive;
+    _apiInterface.GetMe(
+        [this, alive](std::shared_ptr<UserResponse> r) {
+            if (alive.expired() || !r)
+                return;
+            SetUserResponse(std::move(r));
+            _userInfoIsReady = true;
+            OpenGateIfReady();
+        },
+        [](const ErrorData& error) { Log::Error("User record request failed: {}", error.ToString()); });
+}
+
+void PlayerData::SetUserResponse(std::shared_ptr<UserResponse> r) {
+    _premiumCredits.Set(r->user ? r->user->points : 0);
+    _userResponse = r;
+    UserResponseSubject.Push(r);
+}
+
+void PlayerData::TryToGetLeaderboards() {
+    std::weak_ptr<bool> alive = _alive;
+    _apiInterface.GetLeaderboard(
+        [this, alive](std::shared_ptr<LeaderboardResponse> r) {
+            if (!alive.expired())
+                _leaderboard.SetAndForceNotify(std::move(r));
+        },
+        [](const ErrorData& error) { Log::Error("Leaderboard request failed: {}", error.ToString()); });
+}
+
+void PlayerData::UpdateServerTimer(Action callback) {
+    std::weak_ptr<bool> alive = _alive;
+    _apiInterface.GetServerTime(
+        [this, alive, callback = std::move(callback)](std::shared_ptr<ServerTimeResponse> t) {
+            if (alive.expired() || !t)
+                return;
+            ServerTime::UtcNowTotalSeconds = t->time;
+            if (!_serverTimeCounter.IsActive())
+                _serverTimeCounter = _loop.GetTimers().Interval(1.0, [] { ++ServerTime::UtcNowTotalSeconds; });
+            if (callback)
+                callback();
+        },
+        [](const ErrorData& error) { Log::Error("Server time request failed: {}", error.Message); });
+}
+
+void PlayerData::SaveCurrentData(const std::vector<std::shared_ptr<MinerSaveInfo>>& minersStateInfo) {
+    if (!PlayerPrefsHelper::IsTutorFinished())
+        return;
+    std::weak_ptr<bool> alive = _alive;
+    _saveManager.SaveCurrentData(minersStateInfo, currentSaveInfo, false, [this, alive] {
+        if (!alive.expired())
+            TryToGetLeaderboards();
+    });
+}
+
+std::int64_t PlayerData::GetLastSaveTime() const { return currentSaveInfo ? currentSaveInfo->file_updated_time : 0; }
+
+} // namespace idlerig
