@@ -55,6 +55,11 @@ NotificationManager::NotificationManager(Timers& timers, NotificationManagerSett
         _settings.now = [] { return std::chrono::system_clock::now(); };
 }
 
+NotificationManager::~NotificationManager() {
+    if (_initialized)
+        Save();
+}
+
 NotificationTime NotificationManager::Now() const {
     return _settings.now();
 }

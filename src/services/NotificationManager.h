@@ -61,6 +61,7 @@ struct NotificationManagerSettings {
 class NotificationManager {
 public:
     NotificationManager(Timers& timers, NotificationManagerSettings settings);
+    ~NotificationManager(); // writes the lists once more (flags set on entries since the last change)
     NotificationManager(const NotificationManager&) = delete;
     NotificationManager& operator=(const NotificationManager&) = delete;
 

@@ -36,18 +36,36 @@ struct Buffer {
               std::initializer_list<std::pair<double, double>> partials, double attack = 0.004) {
         const auto first = static_cast<std::size_t>(start * kRate);
         const auto count = static_cast<std::size_t>(length * kRate);
+        const auto attackEnd = static_cast<std::size_t>(attack * kRate);
         const double release = std::min(0.03, length / 4);
+        const auto releaseStart = static_cast<std::size_t>((length - release) * kRate);
+        // Each partial is a rotating phasor (cheaper than a sine per sample); the decay is a
+        // constant factor per sample.
+        struct Phasor {
+            double c, s, stepC, stepS, weight;
+        };
+        std::vector<Phasor> phasors;
+        for (auto [multiple, weight] : partials) {
+            const double step = kTau * hz * multiple / kRate;
+            phasors.push_back({1, 0, std::cos(step), std::sin(step), weight});
+        }
+        const double fall = std::exp(-1.0 / (decay * kRate));
+        double envelope = 1;
         for (std::size_t i = 0; i < count; ++i) {
-            const double t = double(i) / kRate;
-            double envelope = std::exp(-t / decay);
-            if (t < attack)
-                envelope *= t / attack;
-            if (t > length - release)
-                envelope *= std::max(0.0, (length - t) / release);
+            double shaped = envelope;
+            if (i < attackEnd)
+                shaped *= double(i) / attackEnd;
+            if (i > releaseStart)
+                shaped *= std::max(0.0, double(count - i) / double(count - releaseStart));
             double value = 0;
-            for (auto [multiple, weight] : partials)
-                value += weight * std::sin(kTau * hz * multiple * t);
-            Add(first + i, amplitude * envelope * value);
+            for (auto& p : phasors) {
+                value += p.weight * p.s;
+                const double c = p.c * p.stepC - p.s * p.stepS;
+                p.s = p.s * p.stepC + p.c * p.stepS;
+                p.c = c;
+            }
+            Add(first + i, amplitude * shaped * value);
+            envelope *= fall;
         }
     }
 
