@@ -53,10 +53,10 @@ std::string_view Unquote(std::string_view v) {
 
 } // namespace
 
-void Text::SetText(std::string_view text) {
+void Text::SetText(std::string text) {
     if (_text == text)
         return;
-    _text.assign(text);
+    _text = std::move(text);
     _dirty = true;
 }
 

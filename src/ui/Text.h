@@ -8,6 +8,7 @@
 
 #include "reactive/EventStream.h"
 #include "ui/Component.h"
+#include "numbers/ITextField.h"
 #include "ui/Fonts.h"
 
 #include <string>
@@ -38,13 +39,13 @@ struct TextLayout {
     float fontSize = 0;       // the size used (smaller than the label's when shrunk to fit)
 };
 
-class Text : public Component {
+class Text : public Component, public ITextField {
 public:
     Text() = default;
     explicit Text(std::string_view text) : _text(text) {}
 
-    const std::string& GetText() const { return _text; }
-    void SetText(std::string_view text);
+    const std::string& GetText() const override { return _text; }
+    void SetText(std::string text) override;
     float FontSize() const { return _fontSize; }
     void SetFontSize(float size) { SetField(_fontSize, size); }
     FontFace Face() const { return _face; }

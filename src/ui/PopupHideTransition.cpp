@@ -1,0 +1,31 @@
+#include "ui/PopupHideTransition.h"
+
+#include "engine/Tweens.h"
+#include "ui/CanvasGroup.h"
+#include "ui/UiScene.h"
+#include "ui/View.h"
+
+namespace idlerig {
+
+void PopupHideTransition::PerformAnimation(std::function<void()> onEndCallback) {
+    _isPlaying = true;
+    View& view = _canvasGroup.GetView();
+    Tweens& tweens = view.Scene().GetTweens();
+    CanvasGroup* group = &_canvasGroup;
+    tweens.Fade([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0.f, Duration)
+        .SetTarget(&view)
+        .OnComplete([this, onEnd = std::move(onEndCallback)] {
+            if (onEnd)
+                onEnd();
+            _isPlaying = false;
+        });
+    if (view.ChildCount() > 0) {
+        View* child = &view.Child(0);
+        child->SetLocalScale(1.f);
+        tweens.FromTo<float>([child](float s) { child->SetLocalScale(s); }, 1.f, 0.1f, Duration)
+            .SetEase(Ease::InCubic)
+            .SetTarget(child);
+    }
+}
+
+} // namespace idlerig

@@ -1,0 +1,31 @@
+#include "ui/PopupShowTransition.h"
+
+#include "engine/Tweens.h"
+#include "ui/CanvasGroup.h"
+#include "ui/UiScene.h"
+#include "ui/View.h"
+
+namespace idlerig {
+
+void PopupShowTransition::PerformAnimation(std::function<void()> onEndCallback) {
+    _isPlaying = true;
+    View& view = _canvasGroup.GetView();
+    Tweens& tweens = view.Scene().GetTweens();
+    CanvasGroup* group = &_canvasGroup;
+    tweens.Fade([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1.f, Duration)
+        .SetTarget(&view)
+        .OnComplete([this, onEnd = std::move(onEndCallback)] {
+            if (onEnd)
+                onEnd();
+            _isPlaying = false;
+        });
+    if (view.ChildCount() > 0) {
+        View* child = &view.Child(0);
+        child->SetLocalScale(0.1f);
+        tweens.FromTo<float>([child](float s) { child->SetLocalScale(s); }, 0.1f, 1.f, Duration)
+            .SetEase(Ease::OutCubic)
+            .SetTarget(child);
+    }
+}
+
+} // namespace idlerig
