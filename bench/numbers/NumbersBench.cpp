@@ -1,0 +1,377 @@
+// LargeNumber's hot operations beside the same work on plain doubles (the floor), with the heap
+// allocations per operation, followed by a table of the ratios. With --peer=FILE (lines of
+// "operation ns_per_op", as written by peer_break_infinity.sh) the table also compares with the
+// peer library. Each benchmark runs 1024 operations per iteration; times are per operation.
+
+#include "numbers/LargeNumber.h"
+#include "numbers/StringBuilderExtensions.h"
+#include "numbers/Utils.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+long long allocations = 0;
+
+void* CountedAllocate(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAllocate(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace idlerig {
+namespace {
+
+constexpr std::size_t kOps = 1024; // operations per benchmark iteration
+constexpr std::size_t kMask = kOps - 1;
+
+// Amounts as the game has them: coefficients 1 ... 1000 at magnitudes 0 ... 4, and growth factors
+// in pairs f, 1/f so that products stay in range.
+struct Data {
+    std::vector<LargeNumber> numbers;
+    std::vector<double> doubles; // the same amounts as doubles
+    std::vector<double> factors;
+    Data() {
+        std::mt19937_64 random(20240601);
+        std::uniform_real_distribution<double> coefficient(1, 1000), factor(0.5, 2);
+        std::uniform_int_distribution<int> magnitude(0, 4);
+        for (std::size_t i = 0; i < kOps; ++i) {
+            numbers.emplace_back(coefficient(random), magnitude(random));
+            doubles.push_back(numbers.back().Standard());
+        }
+        for (std::size_t i = 0; i < kOps; i += 2) {
+            const double f = factor(random);
+            factors.push_back(f);
+            factors.push_back(1 / f);
+        }
+    }
+};
+const Data& data() {
+    static const Data d;
+    return d;
+}
+
+template <typename Body> void Run(benchmark::State& state, Body body) {
+    const long long before = allocations;
+    for (auto _ : state)
+        body();
+    const auto ops = static_cast<double>(state.iterations()) * kOps;
+    state.counters["allocs/op"] = static_cast<double>(allocations - before) / ops;
+    state.SetItemsProcessed(static_cast<std::int64_t>(ops));
+}
+
+// A running balance: each operation depends on the previous one, as in the frame loop.
+void LargeNumberAdd(benchmark::State& state) {
+    const auto& v = data().numbers;
+    LargeNumber acc(1, 3);
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i)
+            acc = acc + v[i];
+    });
+    benchmark::DoNotOptimize(acc);
+}
+void DoubleAdd(benchmark::State& state) {
+    const auto& v = data().doubles;
+    double acc = 1e9;
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i)
+            acc = acc + v[i];
+    });
+    benchmark::DoNotOptimize(acc);
+}
+void LargeNumberSubtract(benchmark::State& state) {
+    const auto& v = data().numbers;
+    LargeNumber acc(1, 10);
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i)
+            acc = acc - v[i];
+    });
+    benchmark::DoNotOptimize(acc);
+}
+void DoubleSubtract(benchmark::State& state) {
+    const auto& v = data().doubles;
+    double acc = 1e30;
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i)
+            acc = acc - v[i];
+    });
+    benchmark::DoNotOptimize(acc);
+}
+void LargeNumberMulDouble(benchmark::State& state) {
+    const auto& f = data().factors;
+    LargeNumber acc(1.5, 3);
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i)
+            acc = acc * f[i];
+    });
+    benchmark::DoNotOptimize(acc);
+}
+void DoubleMulDouble(benchmark::State& state) {
+    const auto& f = data().factors;
+    double acc = 1.5e9;
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i)
+            acc = acc * f[i];
+    });
+    benchmark::DoNotOptimize(acc);
+}
+// Price checks: independent comparisons, each result kept.
+void LargeNumberLess(benchmark::State& state) {
+    const auto& v = data().numbers;
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            bool less = v[i] < v[(i + 7) & kMask];
+            benchmark::DoNotOptimize(less);
+        }
+    });
+}
+void DoubleLess(benchmark::State& state) {
+    const auto& v = data().doubles;
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            bool less = v[i] < v[(i + 7) & kMask];
+            benchmark::DoNotOptimize(less);
+        }
+    });
+}
+void LargeNumberAddNonAlloc(benchmark::State& state) {
+    const auto& v = data().numbers;
+    LargeNumber acc(1, 3);
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i)
+            LargeNumber::AddNonAlloc(acc, acc, v[i]);
+    });
+    benchmark::DoNotOptimize(acc);
+}
+void LargeNumberDivNonAlloc(benchmark::State& state) {
+    const auto& v = data().numbers;
+    LargeNumber acc(1, 10);
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i)
+            LargeNumber::DivNonAlloc(acc, acc, v[i]);
+    });
+    benchmark::DoNotOptimize(acc);
+}
+void LargeNumberMulDoubleNonAlloc(benchmark::State& state) {
+    const auto& f = data().factors;
+    LargeNumber acc(1.5, 3);
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i)
+            LargeNumber::MulDoubleNonAlloc(acc, acc, f[i]);
+    });
+    benchmark::DoNotOptimize(acc);
+}
+// Text: a fresh std::string per value on both sides.
+void LargeNumberToString(benchmark::State& state) {
+    const auto& v = data().numbers;
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            std::string text = v[i].ToString();
+            benchmark::DoNotOptimize(text.data());
+        }
+    });
+}
+std::string DoubleText(double value, int decimals) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return std::string(buffer, end);
+}
+void DoubleToString(benchmark::State& state) {
+    const auto& v = data().doubles;
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            std::string text = DoubleText(v[i], 3);
+            benchmark::DoNotOptimize(text.data());
+        }
+    });
+}
+void LargeNumberLNToString(benchmark::State& state) {
+    const auto& v = data().numbers;
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            std::string text = Utils::LNToString(v[i], 0);
+            benchmark::DoNotOptimize(text.data());
+        }
+    });
+}
+void DoubleLNToString(benchmark::State& state) {
+    const auto& v = data().doubles;
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            std::string text = DoubleText(v[i], 2);
+            benchmark::DoNotOptimize(text.data());
+        }
+    });
+}
+// Writing into a reused buffer: no text is allocated on either side.
+void LargeNumberConvertAndAppend(benchmark::State& state) {
+    const auto& v = data().numbers;
+    std::string sb;
+    sb.reserve(64);
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            sb.clear();
+            StringBuilderExtensions::ConvertAndAppend(sb, v[i].coefficient, 3, false);
+            benchmark::DoNotOptimize(sb.data());
+        }
+    });
+}
+void DoubleConvertAndAppend(benchmark::State& state) {
+    const auto& v = data().numbers;
+    std::string sb;
+    sb.reserve(64);
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            sb.clear();
+            char buffer[32];
+            auto [end, ec] =
+                std::to_chars(buffer, buffer + sizeof buffer, v[i].coefficient, std::chars_format::fixed, 3);
+            sb.append(buffer, end);
+            benchmark::DoNotOptimize(sb.data());
+        }
+    });
+}
+
+struct Operation {
+    const char* name;
+    void (*largeNumber)(benchmark::State&);
+    const char* floorName;            // the double benchmark to compare with
+    void (*floor)(benchmark::State&); // registered under floorName, or null when shared
+    const char* peerName;             // the operation's name in the peer figures, if compared
+    double target;                    // the largest accepted ratio to the floor, 0 when none
+};
+const Operation operations[] = {
+    {"Add", LargeNumberAdd, "Add", DoubleAdd, "add", 4},
+    {"Subtract", LargeNumberSubtract, "Subtract", DoubleSubtract, "sub", 0},
+    {"MulDouble", LargeNumberMulDouble, "MulDouble", DoubleMulDouble, "mul", 4},
+    {"Less", LargeNumberLess, "Less", DoubleLess, "cmp", 0},
+    {"AddNonAlloc", LargeNumberAddNonAlloc, "Add", nullptr, nullptr, 0},
+    {"DivNonAlloc", LargeNumberDivNonAlloc, "Subtract", nullptr, nullptr, 0},
+    {"MulDoubleNonAlloc", LargeNumberMulDoubleNonAlloc, "MulDouble", nullptr, nullptr, 0},
+    {"ToString", LargeNumberToString, "ToString", DoubleToString, "toString", 0},
+    {"LNToString", LargeNumberLNToString, "LNToString", DoubleLNToString, nullptr, 0},
+    {"ConvertAndAppend", LargeNumberConvertAndAppend, "ConvertAndAppend", DoubleConvertAndAppend, nullptr, 0},
+};
+
+// Keeps the time per operation of every run besides printing it.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    std::map<std::string, double> nsPerOp;
+    std::map<std::string, double> allocsPerOp;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            nsPerOp[run.benchmark_name()] = run.GetAdjustedCPUTime() / kOps;
+            if (auto it = run.counters.find("allocs/op"); it != run.counters.end())
+                allocsPerOp[run.benchmark_name()] = it->second.value;
+        }
+    }
+};
+
+std::map<std::string, double> ReadPeer(const std::string& path) {
+    std::map<std::string, double> figures;
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "cannot read the peer figures in %s\n", path.c_str());
+        return figures;
+    }
+    std::string name;
+    double ns = 0;
+    while (in >> name >> ns)
+        figures[name] = ns;
+    return figures;
+}
+
+void PrintRatios(const CollectingReporter& reporter, const std::map<std::string, double>& peer) {
+    std::printf("\nTimes in ns per operation; floor = the same work on double.\n");
+    std::printf("%-18s %12s %10s %8s %8s %10s", "operation", "LargeNumber", "double", "ratio", "target",
+                "allocs/op");
+    if (!peer.empty())
+        std::printf(" %16s %10s", "break_infinity", "LN/peer");
+    std::printf("\n");
+    for (const auto& op : operations) {
+        const std::string ln = std::string("LargeNumber/") + op.name;
+        const std::string floor = std::string("double/") + op.floorName;
+        const auto lnIt = reporter.nsPerOp.find(ln);
+        const auto floorIt = reporter.nsPerOp.find(floor);
+        if (lnIt == reporter.nsPerOp.end() || floorIt == reporter.nsPerOp.end())
+            continue; // filtered out
+        const double ratio = lnIt->second / floorIt->second;
+        char target[16] = "-";
+        if (op.target > 0)
+            std::snprintf(target, sizeof target, "%s%.0fx", ratio <= op.target ? "<=" : "FAIL>", op.target);
+        const auto allocs = reporter.allocsPerOp.count(ln) ? reporter.allocsPerOp.at(ln) : 0.0;
+        std::printf("%-18s %12.2f %10.2f %7.2fx %8s %10.3f", op.name, lnIt->second, floorIt->second, ratio,
+                    target, allocs);
+        if (!peer.empty() && op.peerName != nullptr && peer.count(op.peerName)) {
+            const double peerNs = peer.at(op.peerName);
+            std::printf(" %16.2f %9.3fx", peerNs, lnIt->second / peerNs);
+        }
+        std::printf("\n");
+    }
+}
+
+} // namespace
+} // namespace idlerig
+
+int main(int argc, char** argv) {
+    using namespace idlerig;
+    std::string peerPath;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--peer=", 0) == 0)
+            peerPath = arg.substr(7);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    for (const auto& op : operations) {
+        benchmark::RegisterBenchmark((std::string("LargeNumber/") + op.name).c_str(), op.largeNumber);
+        if (op.floor != nullptr)
+            benchmark::RegisterBenchmark((std::string("double/") + op.floorName).c_str(), op.floor);
+    }
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter, peerPath.empty() ? std::map<std::string, double>{} : ReadPeer(peerPath));
+    benchmark::Shutdown();
+    return 0;
+}
