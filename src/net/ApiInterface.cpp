@@ -1,0 +1,391 @@
+#include "net/ApiInterface.h"
+
+#include "engine/Log.h"
+#include "engine/ServerTime.h"
+#include "net/ExchangeRate.h"
+#include "net/FacebookManager.h"
+#include "net/GlobalConstant.h"
+#include "net/StateForm.h"
+#include "services/DevToDevManager.h"
+
+#include <cctype>
+
+namespace idlerig {
+namespace {
+
+constexpr std::size_t kLoggedBodyLimit = 2000;
+
+std::string_view ForLog(const std::string& body) {
+    return std::string_view(body).substr(0, kLoggedBodyLimit);
+}
+
+bool IsSuccessStatus(long status) { return (status >= 200 && status <= 299) || status == 304; }
+
+// A path segment taken from a caller's text, so it cannot change the address's shape.
+std::string PathSegment(const std::string& text) { return HttpRequest::UrlEncode(text); }
+
+} // namespace
+
+namespace detail {
+bool IsBlankBody(const std::string& body) {
+    for (char c : body)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+} // namespace detail
+
+std::string_view SocialTypeName(SocialType type) {
+    switch (type) {
+    case SocialType::none: return "none";
+    case SocialType::android: return "android";
+    case SocialType::ios: return "ios";
+    case SocialType::editor: return "editor";
+    }
+    return "none";
+}
+
+struct ApiInterface::PendingRequest {
+    std::string url;
+    bool track = false;
+    ReplyReader reader;
+    ErrorCallback onFailure;
+};
+
+ApiInterface::ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSignInService& gamesSignIn, Settings settings)
+    : _transport(transport), _gamesSignIn(gamesSignIn), _settings(std::move(settings)),
+      _mainUrl(_settings.environment.CrudEndpoint()), _routines(loop) {
+    Log::AddSecret(_settings.environment.client_secret);
+}
+
+ApiInterface::~ApiInterface() { *_alive = false; }
+
+void ApiInterface::Start() {
+    if (_started)
+        return;
+    _started = true;
+    _gamesSignIn.Activate();
+    _startedStream.Push();
+}
+
+bool ApiInterface::IsHistoryRequest(const std::string& url) const {
+    return url.find(_settings.environment.HistoryPriceUrl()) != std::string::npos;
+}
+
+HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form form, bool isAuthorized, bool track,
+                                     ReplyReader reader, ErrorCallback onFailure) {
+    HttpRequest request;
+    request.method = method;
+    request.url = call;
+    request.headers.emplace_back("AppVersion", _settings.appVersion);
+    if (isAuthorized) {
+        std::string token = _settings.playerToken ? _settings.playerToken() : std::string();
+        if (!token.empty() && token != _maskedToken) {
+            Log::AddSecret(token);
+            _maskedToken = token;
+        }
+        request.headers.emplace_back("Authorization", "Bearer " + token);
+    }
+    if (method != HttpMethod::Get) {
+        request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+        request.body = form.Encode();
+    }
+
+    auto pending = std::make_shared<PendingRequest>(PendingRequest{std::move(call), track, std::move(reader), std::move(onFailure)});
+    std::weak_ptr<bool> alive = _alive;
+    return _transport.Send(std::move(request), [this, alive, pending](const HttpResult& result) {
+        if (alive.expired())
+            return;
+        HandleReply(*pending, result);
+    });
+}
+
+void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& result) {
+    std::weak_ptr<bool> alive = _alive;
+    switch (result.state) {
+    case HttpEndState::Finished: {
+        if (request.track)
+            DevToDevManager::SetEventWithParams(DevToDevKeys::server_resp,
+                                                {{DevToDevKeys::api_www, request.url},
+                                                 {DevToDevKeys::code, std::to_string(result.status)}});
+        if (IsSuccessStatus(result.status)) {
+            std::function<void()> deliver;
+            if (IsHistoryRequest(request.url)) {
+                try {
+                    deliver = request.reader(result.body);
+                } catch (const std::exception& e) {
+                    Log::Warning("Parse history exception {}", e.what());
+                }
+            } else {
+                try {
+                    deliver = request.reader(result.body);
+                } catch (const std::exception& e) {
+                    Log::Error("The reply of {} does not fit its message: {}", request.url, e.what());
+                    return;
+                }
+            }
+            if (deliver)
+                deliver();
+            if (alive.expired())
+                return;
+            _internetConnectionStatus.SetAndForceNotify(true);
+            return;
+        }
+        Log::Warning("Request finished Successfully, but the server sent an error. Status Code: {}-{} Message: {}",
+                     result.status, result.statusText, ForLog(result.body));
+        Log::Error("ERROR {}", request.url);
+        ErrorData error;
+        error.errorCode = result.status;
+        if (auto response = ErrorResponse::Parse(result.body)) {
+            error.Message = result.body;
+            error.ErrorType = response->GetErrorType();
+        } else {
+            Log::Error("{}", ForLog(result.body));
+            error.Message = "Error undefined";
+            error.ErrorType = ErrorType::something_wrong;
+        }
+        if (request.onFailure)
+            request.onFailure(error);
+        return;
+    }
+    case HttpEndState::TransportError:
+        Log::Error("Request Finished with Error! {}", result.error.empty() ? "No Exception" : result.error);
+        DevToDevManager::SetEventWithParams(
+            DevToDevKeys::server_error,
+            {{DevToDevKeys::message, result.error.empty() ? std::string("No message exception") : result.error}});
+        return;
+    case HttpEndState::Aborted:
+        Log::Warning("Request Aborted!");
+        return;
+    case HttpEndState::ConnectTimeout:
+        Log::Error("Connection Timed Out!");
+        if (!IsHistoryRequest(request.url))
+            _internetConnectionStatus.SetAndForceNotify(false);
+        if (!alive.expired())
+            DevToDevManager::SetEventWith(DevToDevKeys::connection_timeout);
+        return;
+    case HttpEndState::ProcessingTimeout:
+        Log::Error("Processing the request Timed Out!");
+        DevToDevManager::SetEventWith(DevToDevKeys::connection_timeout);
+        return;
+    }
+}
+
+// --- sign-in ---
+
+void ApiInterface::TryToSignIn(FacebookManager& facebookManager, SuccessCallback<SignInResponse> onSuccess,
+                               ErrorCallback onFailure) {
+    facebookManager.Initialize();
+    _deviceUniqueIdentifier = _settings.deviceUniqueIdentifier ? _settings.deviceUniqueIdentifier() : std::string();
+    TryToSignWithSocial(_deviceUniqueIdentifier, std::move(onSuccess), std::move(onFailure));
+}
+
+void ApiInterface::TryToSignWithSocial(std::string device, SuccessCallback<SignInResponse> onSuccess,
+                                       ErrorCallback onFailure) {
+    std::weak_ptr<bool> alive = _alive;
+    _gamesSignIn.Authenticate([this, alive](bool succeeded) {
+        if (alive.expired())
+            return;
+        if (succeeded && _gamesSignIn.LocalUserId() != "1000") {
+            Log::Info("Game Center Authentication successful");
+            isSocial = true;
+        } else if (succeeded) {
+            Log::Info("Social api doesn't work");
+        }
+        isReadyToSignIn = true;
+    });
+    _routines.Start(SignInWhenReady(std::move(device), std::move(onSuccess), std::move(onFailure)));
+}
+
+Routine ApiInterface::SignInWhenReady(std::string device, SuccessCallback<SignInResponse> onSuccess,
+                                      ErrorCallback onFailure) {
+    while (!isReadyToSignIn)
+        co_await NextFrame();
+    if (isSocial)
+        SignIn(std::move(onSuccess), std::move(onFailure), SocialType::android, _gamesSignIn.LocalUserId(),
+               std::move(device), _gamesSignIn.LocalUserName());
+    else
+        SignIn(std::move(onSuccess), std::move(onFailure), SocialType::none, "", std::move(device), "");
+}
+
+void ApiInterface::SignIn(SuccessCallback<SignInResponse> onSuccess, ErrorCallback onFailure, SocialType type,
+                          std::string socialToken, std::string device, std::string username) {
+    Form form;
+    form.AddField("device_uuid", std::move(device));
+    form.AddField("client_id", _settings.environment.client_id);
+    form.AddField("client_secret", _settings.environment.client_secret);
+    if (type != SocialType::none) {
+        form.AddField("platform", std::string(SocialTypeName(type)));
+        form.AddField("social_id", std::move(socialToken));
+        form.AddField("username", std::move(username));
+    } else {
+        form.AddField("platform", std::string(GlobalConstant::platform));
+    }
+    // The token is masked in the log before anyone can see the reply.
+    SuccessCallback<SignInResponse> masked = [onSuccess = std::move(onSuccess)](std::shared_ptr<SignInResponse> reply) {
+        if (reply && !reply->access_token.empty())
+            Log::AddSecret(reply->access_token);
+        if (onSuccess)
+            onSuccess(std::move(reply));
+    };
+    Post<SignInResponse>(_mainUrl + "/users/sign_in", std::move(form), std::move(masked), std::move(onFailure), false,
+                         false);
+}
+
+// --- game-server operations ---
+
+std::string ApiInterface::StateUrl(const std::string& stateName) const {
+    return _mainUrl + "/users/" + PathSegment(stateName) + "/state";
+}
+
+void ApiInterface::GetServerTime(SuccessCallback<ServerTimeResponse> onSuccess, ErrorCallback onFailure) {
+    Get<ServerTimeResponse>(_mainUrl + "/users/server_time", std::move(onSuccess), std::move(onFailure), false);
+}
+
+void ApiInterface::GetMe(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure) {
+    Get<UserResponse>(_mainUrl + "/users/me", std::move(onSuccess), std::move(onFailure), true);
+}
+
+void ApiInterface::GetPlayerEventState(const std::string& eventId,
+                                       std::function<void(std::shared_ptr<PlayerSaveInfo>)> onSuccess,
+                                       ISaveServer::FailureCallback onFailure) {
+    auto url = StateUrl(eventId);
+    Log::Info("STATE URL: {}", url);
+    Get<PlayerSaveInfo>(std::move(url), std::move(onSuccess), [onFailure = std::move(onFailure)](const ErrorData& error) {
+        if (onFailure)
+            onFailure(error.ToString());
+    }, true);
+}
+
+void ApiInterface::SavePlayersState(std::shared_ptr<const PlayerSaveInfo> saveInfo,
+                                    std::function<void(const std::string& reply)> onSuccess,
+                                    ISaveServer::FailureCallback onFailure) {
+    if (!saveInfo)
+        return;
+    Put<std::string>(StateUrl(saveInfo->CurrentStateName()), MakeStateForm(*saveInfo),
+                     [onSuccess = std::move(onSuccess)](std::shared_ptr<std::string> reply) {
+                         if (onSuccess)
+                             onSuccess(reply ? *reply : std::string());
+                     },
+                     [onFailure = std::move(onFailure)](const ErrorData& error) {
+                         if (onFailure)
+                             onFailure(error.ToString());
+                     });
+}
+
+void ApiInterface::GetMarket(SuccessCallback<MarketResponse> onSuccess, ErrorCallback onFailure) {
+    Get<MarketResponse>(_mainUrl + "/market/" + std::string(GlobalConstant::platform), std::move(onSuccess),
+                        std::move(onFailure), true);
+}
+
+void ApiInterface::BuyProduct(const std::string& sku, const std::string& receipt, SuccessCallback<UserResponse> onSuccess,
+                              ErrorCallback onFailure) {
+    Post<UserResponse>(_mainUrl + "/market/" + std::string(GlobalConstant::platform) + "/buy_product",
+                       Form{{"sku", sku}, {"receipt", receipt}}, std::move(onSuccess), std::move(onFailure), true, false);
+}
+
+void ApiInterface::BuyBooster(std::int32_t id, SuccessCallback<AvailableBoosterResponse> onSuccess,
+                              ErrorCallback onFailure) {
+    Post<AvailableBoosterResponse>(_mainUrl + "/market/buy_booster/" + std::to_string(id), {}, std::move(onSuccess),
+                                   std::move(onFailure), true, false);
+}
+
+void ApiInterface::UseBooster(std::int32_t id, SuccessCallback<AvailableBoosterResponse> onSuccess,
+                              ErrorCallback onFailure) {
+    Post<AvailableBoosterResponse>(_mainUrl + "/users/use_booster/" + std::to_string(id), {}, std::move(onSuccess),
+                                   std::move(onFailure), true, false);
+}
+
+void ApiInterface::UseAdsBooster(BoosterType boosterType, SuccessCallback<AvailableBoosterResponse> onSuccess,
+                                 ErrorCallback onFailure) {
+    Post<AvailableBoosterResponse>(_mainUrl + "/users/use_ads_booster",
+                                   Form{{"booster_type", std::string(BoosterTypeName(boosterType))}},
+                                   std::move(onSuccess), std::move(onFailure), true, false);
+}
+
+void ApiInterface::UseClickBooster(const std::string& gameType, const std::string& startDateTime,
+                                   SuccessCallback<std::string> onSuccess, ErrorCallback onFailure) {
+    Post<std::string>(_mainUrl + "/users/click_booster_cooldown", Form{{"game_type", gameType}, {"start", startDateTime}},
+                      std::move(onSuccess), std::move(onFailure), true, false);
+}
+
+void ApiInterface::JoinCurrentEvent(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure) {
+    Post<UserResponse>(_mainUrl + "/events/join", {}, std::move(onSuccess), std::move(onFailure), true, false);
+}
+
+void ApiInterface::SwitchState(const std::string& eventId, SuccessCallback<UserResponse> onSuccess,
+                               ErrorCallback onFailure) {
+    Post<UserResponse>(_mainUrl + "/states/" + PathSegment(eventId) + "/switch", {}, std::move(onSuccess),
+                       std::move(onFailure), true, false);
+}
+
+void ApiInterface::ClaimCurrentEvent(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure) {
+    Post<UserResponse>(_mainUrl + "/events/claim_reward", {}, std::move(onSuccess), std::move(onFailure), true, false);
+}
+
+void ApiInterface::GetLeaderboard(SuccessCallback<LeaderboardResponse> onSuccess, ErrorCallback onFailure) {
+    Get<LeaderboardResponse>(_mainUrl + "/events/leaderboards", std::move(onSuccess), std::move(onFailure), true);
+}
+
+void ApiInterface::GetBanner(SuccessCallback<BannerResponse> onSuccess, ErrorCallback onFailure) {
+    Get<BannerResponse>(_mainUrl + "/banners/get", std::move(onSuccess), std::move(onFailure), true);
+}
+
+void ApiInterface::SaveBannerAdClick(std::int32_t bannerId, SuccessCallback<std::string> onSuccess,
+                                     ErrorCallback onFailure) {
+    Post<std::string>(_mainUrl + "/banners/click", Form{{"id", std::to_string(bannerId)}}, std::move(onSuccess),
+                      std::move(onFailure), true, false);
+}
+
+void ApiInterface::SaveBannerAdView(std::int32_t bannerId, SuccessCallback<std::string> onSuccess,
+                                    ErrorCallback onFailure) {
+    Post<std::string>(_mainUrl + "/banners/show", Form{{"id", std::to_string(bannerId)}}, std::move(onSuccess),
+                      std::move(onFailure), true, false);
+}
+
+void ApiInterface::PostDevice(const std::string& token, SuccessCallback<std::string> onSuccess, ErrorCallback onFailure) {
+    Post<std::string>(_mainUrl + "/devices/create", Form{{"device[token]", token}}, std::move(onSuccess),
+                      std::move(onFailure), true, false);
+}
+
+// --- exchange-rate feed ---
+
+void ApiInterface::GetExchangeRate(std::function<void(double)> onSuccess) {
+    Get<ExchangeRate>(
+        _settings.environment.SpotPriceUrl(),
+        [onSuccess = std::move(onSuccess)](std::shared_ptr<ExchangeRate> reply) {
+            std::optional<float> rate;
+            if (reply && reply->data)
+                rate = ParseRateAmount(reply->data->amount);
+            if (!rate) {
+                Log::Warning("The spot price reply holds no amount that reads as a number");
+                return;
+            }
+            if (onSuccess)
+                onSuccess(static_cast<double>(*rate));
+        },
+        {}, false);
+}
+
+void ApiInterface::GetHistoryRates(std::function<void(std::vector<ChartCandleModel>)> onSuccess, ErrorCallback onFailure) {
+    auto url = HistoryRatesUrl(_settings.environment.HistoryPriceUrl(), ServerTime::UtcNowTotalSeconds);
+    Get<HistoryRows>(
+        std::move(url),
+        [onSuccess = std::move(onSuccess)](std::shared_ptr<HistoryRows> rows) {
+            std::vector<ChartCandleModel> candles;
+            if (rows) {
+                candles.reserve(rows->size());
+                for (const auto& row : *rows) {
+                    if (auto candle = ChartCandleModel::FromRow(row))
+                        candles.push_back(*candle);
+                    else
+                        Log::Warning("A price-history entry with {} numbers is left out", row.size());
+                }
+            }
+            if (onSuccess)
+                onSuccess(std::move(candles));
+        },
+        std::move(onFailure), false);
+}
+
+} // namespace idlerig

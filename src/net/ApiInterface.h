@@ -1,0 +1,201 @@
+#pragma once
+// The game's one HTTP client. Builds GET, POST and PUT requests with the game's headers
+// ("AppVersion"; "Authorization: Bearer <player token>" when authorized; URL-encoded forms in field
+// order), sends them through the HTTP transport and turns every reply into exactly one of: a parsed
+// result for the caller, an ErrorData for the caller, or only a log line and an analytics event.
+//   success status (200-299, 304): the body read into T (empty body: none), then the connection
+//       status is set to true (notified even when unchanged); a body that does not fit T calls
+//       nothing and leaves the status; the price-history request is read as a list of lists.
+//   other status: onFailure(ErrorData) with the server's error type (letter case ignored).
+//   transport error, abort, time-outs: neither callback; a connection time-out of any request but
+//       the price history sets the status to false.
+// Also the sign-in (games sign-in service first, then the game server), every game-server
+// operation and the exchange-rate feed. App-wide; main thread only. The loop, transport and
+// sign-in service must outlive it; replies that arrive after it is gone are dropped.
+
+#include "engine/HttpTransport.h"
+#include "engine/MainLoop.h"
+#include "net/BuildSettings.h"
+#include "net/ChartCandleModel.h"
+#include "net/ErrorData.h"
+#include "net/Form.h"
+#include "net/IGamesSignInService.h"
+#include "net/JsonFields.h"
+#include "net/Messages.h"
+#include "persistence/ISaveServer.h"
+#include "reactive/EventStream.h"
+#include "reactive/ObservableValue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace idlerig {
+
+class FacebookManager;
+
+// The sign-in platform; its name is sent as text.
+enum class SocialType : std::int32_t { none = 0, android = 1, ios = 2, editor = 3 };
+std::string_view SocialTypeName(SocialType type);
+
+class ApiInterface final : public ISaveServer {
+public:
+    template <typename T>
+    using SuccessCallback = std::function<void(std::shared_ptr<T>)>;
+    using ErrorCallback = std::function<void(const ErrorData&)>;
+
+    struct Settings {
+        EnvironmentSettings environment;
+        std::string appVersion;                               // the "AppVersion" header
+        std::function<std::string()> playerToken;             // the stored token; empty text if none
+        std::function<std::string()> deviceUniqueIdentifier;  // taken at sign-in
+    };
+
+    ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSignInService& gamesSignIn, Settings settings);
+    ~ApiInterface() override;
+    ApiInterface(const ApiInterface&) = delete;
+    ApiInterface& operator=(const ApiInterface&) = delete;
+
+    // Activates the games sign-in service as the platform's social service; later calls do nothing.
+    void Start();
+    bool IsStarted() const { return _started; }
+    const EventStream<Unit>& OnStarted() const { return _startedStream; }
+
+    const std::string& MainUrl() const { return _mainUrl; } // base address + "/api/v2"
+    const EnvironmentSettings& Environment() const { return _settings.environment; }
+    // True when created; false after a connection time-out; true again after any success.
+    const ObservableValue<bool>& internetConnectionStatus() const { return _internetConnectionStatus; }
+    const std::string& DeviceUniqueIdentifier() const { return _deviceUniqueIdentifier; }
+    bool IsReadyToSignIn() const { return isReadyToSignIn; }
+    bool IsSocial() const { return isSocial; }
+
+    // --- request frame; `call` is a full address ---
+    template <typename T>
+    HttpRequestHandle Get(std::string call, SuccessCallback<T> onSuccess, ErrorCallback onFailure, bool isAuthorized) {
+        return Send(HttpMethod::Get, std::move(call), {}, isAuthorized, true, MakeReader<T>(std::move(onSuccess)),
+                    std::move(onFailure));
+    }
+    template <typename T>
+    HttpRequestHandle Post(std::string call, Form form, SuccessCallback<T> onSuccess, ErrorCallback onFailure,
+                           bool isAuthorized, bool trackDevToDevLogs) {
+        return Send(HttpMethod::Post, std::move(call), std::move(form), isAuthorized, trackDevToDevLogs,
+                    MakeReader<T>(std::move(onSuccess)), std::move(onFailure));
+    }
+    template <typename T>
+    HttpRequestHandle Put(std::string call, Form form, SuccessCallback<T> onSuccess, ErrorCallback onFailure) {
+        return Send(HttpMethod::Put, std::move(call), std::move(form), true, false, MakeReader<T>(std::move(onSuccess)),
+                    std::move(onFailure));
+    }
+
+    // --- sign-in ---
+    // FacebookManager.Initialize(), then the games sign-in service, then SignIn.
+    void TryToSignIn(FacebookManager& facebookManager, SuccessCallback<SignInResponse> onSuccess, ErrorCallback onFailure);
+    void TryToSignWithSocial(std::string device, SuccessCallback<SignInResponse> onSuccess, ErrorCallback onFailure);
+    void SignIn(SuccessCallback<SignInResponse> onSuccess, ErrorCallback onFailure, SocialType type,
+                std::string socialToken, std::string device, std::string username);
+
+    // --- game-server operations ---
+    void GetServerTime(SuccessCallback<ServerTimeResponse> onSuccess, ErrorCallback onFailure);
+    void GetMe(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure);
+    // ISaveServer: GET and PUT /users/{state}/state; the failure receives ErrorData's text.
+    void GetPlayerEventState(const std::string& eventId, std::function<void(std::shared_ptr<PlayerSaveInfo>)> onSuccess,
+                             ISaveServer::FailureCallback onFailure) override;
+    void SavePlayersState(std::shared_ptr<const PlayerSaveInfo> saveInfo,
+                          std::function<void(const std::string& reply)> onSuccess,
+                          ISaveServer::FailureCallback onFailure) override;
+    void GetMarket(SuccessCallback<MarketResponse> onSuccess, ErrorCallback onFailure);
+    void BuyProduct(const std::string& sku, const std::string& receipt, SuccessCallback<UserResponse> onSuccess,
+                    ErrorCallback onFailure);
+    void BuyBooster(std::int32_t id, SuccessCallback<AvailableBoosterResponse> onSuccess, ErrorCallback onFailure);
+    void UseBooster(std::int32_t id, SuccessCallback<AvailableBoosterResponse> onSuccess, ErrorCallback onFailure);
+    void UseAdsBooster(BoosterType boosterType, SuccessCallback<AvailableBoosterResponse> onSuccess,
+                       ErrorCallback onFailure);
+    // gameType "regular" or "event"; startDateTime "yyyy-MM-dd HH:mm:ss" (UTC, UtcDateTimeText).
+    void UseClickBooster(const std::string& gameType, const std::string& startDateTime,
+                         SuccessCallback<std::string> onSuccess, ErrorCallback onFailure);
+    void JoinCurrentEvent(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure);
+    void SwitchState(const std::string& eventId, SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure);
+    void ClaimCurrentEvent(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure);
+    void GetLeaderboard(SuccessCallback<LeaderboardResponse> onSuccess, ErrorCallback onFailure);
+    void GetBanner(SuccessCallback<BannerResponse> onSuccess, ErrorCallback onFailure);
+    void SaveBannerAdClick(std::int32_t bannerId, SuccessCallback<std::string> onSuccess, ErrorCallback onFailure);
+    void SaveBannerAdView(std::int32_t bannerId, SuccessCallback<std::string> onSuccess, ErrorCallback onFailure);
+    void PostDevice(const std::string& token, SuccessCallback<std::string> onSuccess, ErrorCallback onFailure);
+
+    // --- exchange-rate feed (outside the game server, unauthorized) ---
+    // The BTC sell price in USD, rounded to a 32-bit float; nothing is called when it cannot be had.
+    void GetExchangeRate(std::function<void(double rate)> onSuccess);
+    // The week of daily candles ending on the server clock's UTC date, in the order received.
+    void GetHistoryRates(std::function<void(std::vector<ChartCandleModel>)> onSuccess, ErrorCallback onFailure);
+
+    // The body read as a reply of type T: std::string takes the body as it is, HistoryRows a JSON
+    // list of lists of numbers, a message type a JSON object (an empty or null body gives none).
+    // Throws when the body does not fit.
+    template <typename T>
+    static std::shared_ptr<T> ParseReply(const std::string& body);
+
+private:
+    // Parses a body and returns the call that hands the result on; throws when the body does not fit.
+    using ReplyReader = std::function<std::function<void()>(const std::string& body)>;
+
+    template <typename T>
+    static ReplyReader MakeReader(SuccessCallback<T> onSuccess) {
+        return [onSuccess = std::move(onSuccess)](const std::string& body) -> std::function<void()> {
+            std::shared_ptr<T> value = ParseReply<T>(body);
+            return [onSuccess, value] {
+                if (onSuccess)
+                    onSuccess(value);
+            };
+        };
+    }
+
+    struct PendingRequest;
+    HttpRequestHandle Send(HttpMethod method, std::string call, Form form, bool isAuthorized, bool track,
+                           ReplyReader reader, ErrorCallback onFailure);
+    void HandleReply(const PendingRequest& request, const HttpResult& result);
+    bool IsHistoryRequest(const std::string& url) const;
+    std::string StateUrl(const std::string& stateName) const;
+    Routine SignInWhenReady(std::string device, SuccessCallback<SignInResponse> onSuccess, ErrorCallback onFailure);
+
+    IHttpTransport& _transport;
+    IGamesSignInService& _gamesSignIn;
+    Settings _settings;
+    std::string _mainUrl;
+    ObservableValue<bool> _internetConnectionStatus{true};
+    std::string _deviceUniqueIdentifier;
+    bool isReadyToSignIn = false;
+    bool isSocial = false;
+    bool _started = false;
+    EventStream<Unit> _startedStream;
+    std::string _maskedToken;
+    RoutineRunner _routines;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+namespace detail {
+bool IsBlankBody(const std::string& body);
+}
+
+template <typename T>
+std::shared_ptr<T> ApiInterface::ParseReply(const std::string& body) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return std::make_shared<std::string>(body);
+    } else if constexpr (std::is_same_v<T, HistoryRows>) {
+        return std::make_shared<HistoryRows>(ParseHistoryRows(body));
+    } else {
+        if (detail::IsBlankBody(body))
+            return nullptr;
+        auto json = nlohmann::json::parse(body); // throws on text that is not JSON
+        if (json.is_null())
+            return nullptr;
+        return json_fields::ReadRecord<T>(json, "reply");
+    }
+}
+
+} // namespace idlerig
