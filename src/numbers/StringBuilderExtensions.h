@@ -35,6 +35,8 @@ struct StringBuilderExtensions {
                                          bool padDecimalWithZeros);
     // Appends a 32-bit integer in decimal.
     static std::string& ConvertAndAppend(std::string& sb, std::int32_t value);
+    // A double needs its decimal places: no silent cut to an integer.
+    static std::string& ConvertAndAppend(std::string& sb, double value) = delete;
 };
 
 } // namespace idlerig
