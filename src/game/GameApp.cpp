@@ -1,0 +1,284 @@
+#include "game/GameApp.h"
+
+#include "economy/PlayerData.h"
+#include "engine/AppConfig.h"
+#include "engine/AppPaths.h"
+#include "engine/DeviceInfo.h"
+#include "engine/HttpTransport.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/PreferencesStore.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/ServerTime.h"
+#include "game/GameController.h"
+#include "game/GameNotifications.h"
+#include "game/HeadlessPlayground.h"
+#include "game/HeadlessScreens.h"
+#include "game/LoadingScreenPresenter.h"
+#include "mining/MinerGenerator.h"
+#include "mining/MinerManagerSystem.h"
+#include "mining/SettingsSO.h"
+#include "net/ApiInterface.h"
+#include "net/ApiReceiptVerifier.h"
+#include "net/BuildSettings.h"
+#include "net/FacebookManager.h"
+#include "net/FCMHelper.h"
+#include "net/SimulatedGamesSignInService.h"
+#include "net/SimulatedPushSdk.h"
+#include "net/SimulatedSocialSdk.h"
+#include "numbers/Utils.h"
+#include "persistence/LocalSaveController.h"
+#include "persistence/LocalStorageHelper.h"
+#include "persistence/PlayerPrefsHelper.h"
+#include "persistence/SaveManager.h"
+#include "services/ApplovinManager.h"
+#include "services/DevToDevFileSink.h"
+#include "services/DevToDevManager.h"
+#include "services/NotificationManager.h"
+#include "services/Purchaser.h"
+#include "services/SdlAudioOutput.h"
+#include "services/SimulatedAdsService.h"
+#include "services/SimulatedStore.h"
+#include "services/SoundManager.h"
+#include "services/SynthesizedSounds.h"
+
+#include <cstdlib>
+
+namespace idlerig {
+
+namespace {
+// Settings and the simulators' state that only the composition root needs.
+struct AppBasics {
+    std::shared_ptr<AppConfig> config;
+    BuildSettings build;
+    std::filesystem::path dataFolder;
+};
+} // namespace
+
+GameApp::GameApp(MainLoop& loop, GameAppSettings settings) : _loop(loop), _settings(std::move(settings)) {
+    InstallProjectContext();
+    InstallSingletons();
+    RegisterScenes();
+}
+
+GameApp::~GameApp() {
+    // The scene goes first (its controller saves on quit), then the app-wide services, newest first.
+    if (auto manager = _container.TryResolve<MySceneManager>())
+        manager.reset();
+    _container.Resolve<PlayerData>()->Dispose();
+}
+
+// The scene manager and the generators, one per designer line in list order.
+void GameApp::InstallProjectContext() {
+    auto basics = std::make_shared<AppBasics>();
+    if (!_settings.dataFolder.empty())
+        AppPaths::SetDataFolder(_settings.dataFolder);
+    basics->dataFolder = AppPaths::DataFolder();
+    Log::OpenFile(basics->dataFolder);
+    const auto configFile = _settings.configFile.empty() ? AppConfig::FindPath() : _settings.configFile;
+    basics->config = std::make_shared<AppConfig>(AppConfig::Load(configFile));
+    basics->build = BuildSettings::Load(basics->config->Root());
+    if (_settings.baseAddress) {
+        auto& env = basics->build.environmentSettings;
+        env.base_address = *_settings.baseAddress;
+        env.price_api_host = *_settings.baseAddress;
+        env.exchange_api_host = *_settings.baseAddress;
+    }
+    _container.BindInstance(basics);
+
+    PreferencesStore::SetDefault(std::make_shared<PreferencesStore>(basics->dataFolder / "preferences.json"));
+    Utils::SetStoredRateProvider([] { return PlayerPrefsHelper::GetLastExchangeRate(); });
+
+    _container.BindInstance(std::make_shared<MySceneManager>(_loop, _container));
+
+    const auto settingsSO = SettingsSO::Load(SettingsSO::DefaultAssetPath());
+    for (const auto& minerSettings : settingsSO.miners)
+        _generators.push_back(std::make_shared<MinerGenerator>(minerSettings, settingsSO.coreProtoSettings));
+    _container.BindInstance(std::make_shared<SettingsSO>(settingsSO));
+}
+
+void GameApp::InstallSingletons() {
+    auto basics = _container.Resolve<AppBasics>();
+    const auto& config = *basics->config;
+    const auto& env = basics->build.environmentSettings;
+    const bool fast = _settings.fastSimulators;
+    Timers& timers = _loop.GetTimers();
+
+    auto device = _container.BindInstance(std::make_shared<DeviceInfo>(DeviceInfo::Settings{}, basics->dataFolder));
+    auto deviceInfo = _container.Resolve<DeviceInfo>();
+
+    auto analytics = std::make_shared<DevToDevManager>(
+        std::make_shared<DevToDevFileSink>(basics->dataFolder / "analytics.jsonl"),
+        DevToDevSettings{config.GetString("/devtodev/application_id", ""), config.GetString("/devtodev/secret", "")});
+    analytics->Start();
+    _container.BindInstance(analytics);
+
+    CurlHttpTransport::Settings transportSettings;
+    transportSettings.connectTimeoutSeconds = _settings.connectTimeoutSeconds;
+    transportSettings.totalTimeoutSeconds = _settings.totalTimeoutSeconds;
+    auto transport = std::make_shared<CurlHttpTransport>(_loop, transportSettings);
+    _container.BindInstance(transport);
+
+    SimulatedGamesSignInService::Settings signInSettings;
+    if (fast)
+        signInSettings.answerDelaySeconds = 0;
+    auto gamesSignIn = std::make_shared<SimulatedGamesSignInService>(timers, signInSettings);
+    _container.BindInstance(gamesSignIn);
+
+    ApiInterface::Settings apiSettings;
+    apiSettings.environment = env;
+    apiSettings.appVersion = deviceInfo->AppVersion();
+    apiSettings.playerToken = [] { return PlayerPrefsHelper::GetPlayersToken(); };
+    apiSettings.deviceUniqueIdentifier = [deviceInfo] { return deviceInfo->DeviceUniqueIdentifier(); };
+    auto api = std::make_shared<ApiInterface>(_loop, *transport, *gamesSignIn, apiSettings);
+    _container.BindInstance(api);
+
+    SimulatedSocialSdk::Settings socialSettings;
+    if (fast)
+        socialSettings.initDelaySeconds = 0;
+    auto facebook = std::make_shared<FacebookManager>(std::make_shared<SimulatedSocialSdk>(timers, socialSettings),
+                                                      [this](double scale) { _loop.SetTimeScale(scale); });
+    _container.BindInstance(facebook);
+
+    auto pushSdk = std::make_shared<SimulatedPushSdk>();
+    _container.BindInstance(pushSdk);
+    auto fcm = std::make_shared<FCMHelper>(*api, *pushSdk, _loop, [] { PlayerPrefsHelper::SavePushInitialized(); });
+    _container.BindInstance(fcm);
+
+    SimulatedAdsSettings adsSettings;
+    if (fast) {
+        adsSettings.initializeSeconds = 0;
+        adsSettings.loadSeconds = 0;
+    }
+    auto ads = std::make_shared<SimulatedAdsService>(timers, adsSettings);
+    _container.BindInstance(ads);
+    auto applovin = std::make_shared<ApplovinManager>(
+        ads, timers,
+        ApplovinSettings{config.GetString("/applovin/sdk_key", ""), config.GetString("/applovin/ad_unit_id", "")});
+    _container.BindInstance(applovin);
+
+    SimulatedStoreSettings storeSettings;
+    storeSettings.receiptKey = config.GetString("/environments/" + std::string(EnvironmentTypeName(basics->build.environment)) + "/store_receipt_key", "");
+    if (fast) {
+        storeSettings.initializeSeconds = 0;
+        storeSettings.purchaseSeconds = 0;
+    }
+    auto store = std::make_shared<SimulatedStore>(timers, storeSettings);
+    _container.BindInstance(store);
+    auto purchaser = std::make_shared<Purchaser>(store, std::make_shared<ApiReceiptVerifier>(*api), facebook, timers);
+    _container.BindInstance(purchaser);
+
+    NotificationManagerSettings notificationSettings;
+    notificationSettings.file = basics->dataFolder / "notifications.json";
+    auto notifications = std::make_shared<NotificationManager>(timers, notificationSettings);
+    notifications->Initialize({NotificationChannel{"channel_id", "Default Channel", "Generic notifications"}});
+    _container.BindInstance(notifications);
+
+    auto localStorage = std::make_shared<LocalStorageHelper>(
+        *transport, env.MainEndpoint(),
+        [deviceInfo] { return deviceInfo->InternetReachability() != NetworkReachability::NotReachable; },
+        basics->dataFolder);
+    _container.BindInstance(localStorage);
+    auto localSave = std::make_shared<LocalSaveController>(_loop, localStorage, LocalSaveController::PassPhrase(config),
+                                                           basics->dataFolder);
+    _container.BindInstance(localSave);
+    auto saveManager =
+        std::make_shared<SaveManager>(*api, *localSave, _container.Resolve<SettingsSO>()->miners);
+    _container.BindInstance(saveManager);
+
+    SoundClips clips;
+    clips.click = std::make_shared<AudioClip>(SynthesizeClick());
+    clips.buyRig = std::make_shared<AudioClip>(SynthesizeBuyRig());
+    clips.buyRigNew = std::make_shared<AudioClip>(SynthesizeBuyRigNew());
+    clips.exchange = std::make_shared<AudioClip>(SynthesizeExchange());
+    clips.menu_clicked = std::make_shared<AudioClip>(SynthesizeMenuClicked());
+    clips.MainMusic = std::make_shared<AudioClip>(SynthesizeMainMusic());
+    if (!_settings.audio)
+        setenv("SDL_AUDIODRIVER", "dummy", 0); // silent, without a device
+    std::shared_ptr<IAudioOutput> audioOutput = std::make_shared<SdlAudioOutput>();
+    auto sound = std::make_shared<SoundManager>(
+        _loop, audioOutput, clips,
+        SoundSwitches{[] { return PlayerPrefsHelper::IsSoundEnabled(); }, [] { return PlayerPrefsHelper::IsMusicEnabled(); }});
+    sound->Awake();
+    _container.BindInstance(sound);
+
+    std::vector<std::shared_ptr<IMinerGenerator>> generators(_generators.begin(), _generators.end());
+    auto playerData = std::make_shared<PlayerData>(*api, *saveManager, *fcm, *applovin, generators, *purchaser,
+                                                   *localStorage, *facebook, _loop);
+    _container.BindInstance(playerData);
+    (void)device;
+}
+
+void GameApp::RegisterScenes() {
+    auto& manager = SceneManager();
+    manager.RegisterScene(Scenes::LoadingScene, [this](Scene& scene) {
+        auto view = scene.AddComponent(std::make_shared<HeadlessLoadingView>());
+        auto presenter = scene.AddComponent(std::make_shared<LoadingScreenPresenter>(_loop, *view));
+        presenter->Construct(Player(), SceneManager());
+        _loading = presenter.get();
+        scene.Subscriptions() += Subscription([this] { _loading = nullptr; });
+        _loop.Post([presenter] { presenter->Start(); });
+    });
+
+    manager.RegisterScene(Scenes::MainScene, [this](Scene& scene) {
+        ++_mainSceneLoads;
+        auto basics = _container.Resolve<AppBasics>();
+        auto settingsSO = _container.Resolve<SettingsSO>();
+        auto minerManager = scene.AddComponent(
+            std::make_shared<MinerManagerSystem>(settingsSO->coreProtoSettings, _generators, _loop));
+        auto screens = scene.AddComponent(std::make_shared<HeadlessScreens>());
+        std::vector<std::shared_ptr<IMinerGenerator>> generators(_generators.begin(), _generators.end());
+        auto playground = scene.AddComponent(
+            std::make_shared<HeadlessPlayground>(_loop, Player(), *minerManager, generators, Api()));
+        auto notifications = scene.AddComponent(std::make_shared<GameNotifications>(
+            Notifications(), [] { return static_cast<std::int64_t>(ServerTime::UtcNowTotalSeconds); }));
+
+        GameScreens gameScreens;
+        gameScreens.playground = playground.get();
+        gameScreens.bottomPanel = screens.get();
+        gameScreens.menuScreen = screens.get();
+        gameScreens.botsScreen = screens.get();
+        gameScreens.topSidePanel = screens.get();
+        gameScreens.bottomSidePanel = screens.get();
+        gameScreens.clickBooster = screens.get();
+        gameScreens.navigation = screens.get();
+        auto controller = scene.AddComponent(std::make_shared<GameController>(
+            _loop, Player(), *minerManager, SceneManager(), *notifications, Api(), gameScreens));
+        playground->SetGameController(controller.get());
+
+        _controller = controller.get();
+        _minerManager = minerManager.get();
+        _playground = playground.get();
+        _screens = screens.get();
+        auto& subs = scene.Subscriptions();
+        subs += Subscription([this] {
+            _controller = nullptr;
+            _minerManager = nullptr;
+            _playground = nullptr;
+            _screens = nullptr;
+        });
+        subs += _loop.OnUpdate([controller = controller.get()](double dt) { controller->Update(dt); });
+        subs += _loop.OnBackground([controller = controller.get()] { controller->Pause(); });
+        subs += _loop.OnReturn([controller = controller.get()] { controller->Resume(); });
+        subs += _loop.OnQuit([controller = controller.get()] { controller->Quit(); });
+        controller->Start();
+        playground->Start();
+    });
+}
+
+void GameApp::Start() { SceneManager().LoadScene(Scenes::LoadingScene); }
+
+bool GameApp::InMainScene() const {
+    return const_cast<GameApp*>(this)->SceneManager().IsScene(Scenes::MainScene) && _controller != nullptr;
+}
+
+PlayerData& GameApp::Player() { return *_container.Resolve<PlayerData>(); }
+ApiInterface& GameApp::Api() { return *_container.Resolve<ApiInterface>(); }
+MySceneManager& GameApp::SceneManager() { return *_container.Resolve<MySceneManager>(); }
+Purchaser& GameApp::Store() { return *_container.Resolve<Purchaser>(); }
+SimulatedStore& GameApp::StoreSimulator() { return *_container.Resolve<SimulatedStore>(); }
+SimulatedAdsService& GameApp::AdsSimulator() { return *_container.Resolve<SimulatedAdsService>(); }
+NotificationManager& GameApp::Notifications() { return *_container.Resolve<NotificationManager>(); }
+
+} // namespace idlerig

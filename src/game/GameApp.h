@@ -1,0 +1,95 @@
+#pragma once
+// The composition root. Builds the app-wide services once (configuration, transport, server client,
+// simulators of the outside services, save and storage helpers, the ten generators, PlayerData and
+// the scene manager) in the app-wide ServiceContainer, and registers the scenes: the loading scene
+// runs the start-up; each load of the main scene makes its own miner manager, game controller and
+// playground in the scene's child container, which end with the scene. Main thread only.
+
+#include "di/ServiceContainer.h"
+#include "engine/Scenes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace idlerig {
+
+class ApiInterface;
+class GameController;
+class HeadlessPlayground;
+class HeadlessScreens;
+class ILoadingScreenView;
+class IMinerManager;
+class LoadingScreenPresenter;
+class MainLoop;
+class MinerGenerator;
+class MinerManagerSystem;
+class MySceneManager;
+class NotificationManager;
+class PlayerData;
+class Purchaser;
+class SimulatedAdsService;
+class SimulatedStore;
+class SimulatedGamesSignInService;
+
+struct GameAppSettings {
+    std::filesystem::path configFile;        // empty: AppConfig::FindPath()
+    std::filesystem::path dataFolder;        // empty: AppPaths::DataFolder()
+    std::optional<std::string> baseAddress;  // replaces the environment's game-server and price hosts
+    bool fastSimulators = false;             // outside services answer at once (tests, fast-forward)
+    double connectTimeoutSeconds = 5;
+    double totalTimeoutSeconds = 20;
+    bool audio = false;                      // open an audio device
+};
+
+class GameApp {
+public:
+    GameApp(MainLoop& loop, GameAppSettings settings);
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+    ~GameApp();
+
+    void Start(); // loads the loading scene
+
+    MainLoop& Loop() const { return _loop; }
+    ServiceContainer& Container() { return _container; }
+    PlayerData& Player();
+    ApiInterface& Api();
+    MySceneManager& SceneManager();
+    Purchaser& Store();
+    SimulatedStore& StoreSimulator();
+    SimulatedAdsService& AdsSimulator();
+    NotificationManager& Notifications();
+    const std::vector<std::shared_ptr<MinerGenerator>>& Generators() const { return _generators; }
+
+    // The main scene's parts while it is loaded; null otherwise.
+    GameController* Controller() const { return _controller; }
+    MinerManagerSystem* MinerManager() const { return _minerManager; }
+    HeadlessPlayground* Playground() const { return _playground; }
+    HeadlessScreens* Screens() const { return _screens; }
+    LoadingScreenPresenter* Loading() const { return _loading; }
+    bool InMainScene() const;
+    std::int32_t MainSceneLoads() const { return _mainSceneLoads; }
+
+private:
+    void InstallProjectContext();
+    void InstallSingletons();
+    void RegisterScenes();
+
+    MainLoop& _loop;
+    GameAppSettings _settings;
+    ServiceContainer _container;
+    std::vector<std::shared_ptr<MinerGenerator>> _generators;
+    GameController* _controller = nullptr;
+    MinerManagerSystem* _minerManager = nullptr;
+    HeadlessPlayground* _playground = nullptr;
+    HeadlessScreens* _screens = nullptr;
+    LoadingScreenPresenter* _loading = nullptr;
+    std::int32_t _mainSceneLoads = 0;
+};
+
+} // namespace idlerig

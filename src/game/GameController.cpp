@@ -1,0 +1,186 @@
+#include "game/GameController.h"
+
+#include "economy/PlayerData.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/SceneManager.h"
+#include "engine/ServerTime.h"
+#include "game/GameNotifications.h"
+#include "mining/IMinerManager.h"
+#include "mining/MinerType.h"
+#include "net/ApiInterface.h"
+#include "persistence/PlayerPrefsHelper.h"
+#include "services/DevToDevManager.h"
+#include "services/SoundManager.h"
+
+namespace idlerig {
+
+GameController::GameController(MainLoop& loop, PlayerData& playerData, IMinerManager& minerManager,
+                               MySceneManager& sceneManager, GameNotifications& notifications,
+                               ApiInterface& apiInterface, GameScreens screens)
+    : _loop(loop), _playerData(playerData), _minerManager(minerManager), _mySceneManager(sceneManager),
+      _notificationManager(notifications), _apiInterface(apiInterface), _screens(screens),
+      _routines(std::make_unique<RoutineRunner>(loop)) {}
+
+GameController::~GameController() {
+    _subscriptions.Dispose();
+    _routines.reset();
+}
+
+std::string GameController::CurrentStateName() const {
+    auto response = _playerData.GetLastUserResponse();
+    return response && response->user ? response->user->current_state_name : std::string();
+}
+
+void GameController::Start() {
+    _currentGameState = GameState::Playing;
+
+    // A request waits for the next 2-second tick.
+    _subscriptions += _loop.GetTimers().Interval(DeferredSaveSeconds, [this] {
+        if (_needSave.Value()) {
+            Save();
+            _needSave.Set(false);
+        }
+    });
+    _subscriptions += _loop.GetTimers().Interval(PeriodicSaveSeconds, [this] {
+        Save();
+        _needSave.Set(false);
+    });
+    _playerData.FetchExchangeRate();
+    _subscriptions += _loop.GetTimers().Interval(RateRefreshSeconds, [this] { _playerData.FetchExchangeRate(); });
+
+    _subscriptions += _minerManager.onBoosterAppliedSubject().Subscribe(
+        [this](const std::shared_ptr<FiniteBooster>& booster) { _notificationManager.OnBoosterApplied(booster); });
+    _notificationManager.DismissAll();
+
+    if (!PlayerPrefsHelper::IsTutorFinished()) {
+        auto nem = _playerData.getStateForMinerType(MinerType::NEM);
+        auto junkcoin = _playerData.getStateForMinerType(MinerType::Junkcoin);
+        const bool nemOwnedAndJunkcoinBot = nem && nem->is_active && junkcoin && junkcoin->is_auto;
+        if (CurrentStateName() != "default" || nemOwnedAndJunkcoinBot) {
+            PlayerPrefsHelper::SaveTutorFinished();
+        } else {
+            ApplyTutorialLocks(false);
+            DevToDevManager::SetEventWith(DevToDevKeys::tutorial_started);
+        }
+    }
+
+    _subscriptions += _playerData.AutoBotBuyAvailable().Subscribe([this](const bool& available) {
+        if (available && !PlayerPrefsHelper::IsTutorFinished() && CurrentStateName() == "default" && !_inTutorial) {
+            _inTutorial = true;
+            RunBotTutorial();
+        }
+    });
+
+    _subscriptions += _apiInterface.internetConnectionStatus().Subscribe([this](const bool& connected) {
+        if (!connected) {
+            _screens.navigation->ShowNoInternetPopup("No Internet Connection",
+                                                     "You don't have the internet connection or it is too low.",
+                                                     "RECONNECT", [this] { _playerData.TryToGetMe(); });
+        } else if (_screens.navigation->IsNoInternetPopupShowing()) {
+            _screens.navigation->ForceCloseNoInternetPopup();
+        }
+    });
+
+    if (_playerData.CheckEventRewardIsReady())
+        _routines->Start(ShowRewardPopupAndClaim());
+
+    _subscriptions += _playerData.IsDataReady().Subscribe([this](const bool& ready) {
+        if (ready && _playerData.CheckIsWrongState()) {
+            _playerData.SwitchToState("default", [this] { _mySceneManager.LoadScene(Scenes::LoadingScene, true); });
+        }
+    });
+
+    _subscriptions += _playerData.UserResponseSubject.Subscribe([this](const std::shared_ptr<UserResponse>&) {
+        if (_playerData.CheckEventRewardIsReady() && !_screens.navigation->IsStackContainsReward())
+            _routines->Start(ShowRewardPopupAndClaim());
+    });
+
+    if (SoundManager::instance)
+        SoundManager::instance->PlayMainMusic();
+    DevToDevManager::SetEventWith(DevToDevKeys::main_scene_loaded);
+}
+
+void GameController::ApplyTutorialLocks(bool unlocked) {
+    _screens.topSidePanel->SetShown(unlocked);
+    _screens.bottomPanel->EnableSideButtons(unlocked);
+    _screens.bottomSidePanel->EnableModifier(unlocked);
+    _screens.clickBooster->ShowHideBooster(unlocked);
+    _screens.menuScreen->EnableHardTutorButtons(unlocked);
+}
+
+void GameController::RunBotTutorial() {
+    _screens.bottomPanel->ShowMenuTutor([this] {
+        _screens.menuScreen->ShowBotsTutor([this] {
+            _screens.botsScreen->ShowBuyBotTutor([this] {
+                PlayerPrefsHelper::SaveTutorFinished();
+                ApplyTutorialLocks(true);
+                ForceSaveData();
+            });
+        });
+    });
+}
+
+void GameController::Update(double deltaTime) {
+    _timeBetweenSave += static_cast<float>(deltaTime);
+    if (_currentGameState == GameState::Playing)
+        _minerManager.MineAll(static_cast<float>(deltaTime));
+}
+
+void GameController::OnDeveloperResetKey() {
+    Pause();
+    _minerManager.ResetGenerators();
+    _mySceneManager.LoadScene(Scenes::NextPlayground, true);
+}
+
+void GameController::Save() { _playerData.SaveCurrentData(_minerManager.GetMinersStateInfo()); }
+
+void GameController::ForceSaveData() {
+    if (_timeBetweenSave > DeferredSaveSeconds) {
+        _timeBetweenSave = 0;
+        Save();
+    } else {
+        _needSave.Set(true);
+    }
+}
+
+void GameController::Pause() {
+    Log::Info("pause");
+    PlayerPrefsHelper::SaveLeaveTime(ServerTime::UtcNowTotalSeconds);
+    Save();
+    _notificationManager.ScheduleReturnReminder();
+    _currentGameState = GameState::Paused;
+}
+
+void GameController::Resume() {
+    _currentGameState = GameState::Playing;
+    _playerData.UpdateServerTimer([this] { TryGetOfflineEarningsForCurrentState(); });
+    _notificationManager.DismissAll();
+}
+
+void GameController::Quit() { Save(); }
+
+void GameController::TryGetOfflineEarningsForCurrentState() {
+    const std::int64_t lastSaveTime = _playerData.GetLastSaveTime();
+    if (lastSaveTime == 0)
+        return;
+    const std::int64_t timeToSkip = static_cast<std::int64_t>(ServerTime::UtcNowTotalSeconds) - lastSaveTime;
+    if (timeToSkip > 0)
+        _screens.playground->CalculateOfflineEarnings(timeToSkip, lastSaveTime);
+}
+
+void GameController::PlayBtcParticle(float x, float y) { _screens.playground->PlayBtcParticle(x, y); }
+
+Routine GameController::ShowRewardPopupAndClaim() {
+    co_await NextFrame();
+    auto response = _playerData.GetLastUserResponse();
+    if (response && response->current_event && response->current_event->event_result &&
+        response->current_event->event_result->reward) {
+        auto result = response->current_event->event_result;
+        result->reward->isInfo = false;
+        result->reward->place = result->place;
+        _screens.navigation->ShowRewardPopup(result->reward);
+    }
+}
+
+} // namespace idlerig
