@@ -1,14 +1,12 @@
 #include "services/NotificationManager.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace idlerig {
 namespace {
@@ -154,10 +152,10 @@ void NotificationManager::DeliverDue() {
 void NotificationManager::Load() {
     if (_settings.file.empty())
         return;
-    std::ifstream in(_settings.file, std::ios::binary);
-    if (!in)
+    const auto text = AtomicFile::Read(_settings.file);
+    if (!text)
         return; // nothing kept yet
-    const auto root = json::parse(in, nullptr, false);
+    const auto root = json::parse(*text, nullptr, false);
     if (!root.is_object()) {
         Log::Error("Notifications: {} is not readable; it is kept aside and the lists start empty",
                    _settings.file.string());
@@ -203,25 +201,9 @@ void NotificationManager::Save() const {
     for (const auto& n : _displayed)
         root["displayed"].push_back(ToJson(n));
 
-    const auto& file = _settings.file;
-    std::error_code error;
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path(), error);
     // Atomic replacement: a crash leaves the old or the new lists, never a torn file.
-    const auto temporary = std::filesystem::path(file.string() + ".tmp");
-    const std::string text = root.dump(2);
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    const bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-                         std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
-    if (out)
-        std::fclose(out);
-    if (!written) {
-        Log::Error("Notifications: cannot write {}", temporary.string());
-        return;
-    }
-    std::filesystem::rename(temporary, file, error);
-    if (error)
-        Log::Error("Notifications: cannot replace {}: {}", file.string(), error.message());
+    if (auto error = AtomicFile::Write(_settings.file, root.dump(2)))
+        Log::Error("Notifications: cannot write {}: {}", _settings.file.string(), *error);
 }
 
 void NotificationHelper::Initialize() {
