@@ -6,6 +6,7 @@
 #include "net/FacebookManager.h"
 #include "net/GlobalConstant.h"
 #include "net/StateForm.h"
+#include "persistence/PlayerPrefsHelper.h"
 #include "services/DevToDevManager.h"
 
 #include <cctype>
@@ -56,6 +57,8 @@ ApiInterface::ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSign
     : _transport(transport), _gamesSignIn(gamesSignIn), _settings(std::move(settings)),
       _mainUrl(_settings.environment.CrudEndpoint()), _routines(loop) {
     Log::AddSecret(_settings.environment.client_secret);
+    if (!_settings.playerToken)
+        _settings.playerToken = &PlayerPrefsHelper::GetPlayersToken;
 }
 
 ApiInterface::~ApiInterface() { *_alive = false; }
@@ -79,7 +82,7 @@ HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form f
     request.url = call;
     request.headers.emplace_back("AppVersion", _settings.appVersion);
     if (isAuthorized) {
-        std::string token = _settings.playerToken ? _settings.playerToken() : std::string();
+        std::string token = _settings.playerToken();
         if (!token.empty() && token != _maskedToken) {
             Log::AddSecret(token);
             _maskedToken = token;

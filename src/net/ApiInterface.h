@@ -53,7 +53,7 @@ public:
     struct Settings {
         EnvironmentSettings environment;
         std::string appVersion;                               // the "AppVersion" header
-        std::function<std::string()> playerToken;             // the stored token; empty text if none
+        std::function<std::string()> playerToken;             // none: PlayerPrefsHelper::GetPlayersToken
         std::function<std::string()> deviceUniqueIdentifier;  // taken at sign-in
     };
 

@@ -8,6 +8,7 @@
 #include "engine/MainLoop.h"
 #include "net/ApiInterface.h"
 #include "net/IPushSdk.h"
+#include "persistence/PlayerPrefsHelper.h"
 
 #include <functional>
 #include <memory>
@@ -17,8 +18,10 @@ namespace idlerig {
 
 class FCMHelper {
 public:
-    // `savePushInitialized` stores the mark "key_push_initialized" = 1.
-    FCMHelper(ApiInterface& apiInterface, IPushSdk& pushSdk, MainLoop& loop, std::function<void()> savePushInitialized);
+    // `savePushInitialized` stores the mark "key_push_initialized" = 1 (by default through
+    // PlayerPrefsHelper::SavePushInitialized).
+    FCMHelper(ApiInterface& apiInterface, IPushSdk& pushSdk, MainLoop& loop,
+              std::function<void()> savePushInitialized = &PlayerPrefsHelper::SavePushInitialized);
     ~FCMHelper();
     FCMHelper(const FCMHelper&) = delete;
     FCMHelper& operator=(const FCMHelper&) = delete;
