@@ -202,9 +202,25 @@ void MinerGenerator::Reset() {
     onMined.Set(LargeNumber());
 }
 
+LargeNumber MinerGenerator::RigCostPower(LargeNumber& result, std::int32_t count) const {
+    LargeNumber::PowerNonAlloc(result, rigCostMultiplier, count);
+    if (count < 1 || result.coefficient != 0.0)
+        return result;
+    // The plain power overflowed a double (thousands of rigs): square and multiply with the
+    // amount normalised at every step instead, so prices keep growing rather than dropping to 0.
+    LargeNumber base = rigCostMultiplier;
+    LargeNumber power(1.0);
+    for (std::int32_t e = count; e > 0; e >>= 1) {
+        if (e & 1)
+            power = power * base;
+        base = base * base;
+    }
+    return result = power;
+}
+
 LargeNumber MinerGenerator::GetPriceForRigCount(LargeNumber& result, std::int32_t newCount) {
-    LargeNumber::PowerNonAlloc(result, rigCostMultiplier, newCount);
-    LargeNumber::PowerNonAlloc(tempLargeNumber, rigCostMultiplier, minerCount.Value());
+    RigCostPower(result, newCount);
+    RigCostPower(tempLargeNumber, minerCount.Value());
     const double factor = _minerSettings.rigBaseCost / (_minerSettings.rigCostMultiplier - 1.0);
     LargeNumber::DivNonAlloc(result, result, tempLargeNumber);
     return LargeNumber::MulDoubleNonAlloc(result, result, factor);
@@ -212,12 +228,9 @@ LargeNumber MinerGenerator::GetPriceForRigCount(LargeNumber& result, std::int32_
 
 std::int32_t MinerGenerator::GetRigCountForPrice(const LargeNumber& price) {
     const double m = _minerSettings.rigCostMultiplier;
-    LargeNumber::PowerNonAlloc(tempLargeNumber, rigCostMultiplier, minerCount.Value());
+    RigCostPower(tempLargeNumber, minerCount.Value());
     const LargeNumber target = price * ((m - 1.0) / _minerSettings.rigBaseCost) + tempLargeNumber;
     LargeNumber t = tempLargeNumber;
-    // m^count overflowed to zero: no further rig has a finite price.
-    if (!(t > LargeNumber()))
-        return 0;
     std::int32_t n = 0;
     while (t < target && n < std::numeric_limits<std::int32_t>::max()) {
         t = t * rigCostMultiplier;

@@ -76,6 +76,7 @@ public:
 
 private:
     void Mine(float deltaTime, LNReactiveProperty& resultContainer);
+    LargeNumber RigCostPower(LargeNumber& result, std::int32_t count) const; // rigCostMultiplier^count
     double CalculateMiningFrequency();
     void CalculateAPS();
 

@@ -105,6 +105,17 @@ TEST(MinerGenerator, RigCountForPriceInvertsThePrice) {
     }
 }
 
+TEST(MinerGenerator, RigPricesKeepGrowingBeyondTheRangeOfADouble) {
+    // 1.15^6000 is about 1e364: the next rig costs rigBaseCost x 1.15^6000, never zero or less.
+    auto line = Line({.rigs = 6000});
+    LargeNumber price;
+    line->GetPriceForRigCount(price, 6001);
+    const double log10Price = 3.0 * price.magnitude + std::log10(price.coefficient);
+    EXPECT_NEAR(log10Price, std::log10(0.01) + 6000 * std::log10(1.15), 1e-6);
+    EXPECT_EQ(line->GetRigCountForPrice(price), 1);
+    EXPECT_EQ(line->GetRigCountForPrice(price * 0.5), 0);
+}
+
 TEST(MinerGenerator, UpgradeAndBotPrices) {
     auto line = Line({.rigs = 3});
     EXPECT_TRUE(AmountIs(line->GetNextUpgradePrice(), 0.5));

@@ -134,6 +134,15 @@ TEST_F(TimeSimulationTest, OfflineFollowsThePeriodRulesOfEachLine) {
     }
 }
 
+TEST_F(TimeSimulationTest, TenYearsOfflineOnAFastLinePaysEveryPeriod) {
+    // 3.15e10 periods: more than a 32-bit count holds.
+    Make({BotLine(0.01)});
+    constexpr std::int64_t tenYears = 10LL * 365 * 86400;
+    manager->MineIdleEarnings(tenYears, 1000);
+    ASSERT_EQ(offlineResults.size(), 1u);
+    EXPECT_NEAR(offlineResults[0].Standard() / (tenYears / 0.01), 1.0, 1e-6);
+}
+
 TEST_F(TimeSimulationTest, OfflineTotalsStartFromZeroAndLeaveLiveMiningAlone) {
     Make({BotLine(1.0), BotLine(2.0, MinerType::NEM)});
     int liveNotifications = 0;
