@@ -41,6 +41,9 @@ public:
     void SaveProgress(const std::string& stateName, const std::string& jsonToSave,
                       LocalStorageHelper::WriteCallback onDone = {});
 
+    // File tasks started and not yet ended (a quitting app lets them end before it exits).
+    std::size_t PendingFileTasks() const { return _routines.Count(); }
+
     std::filesystem::path SaveFilePath(const std::string& stateName) const;  // <data folder>/<state>_saves
     static bool IsValidStateName(const std::string& stateName);
 

@@ -16,6 +16,9 @@ namespace idlerig {
 
 namespace fs = std::filesystem;
 
+// Lambdas that own captures are made into named std::functions before a co_await: GCC 12 copies
+// lambda temporaries of a co_await expression bitwise, which frees their captures twice.
+
 struct LocalStorageHelper::State {
     IHttpTransport* http = nullptr;
     std::string baseAddress;
@@ -133,8 +136,10 @@ Routine ReadRoutine(std::shared_ptr<State> state, fs::path file, LocalStorageHel
         std::string failure;
     };
     auto outcome = std::make_shared<Outcome>();
-    const ThreadedTaskResult task = co_await WaitForThreadedTask([file, outcome] {
-        std::optional<std::string> content = AtomicFile::Read(file);
+    std::function<void()> work = [file, outcome] {
+        std::error_code error;
+        std::optional<std::string> content;
+        if (fs::is_regular_file(file, error)) content = AtomicFile::Read(file);
         if (!content) {
             outcome->failure = "File not found";
             return;
@@ -143,7 +148,8 @@ Routine ReadRoutine(std::shared_ptr<State> state, fs::path file, LocalStorageHel
         if (content->back() == '\n') content->pop_back();
         outcome->result = std::move(*content);
         outcome->success = true;
-    });
+    };
+    const ThreadedTaskResult task = co_await WaitForThreadedTask(std::move(work));
     turn.Release();
 
     if (!task) {
@@ -163,11 +169,12 @@ Routine WriteRoutine(std::shared_ptr<State> state, fs::path path, std::string te
     FileTurn turn(state, path);
     co_await WaitUntil([&turn] { return turn.IsMine(); });
 
-    text.push_back('\n');
-    const ThreadedTaskResult task = co_await WaitForThreadedTask([path, text = std::move(text)] {
-        WriteFile(path, text);
+    auto content = std::make_shared<const std::string>(std::move(text) + '\n');
+    std::function<void()> work = [path, content] {
+        WriteFile(path, *content);
         Log::Info("written file");
-    });
+    };
+    const ThreadedTaskResult task = co_await WaitForThreadedTask(std::move(work));
     turn.Release();
 
     if (task)
@@ -204,8 +211,8 @@ Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, Picture
 
     if (fs::exists(file, error)) {
         auto bytes = std::make_shared<std::string>();
-        const ThreadedTaskResult read =
-            co_await WaitForThreadedTask([file, bytes] { *bytes = AtomicFile::Read(file).value_or(std::string{}); });
+        std::function<void()> work = [file, bytes] { *bytes = AtomicFile::Read(file).value_or(std::string{}); };
+        const ThreadedTaskResult read = co_await WaitForThreadedTask(std::move(work));
         if (read && !bytes->empty()) {
             auto picture = std::make_shared<Picture>(Picture{name, file, std::move(*bytes)});
             auto waiting = fetch.TakeWaiting();
@@ -227,7 +234,8 @@ Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, Picture
     auto reply = std::make_shared<std::optional<HttpResult>>();
     fetch.download = state->http->DownloadBytes(JoinAddress(state->baseAddress, url),
                                                 [reply](const HttpResult& result) { *reply = result; });
-    co_await WaitUntil([reply] { return reply->has_value(); });
+    std::function<bool()> replied = [reply] { return reply->has_value(); };
+    co_await WaitUntil(std::move(replied));
     const HttpResult& result = **reply;
     if (!result.IsSuccessStatus() || result.body.empty()) {
         fail(DescribeFailure(result));
@@ -235,7 +243,8 @@ Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, Picture
     }
 
     auto picture = std::make_shared<Picture>(Picture{name, file, result.body});
-    const ThreadedTaskResult stored = co_await WaitForThreadedTask([file, picture] { WriteFile(file, picture->bytes); });
+    std::function<void()> store = [file, picture] { WriteFile(file, picture->bytes); };
+    const ThreadedTaskResult stored = co_await WaitForThreadedTask(std::move(store));
     if (!stored) {
         Log::Warning("cannot store image {}: {}", name, stored.error);
         picture->file.clear();

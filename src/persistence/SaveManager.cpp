@@ -38,12 +38,14 @@ std::shared_ptr<PlayerSaveInfo> SaveManager::FreshSaveInfo() const {
     return info;
 }
 
-bool SaveManager::ValidateInfo(PlayerSaveInfo& info) {
+bool SaveManager::ValidateInfo(PlayerSaveInfo& info) { return ValidateInfo(info, PlayerPrefsHelper::IsTutorFinished()); }
+
+bool SaveManager::ValidateInfo(PlayerSaveInfo& info, bool tutorFinished) {
     const std::string junkcoin(MinerTypeName(MinerType::Junkcoin));
     const auto it = std::find_if(info.miners.begin(), info.miners.end(),
                                  [&](const auto& miner) { return miner && miner->miner_type == junkcoin; });
     if (it == info.miners.end()) return false;
-    if (info.btc_coof == 0.0F && !PlayerPrefsHelper::IsTutorFinished()) {
+    if (info.btc_coof == 0.0F && !tutorFinished) {
         info.btc_coof = 0.2F;
         info.btc_magnitude = -1;
     }

@@ -1,0 +1,392 @@
+#include "persistence/SaveManager.h"
+
+#include "TestSupport.h"
+#include "engine/ServerTime.h"
+#include "persistence/PlayerPrefsHelper.h"
+#include "persistence/StringCipher.h"
+
+#include <openssl/evp.h>
+
+#include <fstream>
+
+namespace idlerig {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPass = "Unit7Test#Key";
+
+std::shared_ptr<MinerSaveInfo> Miner(const std::string& type, bool active, int rigs) {
+    auto m = std::make_shared<MinerSaveInfo>();
+    m->miner_type = type;
+    m->is_active = active;
+    m->rig_count = rigs;
+    return m;
+}
+
+std::shared_ptr<PlayerSaveInfo> Record(int updated, float btc, int eventId = 0) {
+    auto r = std::make_shared<PlayerSaveInfo>();
+    r->file_updated_time = updated;
+    r->btc_coof = btc;
+    r->event_id = eventId;
+    r->miners = {Miner("Junkcoin", true, 3), Miner("NEM", true, 2)};
+    return r;
+}
+
+std::vector<std::shared_ptr<AvailableBoosterResponse>> Boosters(std::initializer_list<int> ids) {
+    std::vector<std::shared_ptr<AvailableBoosterResponse>> list;
+    for (int id : ids) {
+        auto b = std::make_shared<AvailableBoosterResponse>();
+        b->id = id;
+        b->booster_type = "multiplier";
+        list.push_back(b);
+    }
+    return list;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+class SaveTest : public test::TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        storage = std::make_shared<LocalStorageHelper>(http, "", [] { return true; }, folder);
+        local = std::make_unique<LocalSaveController>(loop, storage, kPass, folder);
+        SettingsSO::MinerSettings first;
+        first.name = MinerType::Junkcoin;
+        manager = std::make_unique<SaveManager>(server, *local, std::vector<MinerSettings>{first});
+        ServerTime::UtcNowTotalSeconds = 1000;
+    }
+    void TearDown() override {
+        Drain();
+        manager.reset();
+        local.reset();
+        TempFolderTest::TearDown();
+    }
+
+    // Steps frames until every file task of the controller has ended.
+    void Drain() {
+        ASSERT_TRUE(StepUntil([&] { return !local || local->PendingFileTasks() == 0; }));
+        DrainWorkers();
+    }
+
+    // The outcome of LoadSaveFile for a state.
+    struct Loaded {
+        std::shared_ptr<PlayerSaveInfo> record;
+        std::optional<std::string> failure;
+    };
+    Loaded Load(const std::string& state) {
+        Loaded out;
+        bool done = false;
+        local->LoadSaveFile(state, [&](auto r) { done = true, out.record = r; },
+                            [&](const std::string& why) { done = true, out.failure = why; });
+        EXPECT_TRUE(StepUntil([&] { return done; }));
+        return out;
+    }
+
+    void SaveAndWait(const std::string& state, const std::string& json) {
+        bool done = false;
+        local->SaveProgress(state, json, [&](const ThreadedTaskResult& r) {
+            done = true;
+            EXPECT_TRUE(r.succeeded);
+        });
+        ASSERT_TRUE(StepUntil([&] { return done; }));
+    }
+
+    // RetrieveSaveData up to the server request, which the test then answers.
+    void StartRetrieve(const std::string& eventId) {
+        manager->RetrieveSaveData(eventId, [this](auto r) { retrieved = r; },
+                                  [this](const std::string& why) { failure = why; });
+        ASSERT_TRUE(StepUntil([&] { return !server.gets.empty(); }));
+        EXPECT_EQ(server.gets.back().eventId, eventId);
+    }
+
+    test::FakeHttp http;
+    test::FakeSaveServer server;
+    std::shared_ptr<LocalStorageHelper> storage;
+    std::unique_ptr<LocalSaveController> local;
+    std::unique_ptr<SaveManager> manager;
+    std::shared_ptr<PlayerSaveInfo> retrieved;
+    std::optional<std::string> failure;
+};
+
+TEST_F(SaveTest, FileIsNamedByStateAndHoldsOneLineOfCipherText) {
+    const struct { int eventId; const char* file; } cases[] = {{0, "default_saves"}, {-1, "default_saves"}, {42, "42_saves"}};
+    for (const auto& c : cases) {
+        const auto record = Record(5, 1.5F, c.eventId);
+        SaveAndWait(record->CurrentStateName(), record->ToJson());
+        const std::string content = ReadFile(folder / c.file);
+        ASSERT_FALSE(content.empty()) << c.file;
+        EXPECT_EQ(content.find('\n'), content.size() - 1);
+        EXPECT_EQ(StringCipher::Decrypt(content.substr(0, content.size() - 1), kPass), record->ToJson());
+        const Loaded back = Load(record->CurrentStateName());
+        ASSERT_TRUE(back.record) << c.file;
+        EXPECT_EQ(back.record->ToJson(), record->ToJson());
+    }
+}
+
+TEST_F(SaveTest, UnreadableFilesFailTheLoadWithAReason) {
+    const std::string good = StringCipher::Encrypt(Record(5, 1.0F)->ToJson(), kPass);
+    const std::string shortBytes = [] {
+        unsigned char out[100];
+        const unsigned char in[40] = {1, 2, 3};
+        return std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(EVP_EncodeBlock(out, in, 40)));
+    }();
+    const struct { const char* name; std::string content; const char* reason; } cases[] = {
+        {"missing", "", "File not found"},
+        {"empty", "", ""},
+        {"only a line feed", "\n", nullptr},
+        {"garbage", "this is not a save file\n", nullptr},
+        {"truncated", good.substr(0, good.size() / 2) + "\n", nullptr},
+        {"shorter than 64 bytes", shortBytes + "\n", nullptr},
+        {"other pass phrase", StringCipher::Encrypt("{}", "Other7Phrase!") + "\n", nullptr},
+        {"encrypted text that is not JSON", StringCipher::Encrypt("hello", kPass) + "\n", nullptr},
+        {"encrypted JSON of the wrong shape", StringCipher::Encrypt("[1,2,3]", kPass) + "\n", nullptr},
+        {"encrypted empty text", StringCipher::Encrypt("", kPass) + "\n", "empty save file"},
+        {"binary", std::string("\0\xff\x01\n", 4), nullptr},
+    };
+    for (const auto& c : cases) {
+        fs::remove(folder / "default_saves");
+        if (std::string(c.name) != "missing") WriteFile(folder / "default_saves", c.content);
+        const Loaded out = Load("default");
+        EXPECT_FALSE(out.record) << c.name;
+        ASSERT_TRUE(out.failure.has_value()) << c.name;
+        if (c.reason) {
+            EXPECT_EQ(*out.failure, c.reason) << c.name;
+        }
+    }
+}
+
+TEST_F(SaveTest, StateNamesThatCouldLeaveTheFolderAreRefused) {
+    for (const char* name : {"", "../escape", "a/b", "..", "default_saves/../x", "x y"}) {
+        std::optional<ThreadedTaskResult> result;
+        local->SaveProgress(name, "{}", [&](const ThreadedTaskResult& r) { result = r; });
+        ASSERT_TRUE(result.has_value()) << name;
+        EXPECT_FALSE(result->succeeded);
+        EXPECT_EQ(Load(name).failure, "bad state name");
+    }
+    EXPECT_FALSE(fs::exists(folder.parent_path() / "escape_saves"));
+    EXPECT_TRUE(LocalSaveController::IsValidStateName("default"));
+    EXPECT_TRUE(LocalSaveController::IsValidStateName("42"));
+}
+
+TEST_F(SaveTest, PassPhraseComesFromTheConfiguration) {
+    const auto shipped = AppConfig::Load(fs::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json");
+    const std::string phrase = LocalSaveController::PassPhrase(shipped);
+    EXPECT_EQ(phrase.size(), 13u);
+    EXPECT_THROW(LocalSaveController::PassPhrase(AppConfig::FromJson(nlohmann::json::object())), AppConfigError);
+    EXPECT_THROW(LocalSaveController::PassPhrase(AppConfig::FromJson({{"save_pass_phrase", ""}})), AppConfigError);
+}
+
+TEST_F(SaveTest, ValidateInfoCases) {
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<MinerSaveInfo>> miners;
+        float btc;
+        bool tutorFinished;
+        bool accepted;
+        float btcAfter;
+        int magnitudeAfter;
+    };
+    const Case cases[] = {
+        {"no Junkcoin line", {Miner("NEM", true, 4)}, 1.0F, false, false, 1.0F, 0},
+        {"no lines", {}, 1.0F, true, false, 1.0F, 0},
+        {"display form is not the line name", {Miner("Junkcoin ", true, 1)}, 1.0F, true, false, 1.0F, 0},
+        {"zero before the tutorial", {Miner("Junkcoin", true, 3)}, 0.0F, false, true, 0.2F, -1},
+        {"zero after the tutorial", {Miner("Junkcoin", true, 3)}, 0.0F, true, true, 0.0F, 0},
+        {"balance kept", {Miner("Junkcoin", true, 3)}, 2.5F, false, true, 2.5F, 0},
+    };
+    for (const auto& c : cases) {
+        PlayerSaveInfo info;
+        info.miners = c.miners;
+        info.btc_coof = c.btc;
+        info.file_updated_time = 777;
+        EXPECT_EQ(SaveManager::ValidateInfo(info, c.tutorFinished), c.accepted) << c.name;
+        if (!c.accepted) continue;
+        EXPECT_EQ(info.btc_coof, c.btcAfter) << c.name;
+        EXPECT_EQ(info.btc_magnitude, c.magnitudeAfter) << c.name;
+    }
+
+    PlayerSaveInfo info;
+    info.file_updated_time = 99;
+    info.miners = {Miner("NEM", false, 0), Miner("Junkcoin", false, 7), Miner("Dash", true, 4)};
+    info.btc_coof = 1.0F;
+    ASSERT_TRUE(SaveManager::ValidateInfo(info, true));
+    EXPECT_TRUE(info.miners[1]->is_active);
+    EXPECT_EQ(info.miners[1]->rig_count, 1);
+    EXPECT_FALSE(info.miners[0]->is_active);
+    for (const auto& m : info.miners) EXPECT_EQ(m->lastSaveTime, 99);
+
+    // The one-argument form reads the tutorial state from the preferences.
+    PlayerSaveInfo zero;
+    zero.miners = {Miner("Junkcoin", true, 1)};
+    PlayerPrefsHelper::SaveTutorFinished();
+    ASSERT_TRUE(SaveManager::ValidateInfo(zero));
+    EXPECT_EQ(zero.btc_coof, 0.0F);
+}
+
+TEST_F(SaveTest, FirstStartTakesTheServerCopyEvenAtTimeZero) {
+    EXPECT_FALSE(manager->canSaveData());
+    StartRetrieve("default");
+    EXPECT_TRUE(manager->canSaveData());  // the local side has completed (with a fresh record)
+
+    auto copy = Record(0, 3.0F);
+    copy->available_boosters = Boosters({4, 5});
+    server.gets[0].onSuccess(copy);
+    ASSERT_TRUE(retrieved);
+    EXPECT_EQ(retrieved, copy);
+    EXPECT_EQ(retrieved->available_boosters->size(), 2u);
+    EXPECT_FALSE(failure);
+}
+
+TEST_F(SaveTest, FreshRecordOfAFirstStart) {
+    const auto fresh = manager->FreshSaveInfo();
+    ASSERT_EQ(fresh->miners.size(), 1u);
+    EXPECT_EQ(fresh->miners[0]->miner_type, "Junkcoin");
+    EXPECT_TRUE(fresh->miners[0]->is_active);
+    EXPECT_EQ(fresh->miners[0]->rig_count, 1);
+    EXPECT_EQ(fresh->miners[0]->level, 0);
+    EXPECT_FALSE(fresh->available_boosters.has_value());
+    fresh->miners.clear();
+    EXPECT_EQ(fresh->ToJson(), PlayerSaveInfo{}.ToJson());
+}
+
+TEST_F(SaveTest, NewerCopyWinsTieGoesToServerBoostersAlwaysFromServer) {
+    const struct {
+        const char* name;
+        int localTime;
+        int serverTime;
+        bool serverBoosters;
+        float expectBtc;
+    } cases[] = {
+        {"local newer", 2000, 1500, true, 1.0F},
+        {"local newer, server owns nothing", 2000, 1500, false, 1.0F},
+        {"server newer", 1500, 2000, true, 2.0F},
+        {"tie", 1800, 1800, true, 2.0F},
+    };
+    for (const auto& c : cases) {
+        auto localRecord = Record(c.localTime, 1.0F);
+        localRecord->available_boosters = Boosters({1, 2, 3});
+        SaveAndWait("default", localRecord->ToJson());
+        server.gets.clear();
+        retrieved.reset();
+        StartRetrieve("default");
+        auto copy = Record(c.serverTime, 2.0F);
+        if (c.serverBoosters) copy->available_boosters = Boosters({9});
+        server.gets[0].onSuccess(copy);
+        ASSERT_TRUE(retrieved) << c.name;
+        EXPECT_EQ(retrieved->btc_coof, c.expectBtc) << c.name;
+        EXPECT_EQ(retrieved->available_boosters.has_value(), c.serverBoosters) << c.name;
+        if (c.serverBoosters) {
+            ASSERT_EQ(retrieved->available_boosters->size(), 1u) << c.name;
+            EXPECT_EQ((*retrieved->available_boosters)[0]->id, 9) << c.name;
+        }
+        for (const auto& m : retrieved->miners) EXPECT_EQ(m->lastSaveTime, retrieved->file_updated_time) << c.name;
+    }
+}
+
+TEST_F(SaveTest, LoadFailures) {
+    // The server cannot be reached: no record, the reason is told.
+    StartRetrieve("42");
+    server.gets[0].onFailure("timeout");
+    EXPECT_FALSE(retrieved);
+    EXPECT_EQ(failure, "ERROR RETRIEVING STATE timeout");
+
+    // The server's copy has no Junkcoin line and is newer: rejected.
+    server.gets.clear();
+    failure.reset();
+    StartRetrieve("default");
+    auto bad = Record(5000, 1.0F);
+    bad->miners = {Miner("NEM", true, 1)};
+    server.gets[0].onSuccess(bad);
+    EXPECT_FALSE(retrieved);
+    EXPECT_EQ(failure, "wrong player state");
+
+    // A local file without a Junkcoin line counts as no file, so an older server copy still loads.
+    auto badLocal = Record(9000, 1.0F);
+    badLocal->miners = {Miner("NEM", true, 1)};
+    SaveAndWait("default", badLocal->ToJson());
+    server.gets.clear();
+    failure.reset();
+    StartRetrieve("default");
+    server.gets[0].onSuccess(Record(10, 4.0F));
+    ASSERT_TRUE(retrieved);
+    EXPECT_EQ(retrieved->btc_coof, 4.0F);
+}
+
+TEST_F(SaveTest, SavesBeforeALoadAreDropped) {
+    bool done = false;
+    manager->SaveCurrentData({Miner("Junkcoin", true, 1)}, Record(1, 1.0F), false, [&] { done = true; });
+    Drain();
+    EXPECT_FALSE(fs::exists(folder / "default_saves"));
+    EXPECT_TRUE(server.puts.empty());
+    EXPECT_FALSE(done);
+}
+
+TEST_F(SaveTest, SaveWritesTheFileThenUploadsWithPositionsAndTimes) {
+    StartRetrieve("42");
+    server.gets[0].onSuccess(Record(10, 1.0F, 42));
+    ASSERT_TRUE(retrieved);
+
+    ServerTime::UtcNowTotalSeconds = 5000;
+    std::vector<std::shared_ptr<MinerSaveInfo>> generators = {Miner("Junkcoin", true, 8), Miner("NEM", true, 3),
+                                                              Miner("Komodo", false, 0)};
+    int doneCalls = 0;
+    manager->SaveCurrentData(generators, retrieved, true, [&] { ++doneCalls; });
+    ASSERT_EQ(server.puts.size(), 1u);
+    EXPECT_EQ(server.puts[0].stateName, "42");
+    EXPECT_EQ(retrieved->file_updated_time, 5000);
+    EXPECT_EQ(retrieved->miners, generators);
+    for (std::size_t i = 0; i < generators.size(); ++i) {
+        EXPECT_EQ(generators[i]->position, static_cast<int>(i));
+        EXPECT_EQ(generators[i]->lastSaveTime, 5000);
+    }
+    EXPECT_EQ(doneCalls, 0);  // only after the server accepted it
+    server.puts[0].onSuccess("ok");
+    EXPECT_EQ(doneCalls, 1);
+
+    // A failed upload calls nothing, and the local file already holds the save with every line.
+    manager->SaveCurrentData(generators, retrieved, false, [&] { ++doneCalls; });
+    server.puts[1].onFailure("500");
+    EXPECT_EQ(doneCalls, 1);
+    Drain();
+    const Loaded back = Load("42");
+    ASSERT_TRUE(back.record);
+    EXPECT_EQ(back.record->file_updated_time, 5000);
+    ASSERT_EQ(back.record->miners.size(), 3u);
+    EXPECT_EQ(back.record->miners[0]->rig_count, 8);
+    EXPECT_FALSE(fs::exists(folder / "default_saves"));
+}
+
+TEST_F(SaveTest, BurstOfSavesEndsWithTheNewestContent) {
+    StartRetrieve("default");
+    server.gets[0].onSuccess(Record(10, 1.0F));
+    ASSERT_TRUE(retrieved);
+    for (int i = 1; i <= 30; ++i) {
+        retrieved->usd_coof = static_cast<float>(i);
+        ServerTime::UtcNowTotalSeconds = 6000 + i;
+        manager->SaveCurrentData(retrieved->miners, retrieved, false, {});
+        if (i % 7 == 0) loop.StepFrame(1.0 / 60.0);  // some saves land while others are being written
+    }
+    Drain();
+    const Loaded back = Load("default");
+    ASSERT_TRUE(back.record);
+    EXPECT_EQ(back.record->usd_coof, 30.0F);
+    EXPECT_EQ(back.record->file_updated_time, 6030);
+}
+
+TEST_F(SaveTest, CallbacksAfterTheManagerIsGoneAreDropped) {
+    StartRetrieve("default");
+    auto onSuccess = server.gets[0].onSuccess;
+    manager.reset();
+    onSuccess(Record(10, 1.0F));
+    EXPECT_FALSE(retrieved);
+}
+
+}  // namespace
+}  // namespace idlerig
