@@ -1,0 +1,146 @@
+// Frame cost of the main loop (empty, and with 1,000 timers, routines and tweens), with heap
+// allocations per frame counted by a replaced operator new; and the HTTP transport against a
+// loopback server: time per request for sequential and concurrent GETs and the frame time while
+// they run.
+
+#include "engine/HttpTransport.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "AllocationCounter.h"
+
+namespace idlerig {
+namespace {
+
+Routine WaitFrames() {
+    for (;;)
+        co_await NextFrame();
+}
+
+// Runs `state` frames of the loop and reports the heap allocations per frame.
+void MeasureFrames(benchmark::State& state, MainLoop& loop) {
+    loop.StepFrames(10, 0.016); // warm up: first frames settle the lists
+    const auto before = AllocationCount();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        loop.StepFrame(0.016);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    MainLoop loop;
+    MeasureFrames(state, loop);
+}
+BENCHMARK(BM_EmptyFrame);
+
+void BM_FrameWith1000TimersRoutinesTweens(benchmark::State& state) {
+    MainLoop loop;
+    std::vector<Subscription> timers;
+    int ticks = 0;
+    for (int i = 0; i < 1000; ++i)
+        timers.push_back(loop.GetTimers().Interval(0.5 + i * 0.001, [&ticks] { ++ticks; }));
+    for (int i = 0; i < 1000; ++i)
+        loop.Routines().Start(WaitFrames());
+    std::vector<float> values(1000);
+    for (int i = 0; i < 1000; ++i)
+        loop.GetTweens()
+            .FromTo<float>([&values, i](float v) { values[i] = v; }, 0.f, 1.f, 1.0 + i * 0.001)
+            .SetLoops(-1, LoopType::Yoyo)
+            .SetEase(Ease::InOutCubic);
+    MeasureFrames(state, loop);
+    benchmark::DoNotOptimize(ticks);
+    benchmark::DoNotOptimize(values.data());
+}
+BENCHMARK(BM_FrameWith1000TimersRoutinesTweens);
+
+class BenchServer {
+public:
+    BenchServer() {
+        _server.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        _port = _server.bind_to_any_port("127.0.0.1");
+        _thread = std::thread([this] { _server.listen_after_bind(); });
+        while (!_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~BenchServer() {
+        _server.stop();
+        _thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/hello"; }
+
+private:
+    httplib::Server _server;
+    int _port = 0;
+    std::thread _thread;
+};
+
+// Sends `total` GETs, `concurrent` at a time, running real frames until all have ended.
+void RunRequests(benchmark::State& state, int total, int concurrent) {
+    BenchServer server;
+    MainLoop loop;
+    CurlHttpTransport transport(loop, {5.0, 30.0, concurrent});
+    double maxFrame = 0, frameSum = 0;
+    std::uint64_t frames = 0, requests = 0, failures = 0;
+    std::vector<double> frameTimes;
+    double wall = 0;
+    for (auto _ : state) {
+        auto began = std::chrono::steady_clock::now();
+        int done = 0, sent = 0;
+        auto sendOne = [&] {
+            ++sent;
+            transport.Send({HttpMethod::Get, server.Url(), {}, {}, 0, 0}, [&](const HttpResult& r) {
+                ++done;
+                if (!r.IsSuccessStatus() && failures++ < 3)
+                    Log::Warning("request failed: {} {}", ToString(r.state), r.error);
+            });
+        };
+        while (sent < std::min(concurrent, total))
+            sendOne();
+        while (done < total) {
+            auto start = std::chrono::steady_clock::now();
+            loop.RunFrame();
+            auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            maxFrame = std::max(maxFrame, seconds);
+            frameSum += seconds;
+            frameTimes.push_back(seconds);
+            ++frames;
+            while (sent < total && sent - done < concurrent)
+                sendOne();
+        }
+        requests += static_cast<std::uint64_t>(total);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    }
+    std::sort(frameTimes.begin(), frameTimes.end());
+    if (!frameTimes.empty()) {
+        state.counters["frame_p50_us"] = frameTimes[frameTimes.size() / 2] * 1e6;
+        state.counters["frame_p99_us"] = frameTimes[frameTimes.size() * 99 / 100] * 1e6;
+    }
+    state.counters["us_per_request"] = wall / static_cast<double>(std::max<std::uint64_t>(requests, 1)) * 1e6;
+    state.counters["frame_mean_us"] = frameSum / static_cast<double>(std::max<std::uint64_t>(frames, 1)) * 1e6;
+    state.counters["frame_max_us"] = maxFrame * 1e6;
+    state.counters["failures"] = static_cast<double>(failures);
+}
+
+void BM_Http1000SequentialGets(benchmark::State& state) { RunRequests(state, 1000, 1); }
+void BM_Http100ConcurrentGets(benchmark::State& state) { RunRequests(state, 100, 100); }
+BENCHMARK(BM_Http1000SequentialGets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Http100ConcurrentGets)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+} // namespace
+} // namespace idlerig
+
+BENCHMARK_MAIN();
