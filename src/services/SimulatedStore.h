@@ -74,6 +74,8 @@ public:
     void CancelPurchase();                              // cancels the open dialog
     void FailNextPurchase(PurchaseFailureReason reason) { _failNextPurchase = reason; }
     void SetAvailable(const std::string& productId, bool available);
+    // The prices (US cents) of the products the store lists; takes effect at the next Initialize.
+    void SetCatalogue(std::map<std::string, std::int32_t> catalogue) { _settings.catalogue = std::move(catalogue); }
     // Delivers a paid purchase as the store does for a transaction left over from an earlier run.
     void DeliverPurchase(const std::string& productId);
 
