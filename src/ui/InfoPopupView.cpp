@@ -45,7 +45,9 @@ InfoPopupPresenter& Build(View& parent, const std::string& name) {
         Label(timeSkip, "RewardLargeNumberDescription", {{0.5f, 1}, {0.5f, 1}, {0, -130}, {820, 80}}, "", 52, white)
             .GetComponent<Text>();
 
+    p.timeSkipReward = &timeSkip;
     View& gems = card.AddChild("GemsSkipReward");
+    p.gemsSkipReward = &gems;
     gems.Place({0.5f, 1}, {0.5f, 1}, {0, -600}, {820, 200});
     Picture(gems, "GemIcon", {{0.5f, 0.5f}, {1, 0.5f}, {-20, 0}, {150, 150}}, Sprites::Art("gem"));
     p.gemsPurchased = Label(gems, "GemsPurchased", {{0.5f, 0.5f}, {0, 0.5f}, {10, 0}, {400, 150}}, "", 110,

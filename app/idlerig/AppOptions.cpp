@@ -1,0 +1,28 @@
+#include "AppOptions.h"
+
+#include <CLI/CLI.hpp>
+
+namespace idlerig {
+
+std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) {
+    AppOptions o;
+    CLI::App app{"idlerig - an idle mining game"};
+    app.add_flag("--gallery", o.gallery, "Show the widget gallery");
+    app.add_option("--screenshot", o.screenshot,
+                   "Save a PNG after --frames frames and exit (with --gallery: one PNG per page; PATH is a folder or a "
+                   "file name whose stem prefixes the pages)");
+    app.add_option("--frames", o.frames, "Frames of 1/60 s to run before a screenshot")->check(CLI::Range(1, 100000));
+    app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(100, 8000));
+    app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(100, 8000));
+    app.add_flag("--software", o.software, "Draw the window with SDL's software renderer");
+    app.add_option("--config", o.config, "The game's JSON configuration file");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        exitCode = app.exit(e);
+        return std::nullopt;
+    }
+    return o;
+}
+
+} // namespace idlerig

@@ -1,0 +1,23 @@
+#pragma once
+// The command line of the game's executable, in one place.
+
+#include <optional>
+#include <string>
+
+namespace idlerig {
+
+struct AppOptions {
+    bool gallery = false;               // --gallery: the widget gallery instead of the game
+    std::optional<std::string> screenshot; // --screenshot PATH: save PNG(s) after `frames` frames and exit
+    int frames = 45;                    // --frames N: frames run before a screenshot (1/60 s each)
+    int width = 562;                    // --width / --height: window size in pixels
+    int height = 1218;
+    bool software = false;              // --software: SDL's software renderer in the window
+    std::optional<std::string> config;  // --config FILE: the game's JSON configuration
+};
+
+// Parses argv; returns none (after printing help or the error) when the program should exit
+// with `exitCode`.
+std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode);
+
+} // namespace idlerig
