@@ -3,7 +3,9 @@
 #include "engine/Log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace idlerig {
 
@@ -36,6 +38,20 @@ void MainLoop::StepFrame(double seconds) {
 void MainLoop::StepFrames(int count, double seconds) {
     for (int i = 0; i < count; ++i)
         StepFrame(seconds);
+}
+
+void MainLoop::SleepUntilNextFrame() {
+    SteadyClock real;
+    const double now = real.Now();
+    if (_targetFrameRate <= 0) {
+        _nextFrameDue = now;
+        return;
+    }
+    const double period = 1.0 / _targetFrameRate;
+    // After a stall, start counting again from now instead of rushing frames to catch up.
+    _nextFrameDue = std::max(_nextFrameDue + period, now);
+    if (_nextFrameDue > now)
+        std::this_thread::sleep_for(std::chrono::duration<double>(_nextFrameDue - now));
 }
 
 void MainLoop::SetTimeScale(double scale) {

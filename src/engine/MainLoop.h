@@ -42,6 +42,10 @@ public:
     double MaximumDeltaTime() const { return _maximumDeltaTime; }
     void SetMaximumDeltaTime(double seconds) { _maximumDeltaTime = seconds; }
     const IClock& Clock() const { return *_clock; }
+    int TargetFrameRate() const { return _targetFrameRate; }
+    void SetTargetFrameRate(int framesPerSecond) { _targetFrameRate = framesPerSecond; } // <= 0: unlimited
+    // Sleeps (real time) until the next frame is due at the target frame rate; for the app's loop.
+    void SleepUntilNextFrame();
 
     // Runs `task` on the main thread at the start of the next frame. Thread-safe.
     void Post(std::function<void()> task);
@@ -77,6 +81,8 @@ private:
     double _unscaledTime = 0;
     double _timeScale = 1;
     double _maximumDeltaTime = 1.0 / 3.0;
+    int _targetFrameRate = 60;
+    double _nextFrameDue = 0; // steady-clock seconds
     std::uint64_t _frame = 0;
     bool _inBackground = false;
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cmath>
 
 namespace idlerig {
@@ -39,6 +40,18 @@ std::optional<float> FloatFromJson(const nlohmann::json& j) {
             return -INFINITY;
     }
     return std::nullopt;
+}
+
+// Texts under such keys are secrets: the log masks them.
+void MaskIfSecret(const std::string& key, const std::string& value) {
+    std::string lower;
+    for (char c : key)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"token", "secret", "pass"})
+        if (lower.find(word) != std::string::npos) {
+            Log::AddSecret(value);
+            return;
+        }
 }
 
 } // namespace
@@ -79,8 +92,10 @@ void PreferencesStore::Load() {
             }
         if (auto* strings = section("strings"))
             for (auto& [key, value] : strings->items()) {
-                if (value.is_string())
+                if (value.is_string()) {
                     _values[key] = value.get<std::string>();
+                    MaskIfSecret(key, value.get<std::string>());
+                }
                 else
                     Log::Warning("Preferences: ignored the text \"{}\" of unreadable value", key);
             }
@@ -145,7 +160,10 @@ void PreferencesStore::Set(const std::string& key, Value value) {
 
 void PreferencesStore::SetInt(const std::string& key, std::int32_t value) { Set(key, value); }
 void PreferencesStore::SetFloat(const std::string& key, float value) { Set(key, value); }
-void PreferencesStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+void PreferencesStore::SetString(const std::string& key, const std::string& value) {
+    MaskIfSecret(key, value);
+    Set(key, value);
+}
 
 bool PreferencesStore::HasKey(const std::string& key) const { return _values.contains(key); }
 

@@ -4,7 +4,9 @@
 // rename, fsync of the folder), so a crash during a write leaves the old or the new store, never a
 // torn one. A key holds one type: reading it as another type gives the default. A missing file is
 // an empty store; a corrupt one is logged as an error, kept aside as "<name>.corrupt" and treated
-// as empty. A failed write is logged; the value stays in memory. Main thread only.
+// as empty. A failed write is logged; the value stays in memory. Texts under keys that name a
+// secret ("token", "secret" or "pass" in the name) are registered with the log's masking, so
+// a stored token never reaches the log. Main thread only.
 
 #include <cstdint>
 #include <filesystem>

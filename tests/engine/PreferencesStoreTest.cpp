@@ -105,6 +105,19 @@ TEST(PreferencesStore, AFailedWriteIsLoggedAndKeepsTheValueInMemory) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Preferences not saved"));
 }
 
+TEST(PreferencesStore, AStoredTokenNeverReachesTheLog) {
+    test::TempFolder folder;
+    {
+        PreferencesStore store(folder.Path() / "prefs.json");
+        store.SetString("player_token", "eyJhbGciOi.token.written");
+    }
+    std::ofstream(folder.Path() / "other.json") << R"({"strings": {"player_token": "eyJhbGciOi.token.loaded"}})";
+    PreferencesStore loaded(folder.Path() / "other.json");
+    test::LogCapture log;
+    Log::Info("Authorization: Bearer {} / {}", "eyJhbGciOi.token.written", loaded.GetString("player_token"));
+    EXPECT_EQ(log.Lines(LogLevel::Info), (std::vector<std::string>{"Authorization: Bearer *** / ***"}));
+}
+
 std::string Payload(int n) {
     std::string text = std::to_string(n) + ":";
     for (int i = 0; i < 20000; ++i)

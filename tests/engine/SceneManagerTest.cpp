@@ -33,11 +33,11 @@ Routine SceneRoutine(int* frames) {
 
 class SceneManagerTest : public ::testing::Test {
 protected:
+    std::vector<std::string> log; // outlives the scenes that write to it
+    int routineFrames = 0;
     MainLoop loop;
     ServiceContainer app;
     MySceneManager scenes{loop, app};
-    std::vector<std::string> log;
-    int routineFrames = 0;
 
     void SetUp() override {
         app.BindSingle<AppService>([](ServiceContainer&) { return std::make_shared<AppService>(); });
