@@ -28,7 +28,8 @@ Purchaser::Purchaser(std::shared_ptr<IStore> store, std::shared_ptr<IReceiptVeri
       _apiInterface(std::move(verifier)),
       _appEvents(std::move(appEvents)),
       _timers(timers),
-      _settings(settings) {}
+      _settings(settings),
+      _refusals(timers) {}
 
 Purchaser::~Purchaser() = default;
 
@@ -75,13 +76,13 @@ std::string Purchaser::getProductPrice(const std::string& sku) const {
 void Purchaser::BuyProductID(const std::string& productId) {
     if (!IsInitialized()) {
         Log::Error("BuyProductID FAIL. Not initialized.");
-        _refusalNotice = _timers.Once(0, [this] { CallError(); });
+        _refusals.After(0, [this] { CallError(); });
         return;
     }
     const StoreProduct* product = _controller->WithId(productId);
     if (!product || !product->availableToPurchase) {
         Log::Error("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
-        _refusalNotice = _timers.Once(0, [this] { CallError(); });
+        _refusals.After(0, [this] { CallError(); });
         return;
     }
     Log::Info("Purchasing product asychronously: '{}'", productId);

@@ -6,11 +6,13 @@
 // Every purchase the buying screen starts ends in exactly one listener call, also when it is
 // refused at once (the error listener runs on the next frame, so listeners added right after
 // BuyProductID hear it) and when the receipt check gets no answer within receiptCheckTimeout
-// (an answer that comes later is only logged; the gems reach the balance with the next user record).
+// (an answer that comes later is only logged; gems the server credited then reach the balance with
+// the next user record).
 // App-wide single instance, main thread only. Log lines start "PRODTEST " where the game's
 // diagnostics look for them.
 
 #include "engine/Timers.h"
+#include "services/DeferredActions.h"
 #include "services/IStore.h"
 #include "reactive/Subscription.h"
 
@@ -60,7 +62,9 @@ struct PurchaseReceipt {
 std::optional<PurchaseReceipt> ParsePurchaseReceipt(const std::string& text);
 
 struct PurchaserSettings {
-    double receiptCheckTimeout = 30; // seconds to wait for the server's answer
+    // Seconds to wait for the server's answer: longer than the HTTP client's whole-request time-out
+    // (60 s), so only checks that will never be answered are ended by it.
+    double receiptCheckTimeout = 70;
 };
 
 class Purchaser final : public IStoreListener {
@@ -114,7 +118,7 @@ private:
     std::uint64_t _checkInFlight = 0; // the receipt check whose answer still counts; 0: none
     std::uint64_t _nextCheck = 0;
     Subscription _receiptTimeout;
-    Subscription _refusalNotice;
+    DeferredActions _refusals; // refusals told to the listeners on the next frame
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
