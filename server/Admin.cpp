@@ -1,0 +1,148 @@
+#include "server/Admin.h"
+
+#include "server/ApiError.h"
+#include "server/CalendarTime.h"
+#include "server/Crypto.h"
+#include "server/StoreReceipt.h"
+
+#include <CLI/CLI.hpp>
+
+#include <stdexcept>
+
+namespace idlerig::devserver {
+
+void Admin::ListUsers() {
+    auto connection = _store.database.Acquire();
+    _out << "id\tdevice_uuid\tusername\tcountry\tpoints\tstate\tbanned\n";
+    for (const auto& user : _store.accounts.List(*connection))
+        _out << user.id << '\t' << user.deviceUuid << '\t' << user.username << '\t' << user.country << '\t' << user.points
+             << '\t' << user.currentStateName << '\t' << (user.banned ? "yes" : "no") << '\n';
+}
+
+void Admin::GrantGems(std::int64_t userId, std::int64_t amount) {
+    if (amount <= 0) throw std::invalid_argument("the amount of gems must be positive");
+    auto connection = _store.database.Acquire();
+    {
+        Transaction transaction(*connection);
+        _store.accounts.Load(*connection, userId);
+        _store.accounts.AddPointsLocked(*connection, userId, amount);
+        transaction.Commit();
+    }
+    _out << "user " << userId << " now has " << _store.accounts.Load(*connection, userId).points << " gems\n";
+}
+
+void Admin::SetBanned(std::int64_t userId, bool banned) {
+    auto connection = _store.database.Acquire();
+    _store.accounts.SetBanned(*connection, userId, banned);
+    _out << "user " << userId << (banned ? " banned\n" : " unbanned\n");
+}
+
+void Admin::SetCountryBanned(const std::string& country, bool banned) {
+    auto connection = _store.database.Acquire();
+    _store.accounts.SetCountryBanned(*connection, country, banned);
+    _out << "country " << country << (banned ? " banned\n" : " unbanned\n");
+}
+
+void Admin::SetCountry(std::int64_t userId, const std::string& country) {
+    auto connection = _store.database.Acquire();
+    _store.accounts.SetCountry(*connection, userId, country);
+    _out << "user " << userId << " is in " << country << '\n';
+}
+
+void Admin::ContestStart(std::optional<std::int64_t> durationSeconds) {
+    auto connection = _store.database.Acquire();
+    const auto event = _store.contests.StartNow(*connection, durationSeconds);
+    _out << "contest " << event.id << " runs until " << FormatDateTime(event.finishedAt) << " UTC\n";
+}
+
+void Admin::ContestFinish() {
+    auto connection = _store.database.Acquire();
+    const auto event = _store.contests.FinishNow(*connection);
+    if (!event) {
+        _out << "no contest is running\n";
+        return;
+    }
+    _out << "contest " << event->id << " finished\n";
+    for (const auto& row : _store.contests.EventLeaderboard(*connection, *event))
+        _out << "  " << row.place << ". " << row.username << " (user " << row.userId << ") " << row.btcCoof << "e3^"
+             << row.btcMagnitude << (row.reward ? "" : " (no reward)") << '\n';
+}
+
+void Admin::ListContests() {
+    auto connection = _store.database.Acquire();
+    _store.contests.Refresh(*connection);
+    _out << "id\tstatus\tstarted_at (UTC)\tfinished_at (UTC)\n";
+    for (const auto& event : _store.contests.List(*connection))
+        _out << event.id << '\t' << event.status << '\t' << FormatDateTime(event.startedAt) << '\t'
+             << FormatDateTime(event.finishedAt) << '\n';
+}
+
+void Admin::BannerStats() {
+    auto connection = _store.database.Acquire();
+    _out << "id\tname\tstatus\tviews\tclicks\n";
+    for (const auto& stats : _store.banners.Stats(*connection))
+        _out << stats.banner.id << '\t' << stats.banner.name << '\t' << stats.banner.status << '\t' << stats.views << '\t'
+             << stats.clicks << '\n';
+}
+
+void Admin::MakeReceipt(const std::string& sku, const std::string& orderId) {
+    if (!_store.Config().FindProduct(sku)) throw std::invalid_argument("no product with the sku " + sku);
+    _out << StoreReceipt::Make(_store.Config().storeReceiptKey, sku, orderId.empty() ? crypto::RandomToken() : orderId)
+         << '\n';
+}
+
+void AddAdminCommands(CLI::App& app, AdminCommand& command) {
+    auto* admin = app.add_subcommand("admin", "Change the server's data (works on the database file)");
+    admin->require_subcommand(1);
+    admin->fallthrough();
+    AdminCommand& c = command;
+    auto add = [admin](const char* name, const char* help) {
+        auto* sub = admin->add_subcommand(name, help);
+        sub->fallthrough();
+        return sub;
+    };
+
+    add("users", "List the users")->callback([&c] { c.action = [](Admin& a) { a.ListUsers(); }; });
+
+    auto* grant = add("grant-gems", "Give a user gems");
+    grant->add_option("--user", c.userId, "user id")->required();
+    grant->add_option("--amount", c.amount, "gems to add")->required();
+    grant->callback([&c] { c.action = [&c](Admin& a) { a.GrantGems(c.userId, c.amount); }; });
+
+    for (bool banned : {true, false}) {
+        auto* ban = add(banned ? "ban" : "unban", banned ? "Ban a user" : "Lift a user's ban");
+        ban->add_option("--user", c.userId, "user id")->required();
+        ban->callback([&c, banned] { c.action = [&c, banned](Admin& a) { a.SetBanned(c.userId, banned); }; });
+        auto* country = add(banned ? "ban-country" : "unban-country",
+                            banned ? "Refuse every user of a country" : "Lift a country's ban");
+        country->add_option("country", c.text, "country code, e.g. US")->required();
+        country->callback([&c, banned] { c.action = [&c, banned](Admin& a) { a.SetCountryBanned(c.text, banned); }; });
+    }
+
+    auto* moveCountry = add("set-country", "Set the country of a user");
+    moveCountry->add_option("--user", c.userId, "user id")->required();
+    moveCountry->add_option("country", c.text, "country code, e.g. US")->required();
+    moveCountry->callback([&c] { c.action = [&c](Admin& a) { a.SetCountry(c.userId, c.text); }; });
+
+    auto* start = add("contest-start", "Finish the running contest and start a new one now");
+    auto* duration = start->add_option("--duration", c.duration, "seconds it runs (default: the configured duration)");
+    start->callback([&c, duration] {
+        const auto length = duration->count() ? std::optional<std::int64_t>(c.duration) : std::nullopt;
+        c.action = [length](Admin& a) { a.ContestStart(length); };
+    });
+
+    add("contest-finish", "Finish the running contest now and rank its players")->callback([&c] {
+        c.action = [](Admin& a) { a.ContestFinish(); };
+    });
+    add("contests", "List the contests")->callback([&c] { c.action = [](Admin& a) { a.ListContests(); }; });
+    add("banners", "Show the banners' view and click counts")->callback([&c] {
+        c.action = [](Admin& a) { a.BannerStats(); };
+    });
+
+    auto* receipt = add("make-receipt", "Print a signed store receipt for a gem pack");
+    receipt->add_option("--sku", c.text, "the gem pack's sku")->required();
+    receipt->add_option("--order", c.order, "order id (default: a random one)");
+    receipt->callback([&c] { c.action = [&c](Admin& a) { a.MakeReceipt(c.text, c.order); }; });
+}
+
+}  // namespace idlerig::devserver

@@ -1,0 +1,54 @@
+#pragma once
+// The admin command line of the development server ("idlerig-devserver admin <command>"): it works
+// directly on the server's database, also while the server runs, so people and tests can put a
+// player or a contest into any state: start or finish a contest now, grant gems, ban a user or a
+// country, move a user to a country, list users, contests and banner counts, and make a signed
+// store receipt for trying a purchase by hand.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "server/GameStore.h"
+
+namespace CLI {
+class App;
+}
+
+namespace idlerig::devserver {
+
+class Admin {
+public:
+    Admin(GameStore& store, std::ostream& out) : _store(store), _out(out) {}
+
+    void ListUsers();
+    void GrantGems(std::int64_t userId, std::int64_t amount);
+    void SetBanned(std::int64_t userId, bool banned);
+    void SetCountryBanned(const std::string& country, bool banned);
+    void SetCountry(std::int64_t userId, const std::string& country);
+    void ContestStart(std::optional<std::int64_t> durationSeconds);
+    void ContestFinish();
+    void ListContests();
+    void BannerStats();
+    void MakeReceipt(const std::string& sku, const std::string& orderId);
+
+private:
+    GameStore& _store;
+    std::ostream& _out;
+};
+
+// The admin commands as the subcommand "admin" of a command line: parsing fills `action` with the
+// chosen command, which the caller then runs on an Admin of the opened store.
+struct AdminCommand {
+    std::function<void(Admin&)> action;
+    std::int64_t userId = 0;
+    std::int64_t amount = 0;
+    std::int64_t duration = 0;
+    std::string text;
+    std::string order;
+};
+void AddAdminCommands(CLI::App& app, AdminCommand& command);
+
+}  // namespace idlerig::devserver

@@ -1,0 +1,52 @@
+#pragma once
+// The development game server: the LocalHost environment of the game. Plain HTTP (cpp-httplib)
+// answering every game-server request under /api/v2 with the protocol's JSON replies, the
+// BTC/USD spot price and daily candles of the price feed, the banner images and the info pages.
+// Requests are served on a pool of threads; the state lives in the GameStore's SQLite database.
+//
+// In tests: DevServer server(config, databasePath, clock); server.Start("127.0.0.1", 0);
+// then talk to server.Port(); the destructor stops it.
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/GameStore.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace idlerig::devserver {
+
+class DevServer {
+public:
+    DevServer(ServerConfig config, const std::string& databasePath,
+              std::shared_ptr<const IServerClock> clock = std::make_shared<SystemServerClock>());
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+    ~DevServer();
+
+    // Binds the listening socket; port 0 picks a free one. Returns the port; throws when it cannot bind.
+    int Bind(const std::string& host, int port);
+    // Serves until Stop(); call after Bind().
+    void Run();
+    // Bind() and Run() on a thread of its own; returns once requests are being accepted.
+    int Start(const std::string& host, int port);
+    // Stops accepting, lets requests in progress finish, and returns once the server has stopped.
+    void Stop();
+
+    int Port() const { return _port; }
+    GameStore& Store() { return *_store; }
+
+private:
+    void Routes();
+
+    std::unique_ptr<GameStore> _store;
+    std::unique_ptr<httplib::Server> _http;
+    std::thread _thread;
+    int _port = 0;
+    std::string _pages[3];
+};
+
+}  // namespace idlerig::devserver

@@ -1,0 +1,170 @@
+#include "server/SaveStates.h"
+
+#include "server/ApiError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <set>
+
+namespace idlerig::devserver {
+namespace {
+
+constexpr std::array<std::string_view, 10> MinerTypes = {"Junkcoin", "NEM",      "Komodo",   "Neo",          "Litecoin",
+                                                         "Monero",   "Dash",     "Ethereum", "Bitcoin_Cash", "Bitcoin"};
+constexpr std::int64_t Int32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
+// A coefficient is below 1000 in normal form; narrowing to a 32-bit float may round it up to 1000.
+constexpr double CoofLimit = 1000.0;
+
+struct AmountField {
+    const char* coofKey;
+    const char* magnitudeKey;
+    double StateRecord::*coof;
+    std::int64_t StateRecord::*magnitude;
+};
+
+constexpr std::array<AmountField, 5> Amounts = {{
+    {"state[btc_coof]", "state[btc_magnitude]", &StateRecord::btcCoof, &StateRecord::btcMagnitude},
+    {"state[usd_coof]", "state[usd_magnitude]", &StateRecord::usdCoof, &StateRecord::usdMagnitude},
+    {"state[lifetime_btc_coof]", "state[lifetime_btc_magnitude]", &StateRecord::lifetimeBtcCoof,
+     &StateRecord::lifetimeBtcMagnitude},
+    {"state[leaderboard_btc_coof]", "state[leaderboard_btc_magnitude]", &StateRecord::leaderboardBtcCoof,
+     &StateRecord::leaderboardBtcMagnitude},
+    {"state[investors_coof]", "state[investors_magnitude]", &StateRecord::investorsCoof,
+     &StateRecord::investorsMagnitude},
+}};
+
+constexpr std::string_view MinerPrefix = "state[miners][][";
+
+std::string MinersJson(const std::vector<MinerRecord>& miners) {
+    auto list = nlohmann::json::array();
+    for (const auto& miner : miners)
+        list.push_back({{"miner_type", miner.minerType}, {"is_active", miner.isActive}, {"rig_count", miner.rigCount},
+                        {"level", miner.level}, {"is_auto", miner.isAuto}, {"started_at", miner.startedAt},
+                        {"position", miner.position}});
+    return list.dump();
+}
+
+std::vector<MinerRecord> MinersFromJson(const std::string& text) {
+    std::vector<MinerRecord> miners;
+    for (const auto& item : nlohmann::json::parse(text)) {
+        MinerRecord miner;
+        miner.minerType = item.at("miner_type").get<std::string>();
+        miner.isActive = item.at("is_active").get<bool>();
+        miner.rigCount = item.at("rig_count").get<std::int64_t>();
+        miner.level = item.at("level").get<std::int64_t>();
+        miner.isAuto = item.at("is_auto").get<bool>();
+        miner.startedAt = item.at("started_at").get<std::int64_t>();
+        miner.position = item.at("position").get<std::int64_t>();
+        miners.push_back(std::move(miner));
+    }
+    return miners;
+}
+
+}  // namespace
+
+StateRecord SaveStates::FromForm(const Form& form) {
+    StateRecord record;
+    for (const auto& amount : Amounts) {
+        record.*amount.coof = form.Float(amount.coofKey, -CoofLimit, CoofLimit);
+        record.*amount.magnitude = form.Int(amount.magnitudeKey, Int32Min, Int32Max);
+    }
+    record.eventId = form.Int("state[event_id]", Int32Min, Int32Max);
+
+    // The i-th value of every miner key belongs to the i-th line; each key must come equally often.
+    const auto types = form.All("state[miners][][miner_type]");
+    const auto active = form.All("state[miners][][is_active]");
+    const auto rigs = form.All("state[miners][][rig_count]");
+    const auto levels = form.All("state[miners][][level]");
+    const auto autos = form.All("state[miners][][is_auto]");
+    const auto started = form.All("state[miners][][started_at]");
+    const auto positions = form.All("state[miners][][position]");
+    const std::size_t count = types.size();
+    for (const auto* list : {&active, &rigs, &levels, &autos, &started, &positions})
+        if (list->size() != count) throw ApiError::Invalid("every miner needs all seven state[miners][] fields");
+    for (const auto& [key, value] : form.Fields())
+        if (key.starts_with(MinerPrefix) && key != "state[miners][][miner_type]" && key != "state[miners][][is_active]" &&
+            key != "state[miners][][rig_count]" && key != "state[miners][][level]" && key != "state[miners][][is_auto]" &&
+            key != "state[miners][][started_at]" && key != "state[miners][][position]")
+            throw ApiError::Invalid("unknown miner field \"" + key + "\"");
+    if (count > MinerTypes.size()) throw ApiError::Invalid("more miners than mining lines");
+
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < count; ++i) {
+        MinerRecord miner;
+        miner.minerType = *types[i];
+        if (std::find(MinerTypes.begin(), MinerTypes.end(), miner.minerType) == MinerTypes.end())
+            throw ApiError::Invalid("unknown miner_type \"" + (Form::IsCleanText(miner.minerType) ? miner.minerType : "?") + "\"");
+        if (!seen.insert(miner.minerType).second) throw ApiError::Invalid("miner_type " + miner.minerType + " sent twice");
+        miner.isActive = Form::CheckBool("state[miners][][is_active]", *active[i]);
+        miner.rigCount = Form::CheckInt("state[miners][][rig_count]", *rigs[i], 0, Int32Max);
+        miner.level = Form::CheckInt("state[miners][][level]", *levels[i], 0, Int32Max);
+        miner.isAuto = Form::CheckBool("state[miners][][is_auto]", *autos[i]);
+        miner.startedAt = Form::CheckInt("state[miners][][started_at]", *started[i], 0, Int32Max);
+        miner.position = Form::CheckInt("state[miners][][position]", *positions[i], 0, Int32Max);
+        record.miners.push_back(std::move(miner));
+    }
+    return record;
+}
+
+StateRecord SaveStates::Fresh(std::int64_t eventId) {
+    StateRecord record;
+    record.eventId = eventId;
+    MinerRecord first;
+    first.minerType = std::string(MinerTypes.front());
+    first.isActive = true;
+    first.rigCount = 1;
+    record.miners.push_back(first);
+    return record;
+}
+
+StateRecord SaveStates::Load(Connection& connection, std::int64_t userId, const std::string& stateName) {
+    auto find = connection.Prepare(
+        "SELECT btc_coof, btc_magnitude, usd_coof, usd_magnitude, investors_coof, investors_magnitude, "
+        "lifetime_btc_coof, lifetime_btc_magnitude, leaderboard_btc_coof, leaderboard_btc_magnitude, event_id, "
+        "file_updated_time, miners FROM states WHERE user_id = ? AND state_name = ?");
+    find.Bind(1, userId).Bind(2, stateName);
+    if (!find.Step()) return Fresh(ParseStateName(stateName).value_or(0));
+    StateRecord record;
+    record.btcCoof = find.Real(0);
+    record.btcMagnitude = find.Int(1);
+    record.usdCoof = find.Real(2);
+    record.usdMagnitude = find.Int(3);
+    record.investorsCoof = find.Real(4);
+    record.investorsMagnitude = find.Int(5);
+    record.lifetimeBtcCoof = find.Real(6);
+    record.lifetimeBtcMagnitude = find.Int(7);
+    record.leaderboardBtcCoof = find.Real(8);
+    record.leaderboardBtcMagnitude = find.Int(9);
+    record.eventId = find.Int(10);
+    record.fileUpdatedTime = find.Int(11);
+    record.miners = MinersFromJson(find.Text(12));
+    return record;
+}
+
+StateRecord SaveStates::Save(Connection& connection, std::int64_t userId, const std::string& stateName,
+                             StateRecord record) {
+    const std::int64_t stateEvent = ParseStateName(stateName).value_or(0);
+    if ((stateEvent == 0 && record.eventId > 0) || (stateEvent != 0 && record.eventId != stateEvent))
+        throw ApiError::Invalid("state[event_id] does not name the game state " + stateName);
+    record.fileUpdatedTime = _context.clock.Now();
+    auto save = connection.Prepare(
+        "INSERT OR REPLACE INTO states (user_id, state_name, btc_coof, btc_magnitude, usd_coof, usd_magnitude, "
+        "investors_coof, investors_magnitude, lifetime_btc_coof, lifetime_btc_magnitude, leaderboard_btc_coof, "
+        "leaderboard_btc_magnitude, leaderboard_score, event_id, file_updated_time, miners) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    save.Bind(1, userId).Bind(2, stateName);
+    save.Bind(3, record.btcCoof).Bind(4, record.btcMagnitude).Bind(5, record.usdCoof).Bind(6, record.usdMagnitude);
+    save.Bind(7, record.investorsCoof).Bind(8, record.investorsMagnitude);
+    save.Bind(9, record.lifetimeBtcCoof).Bind(10, record.lifetimeBtcMagnitude);
+    save.Bind(11, record.leaderboardBtcCoof).Bind(12, record.leaderboardBtcMagnitude);
+    save.Bind(13, AmountLog(record.leaderboardBtcCoof, record.leaderboardBtcMagnitude));
+    save.Bind(14, record.eventId).Bind(15, record.fileUpdatedTime).Bind(16, MinersJson(record.miners));
+    save.Run();
+    return record;
+}
+
+}  // namespace idlerig::devserver

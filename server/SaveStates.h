@@ -1,0 +1,33 @@
+#pragma once
+// The saved game states: one record per user and game state ("default" or a contest id), replaced
+// as a whole by every upload, with `file_updated_time` set to the server's time of the upload. A
+// state that was never uploaded reads as a fresh record (no balances, the first mining line owned
+// with one rig), so a new player or a new contest starts from the beginning.
+
+#include <cstdint>
+#include <string>
+
+#include "server/Form.h"
+#include "server/Records.h"
+#include "server/StoreContext.h"
+
+namespace idlerig::devserver {
+
+class SaveStates {
+public:
+    explicit SaveStates(StoreContext context) : _context(context) {}
+
+    // The upload form: the eleven `state[...]` scalars and the repeated `state[miners][][...]` groups.
+    // Throws ApiError for a missing, malformed or out-of-range field.
+    static StateRecord FromForm(const Form& form);
+    static StateRecord Fresh(std::int64_t eventId);
+
+    StateRecord Load(Connection& connection, std::int64_t userId, const std::string& stateName);
+    // Stores the record (its event id must name this state) and returns it with its new update time.
+    StateRecord Save(Connection& connection, std::int64_t userId, const std::string& stateName, StateRecord record);
+
+private:
+    StoreContext _context;
+};
+
+}  // namespace idlerig::devserver

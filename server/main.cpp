@@ -1,0 +1,75 @@
+// idlerig-devserver: the development game server (the game's LocalHost environment).
+//
+//   idlerig-devserver [--config FILE] [--db FILE] [--host HOST] [--port PORT] [--log-level LEVEL]
+//   idlerig-devserver [--config FILE] [--db FILE] admin <command> ...
+//
+// Serves until SIGINT or SIGTERM, then lets running requests finish and exits.
+
+#include "server/Admin.h"
+#include "server/DevServer.h"
+
+#include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
+
+#include <csignal>
+#include <iostream>
+#include <pthread.h>
+
+using namespace idlerig::devserver;
+
+int main(int argc, char** argv) {
+    // Blocked in every thread; the main thread takes them with sigwait and stops the server. A shell
+    // may start a background job with SIGINT ignored, which would discard it: take the default first.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    CLI::App app{"idlerig development game server"};
+    std::string configFile = ServerConfig::DefaultFile().string();
+    std::string database, host, logLevel = "info";
+    int port = -1;
+    app.add_option("--config", configFile, "JSON configuration file")->capture_default_str();
+    app.add_option("--db", database, "SQLite database file (default: from the configuration, else the data folder)");
+    app.add_option("--host", host, "address to listen on (default from the configuration: 127.0.0.1)");
+    app.add_option("--port", port, "port to listen on (default from the configuration: 3000; 0 picks a free one)");
+    app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
+    AdminCommand admin;
+    AddAdminCommands(app, admin);
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        spdlog::set_level(spdlog::level::from_str(logLevel));
+        ServerConfig config = ServerConfig::Load(configFile);
+        if (!database.empty()) config.databasePath = database;
+        if (config.databasePath.empty()) config.databasePath = DefaultDatabasePath();
+        if (!host.empty()) config.host = host;
+        if (port >= 0) config.port = port;
+        const std::string databasePath = config.databasePath;
+
+        if (admin.action) {
+            GameStore store(std::move(config), databasePath, std::make_shared<SystemServerClock>());
+            Admin commands(store, std::cout);
+            admin.action(commands);
+            return 0;
+        }
+
+        const std::string listenHost = config.host;
+        const int listenPort = config.port;
+        DevServer server(std::move(config), databasePath);
+        const int bound = server.Start(listenHost, listenPort);
+        spdlog::info("idlerig-devserver listening on http://{}:{} (database {})", listenHost, bound, databasePath);
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        spdlog::info("stopping on {}", signal == SIGINT ? "SIGINT" : "SIGTERM");
+        server.Stop();
+        spdlog::info("stopped");
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "idlerig-devserver: " << error.what() << '\n';
+        return 1;
+    }
+}
