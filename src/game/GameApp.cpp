@@ -132,6 +132,7 @@ void GameApp::InstallSingletons() {
     apiSettings.playerToken = [] { return PlayerPrefsHelper::GetPlayersToken(); };
     apiSettings.deviceUniqueIdentifier = [deviceInfo] { return deviceInfo->DeviceUniqueIdentifier(); };
     auto api = std::make_shared<ApiInterface>(_loop, *transport, *gamesSignIn, apiSettings);
+    api->Start(); // the client's object starts with the app
     _container.BindInstance(api);
 
     SimulatedSocialSdk::Settings socialSettings;
@@ -270,7 +271,8 @@ void GameApp::RegisterScenes() {
 void GameApp::Start() { SceneManager().LoadScene(Scenes::LoadingScene); }
 
 bool GameApp::InMainScene() const {
-    return const_cast<GameApp*>(this)->SceneManager().IsScene(Scenes::MainScene) && _controller != nullptr;
+    auto& manager = const_cast<GameApp*>(this)->SceneManager();
+    return manager.IsScene(Scenes::MainScene) && !manager.isSceneLoading && _controller != nullptr;
 }
 
 PlayerData& GameApp::Player() { return *_container.Resolve<PlayerData>(); }

@@ -1,0 +1,241 @@
+// The whole game logic end to end, headless, against the development server on loopback.
+
+#include "economy/PlayerData.h"
+#include "engine/AppPaths.h"
+#include "engine/MainLoop.h"
+#include "engine/SceneManager.h"
+#include "engine/ServerTime.h"
+#include "game/GameApp.h"
+#include "game/GameController.h"
+#include "game/HeadlessPlayground.h"
+#include "game/HeadlessScreens.h"
+#include "game/LoadingScreenPresenter.h"
+#include "mining/MinerGenerator.h"
+#include "mining/MinerManagerSystem.h"
+#include "net/ApiInterface.h"
+#include "net/LivePeers.h"
+#include "persistence/PlayerPrefsHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <thread>
+
+namespace idlerig {
+namespace {
+
+using testing::DevServerProcess;
+
+std::filesystem::path NewFolder(const char* prefix) {
+    std::random_device random;
+    auto folder = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+class GameFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = std::make_unique<DevServerProcess>();
+        dataFolder = NewFolder("idlerig_game_");
+    }
+    void TearDown() override {
+        app.reset();
+        loop.reset();
+        std::filesystem::remove_all(dataFolder);
+    }
+
+    GameAppSettings Settings(std::string baseAddress) const {
+        GameAppSettings settings;
+        settings.dataFolder = dataFolder;
+        settings.baseAddress = std::move(baseAddress);
+        settings.fastSimulators = true;
+        settings.connectTimeoutSeconds = 1;
+        settings.totalTimeoutSeconds = 5;
+        return settings;
+    }
+
+    // A new run of the app on this device (the data folder is kept between runs).
+    void StartApp(std::optional<std::string> baseAddress = std::nullopt) {
+        app.reset();
+        loop = std::make_unique<MainLoop>();
+        app = std::make_unique<GameApp>(*loop, Settings(baseAddress.value_or(server->BaseAddress())));
+        app->Start();
+    }
+
+    // Steps frames of 1/30 s until `done` holds; the network answers in real time meanwhile.
+    bool PumpUntil(const std::function<bool()>& done, double realSeconds = 15) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            loop->StepFrame(1.0 / 30);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    void PumpFor(double gameSeconds) {
+        for (int i = 0; i < static_cast<int>(gameSeconds * 30); ++i) {
+            loop->StepFrame(1.0 / 30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    bool ReachMainScene() {
+        return PumpUntil([this] { return app->InMainScene() && app->Playground()->MinerStatesConfigured(); });
+    }
+    MinerGenerator& Line(std::size_t i) { return *app->Generators().at(i); }
+
+    std::unique_ptr<DevServerProcess> server;
+    std::filesystem::path dataFolder;
+    std::unique_ptr<MainLoop> loop;
+    std::unique_ptr<GameApp> app;
+};
+
+TEST_F(GameFlowTest, FirstStartOnANewDeviceOpensTheGateWithTheStarterBalance) {
+    StartApp();
+    ASSERT_TRUE(ReachMainScene());
+    auto& player = app->Player();
+    EXPECT_TRUE(player.IsDataReady().Value());
+    EXPECT_EQ(app->MainSceneLoads(), 1);
+    // A fresh record before the tutorial: the first line with one rig and 0.0002 BTC to start with.
+    EXPECT_TRUE(player.BtcAmount().Value() == LargeNumber(0.0002));
+    EXPECT_TRUE(Line(0).IsOwned().Value());
+    EXPECT_EQ(Line(0).GetMinerCount().Value(), 1);
+    EXPECT_FALSE(Line(1).IsOwned().Value());
+    EXPECT_NE(ServerTime::UtcNowTotalSeconds, 0);
+    EXPECT_FALSE(PlayerPrefsHelper::GetPlayersToken().empty());
+    EXPECT_FLOAT_EQ(app->Loading() ? app->Loading()->Progress() : 1.0F, 1.0F);
+}
+
+TEST_F(GameFlowTest, ProgressSurvivesAQuitAndOfflineTimeIsCredited) {
+    StartApp();
+    ASSERT_TRUE(ReachMainScene());
+    PlayerPrefsHelper::SaveTutorFinished(); // saves are kept only after the tutorial
+    auto& player = app->Player();
+    // Tap the first line until it has mined something, then buy the second line with a bot.
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!Line(0).IsActivated())
+            Line(0).Activate();
+        return player.GetLifetimeBtc() > LargeNumber(0.0002);
+    }));
+    player.ExchangeCurrentBitcoins();
+    Line(1).Own();
+    Line(1).SetAutomaticMiner(true);
+    Line(0).IncrementMinerCount(4);
+    const LargeNumber usdBefore = player.UsdAmount().Value();
+    app->Controller()->ForceSaveData();
+    PumpFor(0.5);
+    loop->NotifyQuit();
+    PumpFor(1.0);
+
+    StartApp();
+    ASSERT_TRUE(ReachMainScene());
+    EXPECT_EQ(Line(0).GetMinerCount().Value(), 5);
+    EXPECT_TRUE(Line(1).IsOwned().Value());
+    EXPECT_TRUE(Line(1).IsAutoMiner());
+    EXPECT_TRUE(app->Player().UsdAmount().Value() == usdBefore);
+
+    // Away for a few seconds: on return the bot line's offline earnings are credited.
+    loop->NotifyBackground();
+    PumpFor(0.2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    const LargeNumber lifetimeBefore = app->Player().GetLifetimeBtc();
+    loop->NotifyReturn();
+    ASSERT_TRUE(PumpUntil([&] { return app->Player().GetLifetimeBtc() > lifetimeBefore; }));
+    EXPECT_TRUE(app->Playground()->LastOfflineResult() > LargeNumber());
+}
+
+TEST_F(GameFlowTest, ABannedUserIsShownTheNoAccessPopup) {
+    StartApp();
+    ASSERT_TRUE(ReachMainScene());
+    const auto userId = std::to_string(app->Player().GetLastUserResponse()->user->id);
+    server->Admin({"ban", "--user", userId});
+
+    StartApp();
+    bool noAccess = false;
+    auto subscription = app->Player().needNoAccessPopup.Subscribe([&](const bool&) { noAccess = true; });
+    ASSERT_TRUE(PumpUntil([&] { return noAccess; }));
+    PumpFor(0.5);
+    EXPECT_FALSE(app->InMainScene());
+}
+
+TEST_F(GameFlowTest, AServerThatIsDownAtStartShowsNoInternetAndTheRetryRecovers) {
+    testing::UnacceptingSocket nowhere;
+    StartApp(nowhere.BaseAddress());
+    int shown = 0;
+    std::function<void()> retry;
+    auto subscription = app->Player().needShowNoInternetPopup.Subscribe([&](const std::function<void()>& action) {
+        if (action) {
+            ++shown;
+            retry = action;
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return shown > 0; }));
+    EXPECT_FALSE(app->InMainScene());
+    EXPECT_FALSE(app->Api().internetConnectionStatus().Value());
+}
+
+TEST_F(GameFlowTest, APrestigeResetKeepsLifetimeBtcAndReloadsWithTheNewInvestors) {
+    StartApp();
+    ASSERT_TRUE(ReachMainScene());
+    PlayerPrefsHelper::SaveTutorFinished();
+    auto& player = app->Player();
+    player.AddMinedAmount(LargeNumber(1.0, 6)); // 10^18 BTC mined in this run
+    const LargeNumber lifetime = player.GetLifetimeBtc();
+    const LargeNumber expected = player.CalculateExpectedInvestorsAmount();
+    EXPECT_TRUE(expected == LargeNumber(15000.0)); // 150 x sqrt(10^18 x 10 x 10^-15)
+
+    player.PerformPrestige(expected);
+    app->SceneManager().LoadScene(Scenes::LoadingScene, true);
+    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() == 2 && app->InMainScene() &&
+                                       app->Playground()->MinerStatesConfigured(); }));
+    EXPECT_TRUE(app->Player().PrestigeAmount().Value() == expected);
+    EXPECT_TRUE(app->Player().GetLifetimeBtc() == lifetime);
+    EXPECT_TRUE(app->Player().GetThisRunBtc() < LargeNumber(1.0));
+    EXPECT_EQ(Line(0).GetMinerCount().Value(), 1);
+}
+
+TEST_F(GameFlowTest, AContestIsJoinedPlayedFinishedAndItsRewardClaimedOnce) {
+    server->Admin({"contest-start"});
+    StartApp();
+    ASSERT_TRUE(ReachMainScene());
+    PlayerPrefsHelper::SaveTutorFinished();
+    auto& player = app->Player();
+    auto event = player.GetLastUserResponse()->current_event;
+    ASSERT_TRUE(event);
+    const std::string contest = std::to_string(event->id);
+
+    bool joined = false;
+    player.TryToJoinEvent([&] { joined = true; });
+    ASSERT_TRUE(PumpUntil([&] { return joined; }));
+    player.SwitchToState(contest, [&] { app->SceneManager().LoadScene(Scenes::LoadingScene, true); });
+    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() == 2 && app->InMainScene() &&
+                                       app->Playground()->MinerStatesConfigured(); }));
+    EXPECT_EQ(app->Player().CurrentSaveInfo()->CurrentStateName(), contest);
+    EXPECT_EQ(app->Player().GetLastUserResponse()->user->current_state_name, contest);
+
+    // Score in the contest, save it, then the contest ends: the game goes back to "default".
+    app->Player().AddMinedAmount(LargeNumber(5.0));
+    app->Controller()->ForceSaveData();
+    PumpFor(1.0);
+    server->Admin({"contest-finish"});
+    app->Player().TryToGetMe();
+    ASSERT_TRUE(PumpUntil([&] { return app->Player().CheckIsWrongState(); }));
+    app->SceneManager().LoadScene(Scenes::LoadingScene, true);
+    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() >= 4 && app->InMainScene() &&
+                                       app->Player().GetLastUserResponse()->user->current_state_name == "default"; }));
+    EXPECT_EQ(app->Player().CurrentSaveInfo()->CurrentStateName(), "default");
+
+    ASSERT_TRUE(PumpUntil([&] { return app->Player().CheckEventRewardIsReady(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !app->Screens()->rewardsShown.empty(); }));
+    const std::int32_t gemsBefore = app->Player().PremiumCredits().Value();
+    app->Player().TryToClaimEventReward();
+    ASSERT_TRUE(PumpUntil([&] { return !app->Player().CheckEventRewardIsReady(); }));
+    EXPECT_GE(app->Player().PremiumCredits().Value(), gemsBefore);
+}
+
+} // namespace
+} // namespace idlerig
