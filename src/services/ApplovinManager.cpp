@@ -47,6 +47,13 @@ double ApplovinManager::RetryDelaySeconds(int retryAttempt) {
 }
 
 void ApplovinManager::ShowRewardedAd(std::function<void()> onReceiveReward, std::function<void()> onAdSkippedOrFailed) {
+    if (_rewardedSubscriptions.Count() == 0) {
+        // Before the service has initialised no outcome of the service would reach us.
+        Log::Warning("Rewarded ads are not initialized; the show request is skipped");
+        if (onAdSkippedOrFailed)
+            _refusedShows.After(0, std::move(onAdSkippedOrFailed));
+        return;
+    }
     if (_isShowing) {
         // A second show while one is open would end the open showing's outcome through the shared
         // lists; this call alone is reported as skipped, on the next frame.

@@ -2,8 +2,9 @@
 // Rewarded ads for the game: initialises the ads service, keeps one rewarded ad loaded, retries a
 // failed load after 2, 4, 8, 16, 32, 64, 64, ... seconds, publishes readiness and shows an ad with
 // exactly one of two outcomes per showing (rewarded, or skipped/failed). The handlers on the
-// service are registered once however often Initialize runs. A show asked for while another showing
-// is still open reports its own skipped outcome at once and leaves the open showing alone.
+// service are registered once however often Initialize runs. A show asked for before the service
+// has initialised, or while another showing is still open, reports its own skipped outcome on the
+// next frame and leaves the open showing alone.
 // App-wide single instance, main thread only; it owns its subscriptions and timers.
 
 #include "engine/CallbackList.h"

@@ -57,11 +57,22 @@ protected:
     std::vector<double> loadTimes;
 };
 
-TEST_F(ApplovinManagerTest, NothingIsReadyBeforeInitialization) {
+TEST_F(ApplovinManagerTest, NothingIsReadyBeforeInitializationAndAShowThenIsSkipped) {
     frames.Run(10);
     EXPECT_FALSE(manager->IsRewardedAdReady().Value());
     EXPECT_FALSE(manager->IsAdsReady());
     EXPECT_EQ(ads->LoadRequests(), 0);
+
+    Outcomes early;
+    Show(early);
+    EXPECT_EQ(early.skips, 1);
+    InitializeAndLoad(); // an early show leaves nothing behind that blocks later ones
+    Outcomes later;
+    Show(later);
+    ads->CompleteShownAd();
+    frames.Run(0.5);
+    EXPECT_EQ(later.rewards, 1);
+    EXPECT_EQ(early.rewards + early.skips, 1);
 }
 
 TEST_F(ApplovinManagerTest, RetryDelaysGrowToSixtyFourSeconds) {

@@ -1,6 +1,8 @@
 #include "services/DevToDevFileSink.h"
 #include "services/DevToDevManager.h"
 
+#include "numbers/LargeNumber.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -57,7 +59,7 @@ TEST(DevToDevManagerTest, KeepsIntegersTextsAndDoublesInOrderAndDropsTheRest) {
         {"int, text, float", {{"a", 5}, {"b", std::string("x")}, {"c", 1.5f}}, {{"a", 5}, {"b", std::string("x")}}},
         {"missing text", {{"a", std::any{}}, {"b", 2.25}}, {{"b", 2.25}}},
         {"literal and null literal", {{"a", "lit"}, {"b", static_cast<const char*>(nullptr)}}, {{"a", std::string("lit")}}},
-        {"bool and 64-bit", {{"a", true}, {"b", std::int64_t{7}}, {"c", -3}}, {{"c", -3}}},
+        {"bool, 64-bit, LargeNumber", {{"a", true}, {"b", std::int64_t{7}}, {"c", -3}, {"d", LargeNumber(1.5, 2)}}, {{"c", -3}}},
         {"key names", {{DevToDevKeys::rigs_amount, 10}}, {{"rigs_amount", 10}}},
     };
     for (const auto& c : cases)
