@@ -1,4 +1,5 @@
 #include "net/BuildSettings.h"
+#include "net/BuildSettingsSO.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,15 @@ TEST(BuildSettings, MissingOrUnsafeSettingsAreClearErrors) {
         }
     }
     EXPECT_THROW(BuildSettings::Load(nlohmann::json::object(), Variables({})), std::runtime_error);
+}
+
+TEST(BuildSettings, StaticAccessLoadsTheGameConfigurationOnce) {
+    EXPECT_EQ(BuildSettingsSO::Environment(), EnvironmentType::LocalHost);
+    EXPECT_TRUE(BuildSettingsSO::IsTestMode());
+    auto settings = BuildSettingsSO::Instance().BuildSettings;
+    settings.isTestMode = false;
+    BuildSettingsSO::Install(settings);
+    EXPECT_FALSE(BuildSettingsSO::IsTestMode());
 }
 
 } // namespace
