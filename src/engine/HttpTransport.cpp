@@ -361,7 +361,10 @@ HttpRequestHandle CurlHttpTransport::Send(HttpRequest request, HttpCallback call
         done);
 }
 
-void CurlHttpTransport::Poll() { _impl->Poll(); }
+void CurlHttpTransport::Poll() {
+    auto impl = _impl; // a callback may destroy this transport
+    impl->Poll();
+}
 
 std::size_t CurlHttpTransport::InFlight() const { return _impl->transfers.size(); }
 
