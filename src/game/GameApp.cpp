@@ -117,7 +117,9 @@ void GameApp::InstallSingletons() {
     CurlHttpTransport::Settings transportSettings;
     transportSettings.connectTimeoutSeconds = _settings.connectTimeoutSeconds;
     transportSettings.totalTimeoutSeconds = _settings.totalTimeoutSeconds;
-    auto transport = std::make_shared<CurlHttpTransport>(_loop, transportSettings);
+    std::shared_ptr<IHttpTransport> transport = _settings.transport;
+    if (!transport)
+        transport = std::make_shared<CurlHttpTransport>(_loop, transportSettings);
     _container.BindInstance(transport);
 
     SimulatedGamesSignInService::Settings signInSettings;
@@ -188,13 +190,17 @@ void GameApp::InstallSingletons() {
         std::make_shared<SaveManager>(*api, *localSave, _container.Resolve<SettingsSO>()->miners);
     _container.BindInstance(saveManager);
 
-    SoundClips clips;
-    clips.click = std::make_shared<AudioClip>(SynthesizeClick());
-    clips.buyRig = std::make_shared<AudioClip>(SynthesizeBuyRig());
-    clips.buyRigNew = std::make_shared<AudioClip>(SynthesizeBuyRigNew());
-    clips.exchange = std::make_shared<AudioClip>(SynthesizeExchange());
-    clips.menu_clicked = std::make_shared<AudioClip>(SynthesizeMenuClicked());
-    clips.MainMusic = std::make_shared<AudioClip>(SynthesizeMainMusic());
+    // The clips are synthesised once per process (the music takes a while) and shared after that.
+    static const SoundClips clips = [] {
+        SoundClips made;
+        made.click = std::make_shared<AudioClip>(SynthesizeClick());
+        made.buyRig = std::make_shared<AudioClip>(SynthesizeBuyRig());
+        made.buyRigNew = std::make_shared<AudioClip>(SynthesizeBuyRigNew());
+        made.exchange = std::make_shared<AudioClip>(SynthesizeExchange());
+        made.menu_clicked = std::make_shared<AudioClip>(SynthesizeMenuClicked());
+        made.MainMusic = std::make_shared<AudioClip>(SynthesizeMainMusic());
+        return made;
+    }();
     if (!_settings.audio)
         setenv("SDL_AUDIODRIVER", "dummy", 0); // silent, without a device
     std::shared_ptr<IAudioOutput> audioOutput = std::make_shared<SdlAudioOutput>();

@@ -22,6 +22,7 @@ class ApiInterface;
 class GameController;
 class HeadlessPlayground;
 class HeadlessScreens;
+class IHttpTransport;
 class ILoadingScreenView;
 class IMinerManager;
 class LoadingScreenPresenter;
@@ -44,6 +45,7 @@ struct GameAppSettings {
     double connectTimeoutSeconds = 5;
     double totalTimeoutSeconds = 20;
     bool audio = false;                      // open an audio device
+    std::shared_ptr<IHttpTransport> transport; // none: libcurl (tests hand in a scripted one)
 };
 
 class GameApp {

@@ -1,0 +1,302 @@
+// PlayerData on the whole app-wide composition, with the game server scripted request by request.
+
+#include "../net/FakeHttpTransport.h"
+
+#include "economy/PlayerData.h"
+#include "engine/Clock.h"
+#include "engine/MainLoop.h"
+#include "engine/ServerTime.h"
+#include "game/GameApp.h"
+#include "mining/MinerGenerator.h"
+#include "persistence/PlayerPrefsHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <thread>
+
+namespace idlerig {
+namespace {
+
+using testing::FakeHttpTransport;
+
+constexpr const char* kSignIn = R"({"access_token":"tok-1","app_version":2,"update_url":"market://x",
+  "user":{"id":7,"current_state_name":"default","points":5},
+  "investors_multiplier":150,"investors_divider":10,"investors_divider_power":15})";
+constexpr const char* kUser = R"({"user":{"id":7,"current_state_name":"default","points":40}})";
+constexpr const char* kSave =
+    R"({"file_updated_time":1700000000,"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":1}]})";
+constexpr const char* kMarket = R"({"products":[{"id":1,"sku":"idlerig.gems.20","price_usd":99,"points":20}]})";
+
+class PlayerDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        folder = std::filesystem::temp_directory_path() / ("idlerig_economy_" + std::to_string(random()));
+        transport = std::make_shared<FakeHttpTransport>();
+        clock = std::make_shared<ManualClock>();
+        loop = std::make_unique<MainLoop>(clock);
+        GameAppSettings settings;
+        settings.dataFolder = folder;
+        settings.baseAddress = "http://game.test";
+        settings.fastSimulators = true;
+        settings.transport = transport;
+        app = std::make_unique<GameApp>(*loop, settings);
+    }
+    void TearDown() override {
+        app.reset();
+        loop.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    PlayerData& Player() { return app->Player(); }
+
+    std::optional<std::size_t> Pending(const std::string& path) const {
+        for (std::size_t i = 0; i < transport->sent.size(); ++i)
+            if (!*transport->sent[i].done && transport->sent[i].request.url.find(path) != std::string::npos)
+                return i;
+        return std::nullopt;
+    }
+    // Steps frames until a request for `path` is waiting (file tasks run on threads meanwhile).
+    std::size_t WaitFor(const std::string& path) {
+        for (int i = 0; i < 2000; ++i) {
+            if (auto index = Pending(path))
+                return *index;
+            loop->StepFrame(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ADD_FAILURE() << "no request for " << path;
+        return 0;
+    }
+    void Answer(const std::string& path, const std::string& body, long status = 200) {
+        transport->Reply(WaitFor(path), status, body);
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            loop->StepFrame(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    // Signs in and answers the start-up requests with the given save record.
+    void LoadWithSave(const std::string& save) {
+        Player().SetDataIsDirty();
+        Player().InitializeGame();
+        Answer("/users/sign_in", kSignIn);
+        Answer("/users/default/state", save);
+        Answer("/users/server_time", R"({"time":1700000000})");
+        Answer("/market/android", kMarket);
+        Answer("/users/me", kUser);
+        Frames(3);
+        ASSERT_TRUE(Player().IsDataReady().Value());
+    }
+
+    std::filesystem::path folder;
+    std::shared_ptr<FakeHttpTransport> transport;
+    std::shared_ptr<ManualClock> clock;
+    std::unique_ptr<MainLoop> loop;
+    std::unique_ptr<GameApp> app;
+};
+
+TEST_F(PlayerDataTest, WalletExchangesAndPaysWithTheStatedComparisons) {
+    auto& player = Player();
+    EXPECT_EQ(player.getStateForMinerType(MinerType::NEM), nullptr); // nothing loaded yet
+
+    player.AddMinedAmount(LargeNumber(4.0));
+    player.ExchangeBitcoinsPart(0.25); // at the stored rate of 10000 before any fetch
+    EXPECT_TRUE(player.UsdAmount().Value() == LargeNumber(10000.0));
+    EXPECT_TRUE(player.BtcAmount().Value() == LargeNumber(3.0));
+
+    player.ExchangeCurrentBitcoins();
+    EXPECT_TRUE(player.BtcAmount().Value() == LargeNumber());
+    EXPECT_TRUE(player.UsdAmount().Value() == LargeNumber(40000.0));
+    player.ExchangeCurrentBitcoins(); // an empty balance changes nothing
+    EXPECT_TRUE(player.UsdAmount().Value() == LargeNumber(40000.0));
+
+    int paid = 0, refused = 0;
+    player.TryToBuyForUsd(LargeNumber(40001.0), [&] { ++paid; }, [&] { ++refused; });
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(player.UsdAmount().Value() == LargeNumber(40000.0));
+    player.TryToBuyForUsd(LargeNumber(40000.0), [&] { ++paid; }, [&] { ++refused; });
+    EXPECT_EQ(paid, 1);
+    EXPECT_TRUE(player.UsdAmount().Value() == LargeNumber());
+
+    for (int i = 0; i < 5; ++i)
+        player.SwitchBuyRigModifier();
+    EXPECT_EQ(player.CurrentBuyRigModifier().Value(), static_cast<int>(BuyRigModifier::X1));
+}
+
+TEST_F(PlayerDataTest, ASmallCreditKeepsTheToleratedBalanceButGrowsTheTotals) {
+    auto& player = Player();
+    player.AddMinedAmount(LargeNumber(500.0001));
+    const LargeNumber lifetime = player.GetLifetimeBtc();
+    int notified = 0;
+    auto subscription = player.BtcAmount().SubscribeToChanges([&](const LargeNumber&) { ++notified; });
+    player.AddMinedAmount(LargeNumber(0.0005));
+    EXPECT_EQ(notified, 0);
+    EXPECT_DOUBLE_EQ(player.BtcAmount().Value().coefficient, 500.0001);
+    EXPECT_NEAR((player.GetLifetimeBtc() - lifetime).Standard(), 0.0005, 1e-9);
+    EXPECT_NEAR(player.GetThisRunBtc().Standard(), 500.0006, 1e-9);
+}
+
+TEST_F(PlayerDataTest, TheGateOpensOnceWhenTheLastOfSaveUserAndMarketArrives) {
+    auto& player = Player();
+    int readyCount = 0;
+    auto subscription = player.IsDataReady().SubscribeToChanges([&](const bool& ready) { readyCount += ready; });
+    player.SetDataIsDirty();
+    player.InitializeGame();
+    Answer("/users/sign_in", kSignIn);
+    WaitFor("/users/default/state");
+    Answer("/market/android", kMarket);
+    Answer("/users/me", kUser);
+    EXPECT_FALSE(player.IsDataReady().Value());
+    Answer("/users/default/state", kSave);
+    Answer("/users/server_time", R"({"time":1700000000})");
+    Frames(3);
+    EXPECT_TRUE(player.IsDataReady().Value());
+    EXPECT_EQ(readyCount, 1);
+    EXPECT_EQ(player.PremiumCredits().Value(), 40); // the server's number
+    EXPECT_EQ(ServerTime::UtcNowTotalSeconds, 1700000000);
+    EXPECT_FALSE(player.IsCustomAdAvailable()); // no banner: the start-up did not wait for one
+    EXPECT_EQ(PlayerPrefsHelper::GetPlayersToken(), "tok-1");
+}
+
+TEST_F(PlayerDataTest, AForcedUpdateStopsTheStartUpWithoutStoringTheToken) {
+    std::string updateUrl;
+    auto subscription = Player().needForceUpdatePopup.Subscribe([&](const std::string& url) { updateUrl = url; });
+    Player().SetDataIsDirty();
+    Player().InitializeGame();
+    std::string newer = kSignIn;
+    newer.replace(newer.find("\"app_version\":2"), 15, "\"app_version\":3");
+    Answer("/users/sign_in", newer);
+    const auto sentAfterSignIn = transport->sent.size();
+    Frames(30);
+    EXPECT_EQ(updateUrl, "market://x");
+    EXPECT_TRUE(PlayerPrefsHelper::GetPlayersToken().empty());
+    EXPECT_EQ(transport->sent.size(), sentAfterSignIn);
+}
+
+TEST_F(PlayerDataTest, TheServerClockTicksOnceASecondWhateverTheNumberOfReads) {
+    LoadWithSave(kSave);
+    Player().UpdateServerTimer({});
+    Answer("/users/server_time", R"({"time":1700000100})");
+    for (int i = 0; i < 60 * 3; ++i)
+        loop->StepFrame(1.0 / 60);
+    EXPECT_EQ(ServerTime::UtcNowTotalSeconds, 1700000103);
+}
+
+TEST_F(PlayerDataTest, SavingBeforeTheTutorialIsFinishedSendsNothing) {
+    LoadWithSave(kSave);
+    const auto before = transport->sent.size();
+    Player().SaveCurrentData({});
+    Frames(10);
+    EXPECT_EQ(transport->sent.size(), before);
+}
+
+struct InvestorsCase {
+    double thisRunBtc;
+    int dividerPower;
+    double expected;
+};
+
+TEST_F(PlayerDataTest, ExpectedInvestorsFollowTheServersCoefficients) {
+    for (auto c : {InvestorsCase{1e16, 15, 1500}, InvestorsCase{0, 15, 0}, InvestorsCase{1e16, 16, 1500},
+                   InvestorsCase{1e16, 17, 1500}, InvestorsCase{1e19, 18, 1500}}) {
+        PlayerPrefsHelper::SaveInvestorsCoefs(150, 10, c.dividerPower);
+        Player().SetDataIsDirty();
+        if (c.thisRunBtc > 0)
+            Player().AddMinedAmount(LargeNumber(c.thisRunBtc));
+        EXPECT_NEAR(Player().CalculateExpectedInvestorsAmount().Standard(), c.expected, 1e-6)
+            << c.thisRunBtc << " BTC, power " << c.dividerPower;
+    }
+}
+
+TEST_F(PlayerDataTest, APrestigeResetAddsInvestorsAndStartsTheRunAgain) {
+    PlayerPrefsHelper::SaveTutorFinished();
+    // A record that was never saved whole: it holds only the first line.
+    LoadWithSave(R"({"btc_coof":12,"btc_magnitude":1,"usd_coof":3,"usd_magnitude":2,
+        "investors_coof":500,"investors_magnitude":0,"lifetime_btc_coof":9,"lifetime_btc_magnitude":5,
+        "leaderboard_btc_coof":1,"leaderboard_btc_magnitude":5,"file_updated_time":1700000000,
+        "miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":40,"level":2,"is_auto":true}]})");
+    int resets = 0;
+    auto subscription = Player().PresigePerfomed.Subscribe([&](const bool&) { ++resets; });
+    const LargeNumber lifetime = Player().GetLifetimeBtc();
+
+    Player().PerformPrestige(LargeNumber(1500.0));
+    EXPECT_TRUE(Player().PrestigeAmount().Value() == LargeNumber(2000.0));
+    EXPECT_TRUE(Player().BtcAmount().Value() == LargeNumber());
+    EXPECT_TRUE(Player().UsdAmount().Value() == LargeNumber());
+    EXPECT_TRUE(Player().GetLifetimeBtc() == lifetime);
+    EXPECT_TRUE(Player().GetThisRunBtc() == LargeNumber());
+    EXPECT_EQ(resets, 1);
+
+    auto save = Player().CurrentSaveInfo();
+    ASSERT_EQ(save->miners.size(), app->Generators().size());
+    EXPECT_EQ(save->miners[0]->miner_type, "Junkcoin");
+    EXPECT_EQ(save->miners[0]->rig_count, 1);
+    EXPECT_FALSE(save->miners[0]->is_auto);
+    EXPECT_EQ(save->miners[1]->miner_type, "NEM");
+    EXPECT_FALSE(save->miners[1]->is_active);
+    EXPECT_EQ(app->Generators()[0]->GetMinerCount().Value(), 1);
+    EXPECT_TRUE(save->miners[3]->prestige == LargeNumber(2000.0));
+    // The reset is uploaded with the new investors.
+    auto put = WaitFor("/users/default/state");
+    EXPECT_EQ(transport->sent[put].request.method, HttpMethod::Put);
+    EXPECT_NE(transport->sent[put].request.body.find("state%5Binvestors_coof%5D=2.0&state%5Binvestors_magnitude%5D=1"), std::string::npos)
+        << transport->sent[put].request.body;
+}
+
+TEST_F(PlayerDataTest, GemsFollowTheServerAndTheMarketWaitsForTheStore) {
+    auto& player = Player();
+    player.AddPremiumAmount(100);
+    EXPECT_EQ(player.PremiumCredits().Value(), 100);
+    player.SetDataIsDirty();
+    player.InitializeGame();
+    Answer("/users/sign_in", kSignIn);
+    Answer("/market/android", kMarket);
+    EXPECT_TRUE(player.GetMarketProducts());
+    EXPECT_FALSE(player.MarketRP().Value()); // the store has not reported yet
+    Frames(5);
+    EXPECT_TRUE(player.MarketRP().Value());
+    player.AddPremiumAmount(100);
+    Answer("/users/me", kUser);
+    EXPECT_EQ(player.PremiumCredits().Value(), 40);
+}
+
+struct ContestCase {
+    const char* user;
+    bool wrongState;
+    bool rewardReady;
+};
+
+TEST_F(PlayerDataTest, ContestStateTestsReadTheUserRecord) {
+    const ContestCase cases[] = {
+        {R"({"user":{"current_state_name":"default"},"current_event":{"id":42,"status":"finished","is_joined":true}})",
+         false, false},
+        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"active","is_joined":true}})", false,
+         false},
+        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"finished","is_joined":true,
+            "event_result":{"place":3,"is_claimed":false,"reward":{"gems":50}}}})",
+         true, true},
+        {R"({"user":{"current_state_name":"41"},"current_event":{"id":42,"status":"active"}})", true, false},
+        {R"({"user":{"current_state_name":"default"},"current_event":{"id":42,"status":"finished","is_joined":false,
+            "event_result":{"place":3,"is_claimed":false}}})",
+         false, false},
+        {R"({"user":{"current_state_name":"default"},"current_event":{"id":42,"status":"finished","is_joined":true,
+            "event_result":{"place":3,"is_claimed":true}}})",
+         false, false},
+        {R"({"user":{"current_state_name":"default"}})", false, false},
+        {R"({"user":{"current_state_name":"42"}})", true, false},
+    };
+    for (const auto& c : cases) {
+        Player().TryToGetMe();
+        Answer("/users/me", c.user);
+        EXPECT_EQ(Player().CheckIsWrongState(), c.wrongState) << c.user;
+        EXPECT_EQ(Player().CheckEventRewardIsReady(), c.rewardReady) << c.user;
+    }
+}
+
+} // namespace
+} // namespace idlerig
