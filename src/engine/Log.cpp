@@ -2,7 +2,7 @@
 
 #include "engine/CallbackList.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -90,7 +90,8 @@ bool Log::OpenFile(const std::filesystem::path& folder) {
     auto& state = State();
     try {
         std::filesystem::create_directories(folder);
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>((folder / "idlerig.log").string());
+        // Kept small: the current file and two older ones of at most 5 MB.
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / "idlerig.log").string(), 5 * 1024 * 1024, 2);
         std::lock_guard lock(state.mutex);
         state.fileSink = sink;
         state.Rebuild();

@@ -1,6 +1,7 @@
 #pragma once
 // The game's log, at three levels, through spdlog: always to stderr, and to the file
-// "idlerig.log" in a folder once OpenFile has been called (the app opens it in the data folder).
+// "idlerig.log" in a folder once OpenFile has been called (the app opens it in the data folder;
+// it rotates at 5 MB, keeping two older files).
 // Messages use fmt's "{}" syntax. Secret values (tokens, keys, passwords) registered with
 // AddSecret are masked in every line before it reaches any sink, so the log never holds them.
 // Listeners see every line after masking (tests read the log through them). Thread-safe.
