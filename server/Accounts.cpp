@@ -175,21 +175,27 @@ void Accounts::StartClickBooster(Connection& connection, const UserRecord& user,
 }
 
 void Accounts::SetBanned(Connection& connection, std::int64_t userId, bool banned) {
+    Transaction transaction(connection);
     Load(connection, userId);
     auto update = connection.Prepare("UPDATE users SET banned = ? WHERE id = ?");
     update.Bind(1, banned ? 1 : 0).Bind(2, userId).Run();
+    transaction.Commit();
 }
 
 void Accounts::SetCountry(Connection& connection, std::int64_t userId, std::string_view country) {
+    Transaction transaction(connection);
     Load(connection, userId);
     auto update = connection.Prepare("UPDATE users SET country = ? WHERE id = ?");
     update.Bind(1, country).Bind(2, userId).Run();
+    transaction.Commit();
 }
 
 void Accounts::SetCountryBanned(Connection& connection, std::string_view country, bool banned) {
+    Transaction transaction(connection);
     auto update = connection.Prepare(banned ? "INSERT OR IGNORE INTO banned_countries (country) VALUES (?)"
                                             : "DELETE FROM banned_countries WHERE country = ?");
     update.Bind(1, country).Run();
+    transaction.Commit();
 }
 
 }  // namespace idlerig::devserver

@@ -24,15 +24,19 @@ std::optional<BannerSettings> Banners::Current(Connection& connection) {
 }
 
 void Banners::CountView(Connection& connection, std::int64_t bannerId) {
+    Transaction transaction(connection);
     auto count = connection.Prepare("UPDATE banners SET views = views + 1 WHERE id = ?");
     count.Bind(1, bannerId).Run();
     if (connection.Changes() != 1) throw ApiError::NotFound("no banner " + std::to_string(bannerId));
+    transaction.Commit();
 }
 
 void Banners::CountClick(Connection& connection, std::int64_t bannerId) {
+    Transaction transaction(connection);
     auto count = connection.Prepare("UPDATE banners SET clicks = clicks + 1 WHERE id = ?");
     count.Bind(1, bannerId).Run();
     if (connection.Changes() != 1) throw ApiError::NotFound("no banner " + std::to_string(bannerId));
+    transaction.Commit();
 }
 
 std::vector<BannerStats> Banners::Stats(Connection& connection) {

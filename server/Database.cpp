@@ -59,7 +59,7 @@ std::string Statement::Text(int column) const {
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column)));
 }
 
-Connection::Connection(const std::string& path) {
+Connection::Connection(const std::string& path, std::mutex* writeLock) : _writeLock(writeLock) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
         const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
@@ -108,6 +108,7 @@ void Connection::Fail(const char* what) const {
 }
 
 Transaction::Transaction(Connection& connection) : _connection(connection) {
+    if (auto* lock = connection.WriteLock()) _writer = std::unique_lock(*lock);
     _connection.Prepare("BEGIN IMMEDIATE").Run();
 }
 
@@ -134,7 +135,7 @@ Database::Lease::~Lease() {
 }
 
 Database::Database(std::string path) : _path(std::move(path)) {
-    auto first = std::make_unique<Connection>(_path);
+    auto first = std::make_unique<Connection>(_path, &_writeLock);
     MigrateSchema(*first);
     _idle.push_back(std::move(first));
 }
@@ -148,7 +149,7 @@ Database::Lease Database::Acquire() {
             return Lease(*this, std::move(connection));
         }
     }
-    return Lease(*this, std::make_unique<Connection>(_path));
+    return Lease(*this, std::make_unique<Connection>(_path, &_writeLock));
 }
 
 void Database::Release(std::unique_ptr<Connection> connection) {

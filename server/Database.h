@@ -55,7 +55,9 @@ private:
 
 class Connection {
 public:
-    explicit Connection(const std::string& path);
+    // writeLock, when given, is held by every Transaction on this connection: writers of one process
+    // queue on it instead of sleeping in SQLite's busy handler (other processes still meet that).
+    explicit Connection(const std::string& path, std::mutex* writeLock = nullptr);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();
@@ -65,14 +67,16 @@ public:
     std::int64_t LastInsertId() const;
     int Changes() const;                        // rows changed by the last statement
     [[noreturn]] void Fail(const char* what) const;
+    std::mutex* WriteLock() const { return _writeLock; }
 
 private:
     sqlite3* _db = nullptr;
+    std::mutex* _writeLock = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> _cache;
 };
 
 // A write transaction on one connection: BEGIN IMMEDIATE on creation, rolled back when it goes
-// out of scope without Commit().
+// out of scope without Commit(). Every write of the server goes through one.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
@@ -82,6 +86,7 @@ public:
     void Commit();
 
 private:
+    std::unique_lock<std::mutex> _writer;
     Connection& _connection;
     bool _done = false;
 };
@@ -116,6 +121,7 @@ private:
     void Release(std::unique_ptr<Connection> connection);
 
     std::string _path;
+    std::mutex _writeLock;
     std::mutex _mutex;
     std::vector<std::unique_ptr<Connection>> _idle;
 };

@@ -27,6 +27,13 @@ constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr int MaxCandles = 300;
 constexpr const char* PageNames[3] = {"privacy_policy", "terms", "licenses"};
 
+// The library listens with a backlog of 5, so a burst of new connections (the game opens one per
+// request) would wait for TCP's one-second retry. Listening again on the bound socket raises it.
+class HttpServer : public httplib::Server {
+public:
+    void RaiseBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
 void Reply(httplib::Response& res, const Json& json, int status = 200) {
     res.status = status;
     res.set_content(json.dump(), JsonType);
@@ -79,7 +86,7 @@ std::string Money(double value) {
 
 DevServer::DevServer(ServerConfig config, const std::string& databasePath, std::shared_ptr<const IServerClock> clock)
     : _store(std::make_unique<GameStore>(std::move(config), databasePath, std::move(clock))),
-      _http(std::make_unique<httplib::Server>()) {
+      _http(std::make_unique<HttpServer>()) {
     const auto& settings = _store->Config();
     for (int i = 0; i < 3; ++i)
         _pages[i] = ReadFile(settings.assetsDir / "pages" / (std::string(PageNames[i]) + ".html"));
@@ -104,6 +111,7 @@ DevServer::~DevServer() { Stop(); }
 int DevServer::Bind(const std::string& host, int port) {
     const bool bound = port == 0 ? (port = _http->bind_to_any_port(host)) > 0 : _http->bind_to_port(host, port);
     if (!bound) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    static_cast<HttpServer&>(*_http).RaiseBacklog();
     _port = port;
     return port;
 }

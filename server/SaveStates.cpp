@@ -151,6 +151,7 @@ StateRecord SaveStates::Save(Connection& connection, std::int64_t userId, const 
     if ((stateEvent == 0 && record.eventId > 0) || (stateEvent != 0 && record.eventId != stateEvent))
         throw ApiError::Invalid("state[event_id] does not name the game state " + stateName);
     record.fileUpdatedTime = _context.clock.Now();
+    Transaction transaction(connection);
     auto save = connection.Prepare(
         "INSERT OR REPLACE INTO states (user_id, state_name, btc_coof, btc_magnitude, usd_coof, usd_magnitude, "
         "investors_coof, investors_magnitude, lifetime_btc_coof, lifetime_btc_magnitude, leaderboard_btc_coof, "
@@ -164,6 +165,7 @@ StateRecord SaveStates::Save(Connection& connection, std::int64_t userId, const 
     save.Bind(13, AmountLog(record.leaderboardBtcCoof, record.leaderboardBtcMagnitude));
     save.Bind(14, record.eventId).Bind(15, record.fileUpdatedTime).Bind(16, MinersJson(record.miners));
     save.Run();
+    transaction.Commit();
     return record;
 }
 

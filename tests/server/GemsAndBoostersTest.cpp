@@ -1,0 +1,205 @@
+#include "ServerFixture.h"
+
+#include "server/StoreReceipt.h"
+
+#include <atomic>
+#include <thread>
+
+namespace idlerig::devserver::test {
+namespace {
+
+class GemsAndBoostersTest : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        StartServer();
+        token = SignIn("device-a");
+        userId = UserId(token);
+    }
+
+    std::int64_t Points() { return Get("/api/v2/users/me", token).Json()["user"]["points"]; }
+
+    // Runs the request on many threads at once and returns the statuses.
+    template <typename Request>
+    std::vector<int> Race(int threads, Request request) {
+        std::vector<int> statuses(static_cast<std::size_t>(threads));
+        std::atomic<int> ready = 0;
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i)
+            workers.emplace_back([&, i] {
+                ++ready;
+                while (ready < threads) std::this_thread::yield();
+                statuses[static_cast<std::size_t>(i)] = request().status;
+            });
+        for (auto& worker : workers) worker.join();
+        return statuses;
+    }
+
+    std::string token;
+    std::int64_t userId = 0;
+};
+
+TEST_F(GemsAndBoostersTest, RacingSpendsNeverSpendTheSameGemsTwice) {
+    const BoosterKind& offer = config.boosters.front();
+    GrantGems(userId, offer.points * 3 + offer.points / 2);
+    const auto statuses = Race(16, [&] { return Post("/api/v2/market/buy_booster/" + std::to_string(offer.id), token); });
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 3);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 422), 13);
+    EXPECT_EQ(Points(), offer.points / 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM owned_boosters"), 3);
+}
+
+TEST_F(GemsAndBoostersTest, ABoughtBoosterIsKeptThenRunsThenCoolsDown) {
+    const BoosterKind& offer = config.boosters.front();  // a multiplier cooling down as long as it runs
+    GrantGems(userId, offer.points * 2);
+    const Reply bought = Post("/api/v2/market/buy_booster/" + std::to_string(offer.id), token);
+    ASSERT_EQ(bought.status, 200) << bought.body;
+    const json item = bought.Json();
+    EXPECT_EQ(item["status"], "kept");
+    EXPECT_EQ(item["booster_type"], "multiplier");
+    EXPECT_EQ(item["coof"], offer.coof);
+    EXPECT_EQ(item["duration"], offer.duration);
+    EXPECT_EQ(item["viewing_ads"], false);
+    EXPECT_EQ(Points(), offer.points);
+
+    const json market = Get("/api/v2/market/android", token).Json();
+    ASSERT_EQ(market["boosters"][0]["id"], offer.id);
+    ASSERT_EQ(market["boosters"][0]["available"].size(), 1u);
+    EXPECT_EQ(market["boosters"][0]["available"][0]["id"], item["id"]);
+    EXPECT_EQ(market["products"].size(), config.products.size());
+    EXPECT_EQ(market["skippers"].size(), config.skippers.size());
+
+    const std::string use = "/api/v2/users/use_booster/" + std::to_string(item["id"].get<int>());
+    const json used = Post(use, token).Json();
+    EXPECT_EQ(used["status"], "active");
+    EXPECT_EQ(used["start_time"], StartTime);
+    EXPECT_EQ(Post(use, token).ErrorType(), "already_used");
+
+    // A second item of the same offer waits until the first one's cooldown is over.
+    const json second = Post("/api/v2/market/buy_booster/" + std::to_string(offer.id), token).Json();
+    const std::string useSecond = "/api/v2/users/use_booster/" + std::to_string(second["id"].get<int>());
+    EXPECT_EQ(Post(useSecond, token).ErrorType(), "cooldown");
+    EXPECT_EQ(Get("/api/v2/users/me", token).Json()["available_boosters"].size(), 2u);
+
+    clock->Advance(offer.duration);
+    EXPECT_EQ(Post(useSecond, token).status, 200);
+    const json owned = Get("/api/v2/users/default/state", token).Json()["available_boosters"];
+    ASSERT_EQ(owned.size(), 1u);  // the spent one is no longer listed
+    EXPECT_EQ(owned[0]["id"], second["id"]);
+}
+
+TEST_F(GemsAndBoostersTest, BuyingAndUsingAreRefusedWithoutGemsForUnknownOffersAndForOthersItems) {
+    const BoosterKind& warp = config.skippers.front();
+    EXPECT_EQ(Post("/api/v2/market/buy_booster/" + std::to_string(warp.id), token).ErrorType(), "not_enough_gems");
+    EXPECT_EQ(Post("/api/v2/market/buy_booster/999", token).status, 404);
+    EXPECT_EQ(Post("/api/v2/market/buy_booster/abc", token).status, 404);
+    EXPECT_EQ(Post("/api/v2/market/buy_booster/99999999999", token).status, 404);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM owned_boosters"), 0);
+
+    GrantGems(userId, warp.points);
+    const json item = Post("/api/v2/market/buy_booster/" + std::to_string(warp.id), token).Json();
+    const std::string use = "/api/v2/users/use_booster/" + std::to_string(item["id"].get<int>());
+    EXPECT_EQ(Post(use, SignIn("device-b")).status, 404);
+    const json used = Post(use, token).Json();
+    EXPECT_EQ(used["status"], "cooldown");
+    EXPECT_EQ(used["start_time"], StartTime);
+    EXPECT_EQ(used["cooldown"], StartTime + warp.cooldown);
+    EXPECT_EQ(Get("/api/v2/market/android", token).Json()["products"][0]["sku"], config.products.front().sku);
+    EXPECT_EQ(Get("/api/v2/market/ios", token).status, 404);
+}
+
+TEST_F(GemsAndBoostersTest, AdRewardsStartAtOnceAndCoolDown) {
+    for (const auto* kind : {&config.adMultiplier, &config.adTimeskip}) {
+        const Reply granted = Post("/api/v2/users/use_ads_booster", token, {{"booster_type", kind->boosterType}});
+        ASSERT_EQ(granted.status, 200) << granted.body;
+        const json item = granted.Json();
+        EXPECT_EQ(item["viewing_ads"], true);
+        EXPECT_EQ(item["start_time"], clock->Now());
+        EXPECT_EQ(item["cooldown"], clock->Now() + kind->cooldown);
+        EXPECT_EQ(item["status"], kind->boosterType == "multiplier" ? "active" : "cooldown");
+        EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token, {{"booster_type", kind->boosterType}}).ErrorType(),
+                  "cooldown");
+    }
+    EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token, {{"booster_type", "Multiplier"}}).status, 422);
+    EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token).status, 422);
+    EXPECT_EQ(Get("/api/v2/users/me", token).Json()["available_boosters"].size(), 2u);
+
+    clock->Advance(std::max(config.adMultiplier.cooldown, config.adTimeskip.cooldown));
+    EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token, {{"booster_type", "timeskip"}}).status, 200);
+}
+
+TEST_F(GemsAndBoostersTest, AStoreReceiptIsHonouredOnceAndOnlyWhenGenuine) {
+    const GemPack& pack = config.products.front();
+    const std::string& key = config.storeReceiptKey;
+    auto buy = [&](const std::string& sku, const std::string& receipt) {
+        return Post("/api/v2/market/android/buy_product", token, {{"sku", sku}, {"receipt", receipt}});
+    };
+    const std::string receipt = StoreReceipt::Make(key, pack.sku, "GPA.0001");
+    const Reply bought = buy(pack.sku, receipt);
+    ASSERT_EQ(bought.status, 200) << bought.body;
+    EXPECT_EQ(bought.Json()["user"]["points"], pack.points);
+
+    struct Case {
+        const char* name;
+        std::string sku;
+        std::string receipt;
+        int status;
+        const char* type;
+    };
+    json forged = json::parse(StoreReceipt::Make(key, pack.sku, "GPA.0002"));
+    forged["signature"] = StoreReceipt::Sign("another key", pack.sku, "GPA.0002");
+    const Case cases[] = {
+        {"replayed", pack.sku, receipt, 422, "receipt_used"},
+        {"forged signature", pack.sku, forged.dump(), 422, "receipt_invalid"},
+        {"another product's receipt", config.products.back().sku, StoreReceipt::Make(key, pack.sku, "GPA.0003"), 422, "receipt_invalid"},
+        {"not JSON", pack.sku, "receipt", 422, "receipt_invalid"},
+        {"missing order id", pack.sku, json{{"product_id", pack.sku}, {"signature", "00"}}.dump(), 422, "receipt_invalid"},
+        {"unknown sku", "idlerig.gems.free", StoreReceipt::Make(key, "idlerig.gems.free", "GPA.0004"), 404, "not_found"},
+    };
+    for (const auto& c : cases) {
+        const Reply reply = buy(c.sku, c.receipt);
+        EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
+        EXPECT_EQ(reply.ErrorType(), c.type) << c.name;
+    }
+    EXPECT_EQ(Points(), pack.points);
+
+    // The same new receipt sent by many requests at once is still honoured only once.
+    const std::string fresh = StoreReceipt::Make(key, pack.sku, "GPA.0005");
+    const auto statuses = Race(8, [&] { return buy(pack.sku, fresh); });
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 1);
+    EXPECT_EQ(Points(), pack.points * 2);
+}
+
+TEST_F(GemsAndBoostersTest, TheClickBoosterCooldownStartsAtTheSentTimeAndIsKeptPerVariant) {
+    const std::string start = "2023-11-14 22:13:20";  // the server clock as the game sends it
+    const Reply started = Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "regular"}, {"start", start}});
+    ASSERT_EQ(started.status, 200) << started.body;
+    EXPECT_EQ(started.Json()["user"]["click_booster_cooldown_start"], StartTime);
+    EXPECT_EQ(started.Json()["user"]["event_click_booster_cooldown_start"], 0);
+
+    EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "regular"}, {"start", start}}).ErrorType(),
+              "cooldown");
+    EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "event"}, {"start", start}}).status, 200);
+
+    struct Case {
+        Fields form;
+        int status;
+    };
+    const Case refused[] = {
+        {{{"game_type", "weekly"}, {"start", start}}, 422},
+        {{{"game_type", "regular"}, {"start", "14.11.2023 22:13"}}, 400},
+        {{{"game_type", "regular"}, {"start", "2023-11-14 25:13:20"}}, 400},
+        {{{"game_type", "regular"}, {"start", "2023-11-20 00:00:00"}}, 422},  // far in the future
+        {{{"game_type", "regular"}}, 422},
+    };
+    clock->Advance(config.clickBooster.cooldown);
+    for (const auto& c : refused) EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token, c.form).status, c.status);
+    EXPECT_EQ(Get("/api/v2/users/me", token).Json()["user"]["click_booster_cooldown_start"], StartTime);
+    EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token,
+                   {{"game_type", "regular"}, {"start", "2023-11-14 22:18:20"}})
+                  .status,
+              200);
+}
+
+}  // namespace
+}  // namespace idlerig::devserver::test

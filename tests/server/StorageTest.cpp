@@ -1,0 +1,98 @@
+#include "ServerFixture.h"
+
+#include "server/Admin.h"
+#include "server/Schema.h"
+#include "server/StoreReceipt.h"
+
+#include <sstream>
+
+namespace idlerig::devserver::test {
+namespace {
+
+class StorageTest : public ServerFixture {};
+
+TEST_F(StorageTest, EverythingSurvivesARestartOnTheSameDatabase) {
+    StartServer();
+    const std::string token = SignIn("device-a");
+    ASSERT_EQ(Put("/api/v2/users/default/state", token, StateForm(4, 2, 0, {{"Junkcoin", 8}})).status, 200);
+    server.reset();
+
+    StartServer();
+    EXPECT_EQ(Get("/api/v2/users/default/state", token).Json()["miners"][0]["rig_count"], 8);
+    EXPECT_EQ(Store().database.SchemaVersion(), CurrentSchemaVersion);
+}
+
+TEST_F(StorageTest, ADatabaseOfANewerServerIsRefused) {
+    {
+        Connection connection(DatabasePath());
+        connection.Execute("PRAGMA user_version = 99");
+    }
+    EXPECT_THROW(Database database(DatabasePath()), std::runtime_error);
+}
+
+TEST_F(StorageTest, TheAdminCommandsWorkOnTheDatabaseOfARunningServer) {
+    StartServer();
+    const std::string token = SignIn("device-a");
+    const std::int64_t id = UserId(token);
+
+    // A second store on the same file, as the admin command line opens it next to the server.
+    GameStore admin(config, DatabasePath(), clock);
+    std::ostringstream out;
+    Admin commands(admin, out);
+    commands.GrantGems(id, 75);
+    EXPECT_EQ(Get("/api/v2/users/me", token).Json()["user"]["points"], 75);
+    EXPECT_THROW(commands.GrantGems(id, 0), std::invalid_argument);
+    EXPECT_THROW(commands.GrantGems(id + 100, 5), std::exception);
+
+    commands.ListUsers();
+    EXPECT_NE(out.str().find("device-a"), std::string::npos);
+
+    out.str("");
+    commands.MakeReceipt(config.products.front().sku, "order-1");
+    const std::string receipt = out.str().substr(0, out.str().size() - 1);
+    EXPECT_EQ(receipt, StoreReceipt::Make(config.storeReceiptKey, config.products.front().sku, "order-1"));
+    EXPECT_EQ(Post("/api/v2/market/android/buy_product", token, {{"sku", config.products.front().sku}, {"receipt", receipt}}).status,
+              200);
+}
+
+TEST(ServerConfigTest, AConfigurationWithoutItsSecretsOrWithBadValuesIsRefusedWithTheKey) {
+    const auto base = nlohmann::json::parse(std::ifstream(ServerConfig::DefaultFile()));
+    const auto folder = ServerConfig::DefaultFile().parent_path();
+    struct Case {
+        const char* name;
+        nlohmann::json json;
+        const char* mentions;
+    };
+    auto without = [&](const char* key) {
+        auto copy = base;
+        copy.erase(key);
+        return copy;
+    };
+    auto changed = [&](const nlohmann::json::json_pointer& pointer, nlohmann::json value) {
+        auto copy = base;
+        copy[pointer] = std::move(value);
+        return copy;
+    };
+    const Case cases[] = {
+        {"no credentials", without("game_config"), "client credentials"},
+        {"no market", without("market"), "market"},
+        {"booster id used twice", changed("/market/skippers/0/id"_json_pointer, base["market"]["boosters"][0]["id"]), "unique"},
+        {"reward of an unknown item", changed("/contest/reward_items/five_x_multiplier"_json_pointer, 999), "999"},
+        {"bad date", changed("/contest/first_start"_json_pointer, "Monday"), "first_start"},
+        {"wrong type", changed("/port"_json_pointer, "three thousand"), "port"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ServerConfig::FromJson(c.json, folder);
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos) << c.name << ": " << error.what();
+        }
+    }
+    const ServerConfig loaded = ServerConfig::FromJson(base, folder);
+    EXPECT_EQ(loaded.clients.size(), 1u);
+    EXPECT_FALSE(loaded.storeReceiptKey.empty());
+}
+
+}  // namespace
+}  // namespace idlerig::devserver::test
