@@ -1,0 +1,119 @@
+// The game controller on the composition with a scripted game server and a manual clock.
+
+#include "ScriptedGame.h"
+
+#include "engine/ServerTime.h"
+#include "game/GameController.h"
+#include "game/HeadlessPlayground.h"
+#include "game/HeadlessScreens.h"
+#include "mining/MinerGenerator.h"
+#include "net/ApiInterface.h"
+#include "persistence/PlayerPrefsHelper.h"
+#include "services/NotificationManager.h"
+
+namespace idlerig {
+namespace {
+
+using GameControllerTest = testing::ScriptedGame;
+using testing::kSave;
+using testing::kSignIn;
+using testing::kUser;
+
+TEST_F(GameControllerTest, ASaveRequestSavesAtOnceThenWaitsForTheTwoSecondTick) {
+    PlayerPrefsHelper::SaveTutorFinished();
+    StartToMainScene();
+    auto* controller = app->Controller();
+    const auto puts = CountSent("/users/default/state", HttpMethod::Put);
+
+    controller->ForceSaveData(); // 6 s since the last immediate save on creation: saves now
+    Frames(60);                   // one second later
+    controller->ForceSaveData();
+    EXPECT_TRUE(controller->needSave());
+    Frames(30);
+    EXPECT_EQ(CountSent("/users/default/state", HttpMethod::Put), puts + 1);
+    Frames(70); // the next 2-second tick
+    EXPECT_FALSE(controller->needSave());
+    EXPECT_EQ(CountSent("/users/default/state", HttpMethod::Put), puts + 2);
+}
+
+TEST_F(GameControllerTest, ANewPlayerGetsTheTutorialLocks) {
+    StartToMainScene();
+    EXPECT_FALSE(PlayerPrefsHelper::IsTutorFinished());
+    auto* screens = app->Screens();
+    EXPECT_FALSE(screens->topSidePanelShown);
+    EXPECT_FALSE(screens->sideButtonsEnabled);
+    EXPECT_FALSE(screens->modifierEnabled);
+    EXPECT_FALSE(screens->boosterShown);
+    EXPECT_FALSE(screens->hardTutorButtonsEnabled);
+}
+
+TEST_F(GameControllerTest, TheTutorialIsMarkedFinishedForAContestStateOrAnAdvancedPlayer) {
+    const std::string contestUser = R"({"user":{"id":7,"current_state_name":"42","points":0},
+        "current_event":{"id":42,"status":"active","is_joined":true}})";
+    std::string contestSignIn = kSignIn;
+    contestSignIn.replace(contestSignIn.find("\"current_state_name\":\"default\""), 30,
+                          "\"current_state_name\":\"42\"");
+    StartToMainScene(R"({"event_id":42,"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":1}]})",
+                     contestUser, contestSignIn);
+    EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
+    EXPECT_TRUE(app->Screens()->topSidePanelShown);
+}
+
+TEST_F(GameControllerTest, APlayerWithNemAndTheJunkcoinBotSkipsTheTutorial) {
+    StartToMainScene(R"({"file_updated_time":1700000000,"miners":[
+        {"miner_type":"Junkcoin","is_active":true,"rig_count":30,"is_auto":true},
+        {"miner_type":"NEM","is_active":true,"rig_count":2}]})");
+    EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
+}
+
+TEST_F(GameControllerTest, TheBotTutorialRunsOnceAndUnlocksTheScreens) {
+    StartToMainScene();
+    auto& player = app->Player();
+    player.AddMinedAmount(LargeNumber(1000.0));
+    player.ExchangeCurrentBitcoins(); // enough for a bot: the tutorial starts
+    EXPECT_TRUE(app->Controller()->inTutorial());
+    EXPECT_EQ(app->Screens()->tutorialSteps, (std::vector<std::string>{"menu", "bots", "buy bot"}));
+    EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
+    EXPECT_TRUE(app->Screens()->sideButtonsEnabled);
+    player.AddMinedAmount(LargeNumber(1000.0));
+    player.ExchangeCurrentBitcoins();
+    EXPECT_EQ(app->Screens()->tutorialSteps.size(), 3u);
+}
+
+TEST_F(GameControllerTest, LosingTheConnectionShowsThePopupEachTimeAndItClosesOnReturn) {
+    StartToMainScene();
+    auto* screens = app->Screens();
+    for (int loss = 1; loss <= 2; ++loss) {
+        app->Player().TryToGetMe();
+        transport->EndWith(WaitFor("/users/me"), HttpEndState::ConnectTimeout);
+        EXPECT_TRUE(screens->noInternetShowing);
+        EXPECT_EQ(screens->noInternetShownCount, loss);
+        screens->PressReconnect(); // asks for the user record again
+        Answer("/users/me", kUser);
+        EXPECT_FALSE(screens->noInternetShowing);
+    }
+}
+
+TEST_F(GameControllerTest, NoOfflineEarningsWithoutAKnownSaveTime) {
+    StartToMainScene(R"({"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":1,"is_auto":true}]})");
+    const LargeNumber before = app->Player().GetLifetimeBtc();
+    app->Controller()->TryGetOfflineEarningsForCurrentState();
+    Frames(2);
+    EXPECT_TRUE(app->Player().GetLifetimeBtc() == before);
+}
+
+TEST_F(GameControllerTest, ReturningCreditsTheTimeSinceTheLastSave) {
+    StartToMainScene(R"({"file_updated_time":1700000000,"miners":[
+        {"miner_type":"Junkcoin","is_active":true,"rig_count":10,"is_auto":true}]})");
+    const LargeNumber before = app->Player().GetLifetimeBtc();
+    loop->NotifyBackground();
+    loop->NotifyReturn();
+    Answer("/users/server_time", R"({"time":1700003600})"); // an hour later
+    Frames(2);
+    EXPECT_TRUE(app->Player().GetLifetimeBtc() > before);
+    EXPECT_EQ(app->Playground()->WelcomeBackCount(), 1);
+    EXPECT_GE(app->Notifications().PendingNotifications().size(), 1u); // the return reminder
+}
+
+} // namespace
+} // namespace idlerig
