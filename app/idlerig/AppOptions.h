@@ -14,6 +14,14 @@ struct AppOptions {
     int height = 1218;
     bool software = false;              // --software: SDL's software renderer in the window
     std::optional<std::string> config;  // --config FILE: the game's JSON configuration
+
+    bool headless = false;              // --headless: the real game without a window
+    double seconds = 60;                // --seconds S: game time the headless game runs
+    bool fastForward = false;           // --fast-forward: frames back to back, not in real time
+    bool autoplay = false;              // --autoplay: the built-in player acts
+    double printEvery = 10;             // --print-every S: game seconds between table rows
+    std::optional<std::string> server;  // --server URL: the game server (default: the environment's)
+    std::optional<std::string> data;    // --data DIR: the app data folder
 };
 
 // Parses argv; returns none (after printing help or the error) when the program should exit

@@ -1,12 +1,38 @@
-// The game's executable. For now it runs the widget gallery (also without --gallery).
+// The game's executable: the headless game (--headless) or the widget gallery.
 
 #include "AppOptions.h"
 #include "GalleryApp.h"
+
+#include "engine/Log.h"
+#include "game/HeadlessGame.h"
+
+#include <exception>
+#include <iostream>
 
 int main(int argc, char** argv) {
     int exitCode = 0;
     auto options = idlerig::ParseAppOptions(argc, argv, exitCode);
     if (!options)
         return exitCode;
+    if (options->headless) {
+        idlerig::HeadlessGameOptions headless;
+        headless.seconds = options->seconds;
+        headless.fastForward = options->fastForward;
+        headless.autoplay = options->autoplay;
+        headless.printEverySeconds = options->printEvery;
+        if (options->config)
+            headless.app.configFile = *options->config;
+        if (options->data)
+            headless.app.dataFolder = *options->data;
+        if (options->server)
+            headless.app.baseAddress = *options->server;
+        headless.app.fastSimulators = options->fastForward;
+        try {
+            return idlerig::RunHeadlessGame(headless, std::cout);
+        } catch (const std::exception& e) {
+            idlerig::Log::Error("idlerig: {}", e.what());
+            return 1;
+        }
+    }
     return idlerig::RunGallery(*options);
 }
