@@ -14,9 +14,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "AllocationCounter.h"
 
@@ -75,12 +80,34 @@ public:
         _thread = std::thread([this] { _server.listen_after_bind(); });
         while (!_server.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WidenListenQueue();
+    }
+    // The packaged cpp-httplib listens with a queue of 5: a burst of 100 connects then loses SYNs
+    // and waits on retransmits, which measures the server, not the transport. Listening again on
+    // the same socket with a longer queue fixes that for this benchmark.
+    void WidenListenQueue() const {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            int fd = std::atoi(entry.path().filename().c_str());
+            sockaddr_in addr{};
+            socklen_t len = sizeof addr;
+            int listening = 0;
+            socklen_t optLen = sizeof listening;
+            if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0 && addr.sin_family == AF_INET &&
+                ntohs(addr.sin_port) == _port && getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) == 0 &&
+                listening)
+                listen(fd, 1024);
+        }
     }
     ~BenchServer() {
         _server.stop();
         _thread.join();
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/hello"; }
+    // IDLERIG_BENCH_URL points the HTTP benchmarks at another server instead.
+    std::string Url() const {
+        if (const char* url = std::getenv("IDLERIG_BENCH_URL"); url && *url)
+            return url;
+        return "http://127.0.0.1:" + std::to_string(_port) + "/hello";
+    }
 
 private:
     httplib::Server _server;
