@@ -221,6 +221,26 @@ std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
         Panel(track, "Progress", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-380 + 380 * ((i * 13 % 10) / 10.f), 0}, {380, 56}}, Accent, 28);
         changing.push_back(text(Label(track, "PeriodText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {380, 56}}, "5m 3s", 34, White,
                                       FontFace::Bold)));
+        View& glow = Panel(card, "RigButtonGlow", {{1, 0.5f}, {1, 0.5f}, {-14, -20}, {420, 250}}, Accent.WithAlpha(0.25f), 48);
+        glow.SetActive(owned);
+        View& autobar = Panel(card, "Autobar", {{0, 0}, {0, 0}, {230, 30}, {380, 56}}, ColorManager::GetGold(), 28);
+        autobar.AddComponent<RectMask>();
+        for (int s = 0; s < 2; ++s)
+            Picture(autobar, "AutoPart" + std::to_string(s + 1), {{0, 0.5f}, {0.5f, 0.5f}, {-60.f + s * 190, 0}, {100, 56}},
+                    Sprites::Art("stripe"), Color{1, 1, 1, 0.4f});
+        autobar.SetActive(false);
+        View& locked = card.AddChild("InactiveStateObject");
+        locked.Stretch();
+        locked.AddComponent<CanvasGroup>().alpha = 0.3f;
+        Panel(locked, "LockedBackground", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {1065, 360}}, DarkText, 44);
+        Picture(locked, "InactiveCoinIcon", {{0, 0.5f}, {0, 0.5f}, {40, 0}, {160, 160}}, Sprites::Art(CoinArt[k]));
+        Label(locked, "InactiveCoinName", {{0, 0.5f}, {0, 0.5f}, {230, 40}, {400, 70}}, CoinNames[k], 52, White, FontFace::Bold,
+              TextAlign::Left);
+        View& unlock = Panel(locked, "InactiveButton", {{1, 0.5f}, {1, 0.5f}, {-24, 0}, {400, 200}}, ColorManager::GetGold(), 40);
+        unlock.AddComponent<Button>();
+        Label(unlock, "InactivePriceText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {380, 70}}, "1.25$", 58, DarkText, FontFace::Bold);
+        Label(unlock, "InactivePriceDescription", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {380, 50}}, "Million", 36, DarkText);
+        locked.SetActive(!owned);
         View& buy = Panel(card, "BuyNewRigsButton", {{1, 0.5f}, {1, 0.5f}, {-24, -20}, {400, 230}},
                           owned ? Accent : LightDark, 40);
         buy.AddComponent<Button>().interactable = owned;
@@ -289,7 +309,7 @@ void Gallery::Build() {
 
         // Option group: exchange shares.
         View& group = page.AddChild("OptionGroup");
-        group.Place({0.5f, 1}, {0.5f, 1}, {0, -470}, {1000, 120});
+        group.Place({0.5f, 1}, {0.5f, 1}, {0, -510}, {1000, 120});
         auto& options = group.AddComponent<CustomOptionGroup>();
         options.ShooldAllwaysActive = true;
         const char* shares[] = {"25%", "50%", "75%", "100%"};
@@ -297,6 +317,8 @@ void Gallery::Build() {
             auto& t = MakeOption(group, std::string("Option") + shares[i], {{0, 0.5f}, {0, 0.5f}, {i * 255.f, 0}, {235, 110}}, shares[i]);
             t.customOptionGroup = &options;
             t.IsOn = i == 3;
+            t.ActiveCG->alpha = t.IsOn ? 1.f : 0.f; // the initial look follows the initial state
+            t.InactiveCG->alpha = t.IsOn ? 0.f : 1.f;
             std::string label = shares[i];
             t.AddListener([&status, label](bool on) {
                 if (on)
@@ -305,7 +327,7 @@ void Gallery::Build() {
         }
 
         // Rich text with a link.
-        auto& rich = *Label(page, "RichText", {{0.5f, 1}, {0.5f, 1}, {0, -640}, {1000, 180}},
+        auto& rich = *Label(page, "RichText", {{0.5f, 1}, {0.5f, 1}, {0, -700}, {1000, 180}},
                             "Rich text: <b>bold</b>, <color=#ff00e6>pink</color>, <size=70%>small</size> and a "
                             "<link=\"terms\"><color=#0df8f5><b>tappable link</b></color></link>.",
                             46, White)
@@ -313,9 +335,9 @@ void Gallery::Build() {
         _scene.Own(rich.LinkClicked().Subscribe([&status](const std::string& id) { status.SetText("Link tapped: " + id); }));
 
         // Progress bar, running bar and the exchange circle.
-        Label(page, "ProgressLabel", {{0, 1}, {0, 0.5f}, {60, -800}, {500, 60}}, "Mining progress", 40, Muted, FontFace::Regular,
+        Label(page, "ProgressLabel", {{0, 1}, {0, 0.5f}, {60, -880}, {500, 60}}, "Mining progress", 40, Muted, FontFace::Regular,
               TextAlign::Left);
-        View& track = Panel(page, "ProgressTrack", {{0, 1}, {0, 0.5f}, {60, -870}, {560, 60}}, Dark, 30);
+        View& track = Panel(page, "ProgressTrack", {{0, 1}, {0.5f, 0.5f}, {340, -950}, {560, 60}}, Dark, 30); // centred pivot: the bar moves about it
         track.AddComponent<RectMask>();
         View& bar = Panel(track, "ProgressBar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {560, 60}}, Accent, 30);
         auto& progress = bar.AddComponent<MinerProgressHelper>();
@@ -326,23 +348,23 @@ void Gallery::Build() {
             t = std::fmod(t + dt, 3.0);
             progress.Progress(static_cast<float>(t / 3.0));
         });
-        Label(page, "AutobarLabel", {{0, 1}, {0, 0.5f}, {60, -950}, {500, 60}}, "Automatic line", 40, Muted, FontFace::Regular,
+        Label(page, "AutobarLabel", {{0, 1}, {0, 0.5f}, {60, -1040}, {500, 60}}, "Automatic line", 40, Muted, FontFace::Regular,
               TextAlign::Left);
-        View& autobar = Panel(page, "Autobar", {{0, 1}, {0, 0.5f}, {60, -1020}, {560, 60}}, ColorManager::GetGold(), 30);
+        View& autobar = Panel(page, "Autobar", {{0, 1}, {0, 0.5f}, {60, -1110}, {560, 60}}, ColorManager::GetGold(), 30);
         autobar.AddComponent<RectMask>();
         auto& anim = autobar.AddComponent<AutobarAnim>();
         for (int i = 0; i < 2; ++i) {
-            View& stripe = Picture(autobar, "AutoPart" + std::to_string(i + 1), {{0.5f, 0.5f}, {0.5f, 0.5f}, {-516, 0}, {120, 60}},
+            View& stripe = Picture(autobar, "AutoPart" + std::to_string(i + 1), {{0, 0.5f}, {0.5f, 0.5f}, {-60, 0}, {120, 60}},
                                    Sprites::Art("stripe"), Color{1, 1, 1, 0.45f});
             stripe.GetComponent<Image>()->preserveAspect = false;
             (i == 0 ? anim.autoPart1 : anim.autoPart2) = &stripe;
         }
         View& exch = page.AddChild("ExchangeDemo");
-        exch.Place({1, 1}, {0.5f, 0.5f}, {-250, -930}, {230, 230});
+        exch.Place({1, 1}, {0.5f, 0.5f}, {-250, -1020}, {230, 230});
         exch.AddComponent<Image>(Sprites::Disc(), Accent);
         exch.AddComponent<Button>();
         Picture(exch, "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {120, 120}}, Sprites::Art("menu_exchange"), DarkText);
-        View& loader = Picture(page, "ExchangeCircleLoader", {{1, 1}, {0.5f, 0.5f}, {-250, -930}, {290, 290}}, Sprites::Ring(0.09f),
+        View& loader = Picture(page, "ExchangeCircleLoader", {{1, 1}, {0.5f, 0.5f}, {-250, -1020}, {290, 290}}, Sprites::Ring(0.09f),
                                ColorManager::GetGold());
         auto& fill = *loader.GetComponent<Image>();
         fill.fillMethod = FillMethod::Radial360;
@@ -353,13 +375,13 @@ void Gallery::Build() {
         });
 
         // Tutorial arrow and hint bubble pointing at a button.
-        View& target = TextButton(page, "TutorTarget", {{0.5f, 0}, {0.5f, 0.5f}, {-250, 760}, {380, 140}}, "TAP ME", Accent, DarkText);
+        View& target = TextButton(page, "TutorTarget", {{0.5f, 0}, {0.5f, 0.5f}, {-250, 930}, {380, 140}}, "TAP ME", Accent, DarkText);
         View& arrowRoot = page.AddChild("TutorArrow");
         arrowRoot.Place({0.5f, 0.5f}, {0.5f, 0.5f}, {}, {380, 140});
         auto& tutor = arrowRoot.AddComponent<TutorArrow>();
         View& arrow = Picture(arrowRoot, "Arrow", {{0.5f, 1}, {0.5f, 0}, {}, {120, 120}}, Sprites::Art("arrow"));
         tutor.arrow = &arrow;
-        View& arrowLabel = Label(arrowRoot, "TutorText", {{0.5f, 0}, {0.5f, 1}, {0, -20}, {380, 110}}, "", 40, ColorManager::GetGold(),
+        View& arrowLabel = Label(arrowRoot, "TutorText", {{0.5f, 1}, {0.5f, 0}, {0, 150}, {380, 110}}, "", 40, ColorManager::GetGold(),
                                  FontFace::Bold);
         tutor.tutorText = arrowLabel.GetComponent<Text>();
         page.AddComponent<FrameAction>([&tutor, &target, done = false](double) mutable {
@@ -374,22 +396,22 @@ void Gallery::Build() {
         helper.text = Label(bubble, "HintText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {420, 200}}, "", 36, DarkText).GetComponent<Text>();
         page.AddComponent<FrameAction>([&helper, shown = false](double) mutable {
             if (!shown) {
-                helper.Show("Hey mate! Tap on your phone 3 times to get some BTC.", 600);
+                helper.Show("Hey mate! Tap on your phone 3 times to get some BTC.", 820);
                 shown = true;
             }
         });
         target.GetComponent<Button>()->AddListener([&status] { status.SetText("Tutorial target tapped"); });
 
         // Particle burst.
-        View& burstButton = TextButton(page, "BurstButton", {{0.5f, 0}, {0.5f, 0.5f}, {-250, 470}, {380, 130}}, "BURST",
+        View& burstButton = TextButton(page, "BurstButton", {{0.5f, 0}, {0.5f, 0.5f}, {-250, 640}, {380, 130}}, "BURST",
                                        ColorManager::GetGold(), DarkText);
         View& emitter = page.AddChild("BtcParticles");
-        emitter.Place({0.5f, 0}, {0.5f, 0.5f}, {-250, 540}, {10, 10});
+        emitter.Place({0.5f, 0}, {0.5f, 0.5f}, {250, 560}, {10, 10});
         auto& particles = emitter.AddComponent<ParticleSystem>();
         particles.sprite = Sprites::Art("particle_btc");
         emitter.AddComponent<ParticleStopper>();
         burstButton.GetComponent<Button>()->AddListener([&particles] { particles.Play(); });
-        double pt = 0.8;
+        double pt = 1.2;
         page.AddComponent<FrameAction>([&particles, pt](double dt) mutable {
             pt += dt;
             if (pt > 1.6) {
@@ -405,7 +427,7 @@ void Gallery::Build() {
                              {"pink", ColorManager::GetPink()},              {"light dark", ColorManager::GetLightDark()},
                              {"blue", ColorManager::GetBlue()},              {"gold", ColorManager::GetGold()}};
         for (int i = 0; i < 8; ++i) {
-            float x = 70 + (i % 4) * 250.f, y = 300 - (i / 4) * 140.f;
+            float x = 70 + (i % 4) * 250.f, y = 430 - (i / 4) * 130.f;
             View& sw = Panel(page, std::string("Swatch") + std::to_string(i), {{0, 0}, {0, 0.5f}, {x, y}, {90, 90}},
                              swatches[i].color, 20);
             sw.GetComponent<Image>()->raycastTarget = false;
@@ -546,6 +568,8 @@ void Gallery::Build() {
         auto& toggle = MakeOption(page, "MinerToggle", {{0.5f, 0}, {0.5f, 0.5f}, {0, 380}, {500, 140}}, "MINING");
         miner.toggle = &toggle;
         toggle.IsOn = true;
+        toggle.ActiveCG->alpha = 1;
+        toggle.InactiveCG->alpha = 0;
         miner.isOn = true;
         toggle.AddListener([&miner](bool) { miner.Scene().Loop().Post([&miner] { miner.ToggleActivity(); }); });
     }

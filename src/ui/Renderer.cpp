@@ -184,7 +184,7 @@ Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int 
     return t;
 }
 
-const Renderer::Texture* Renderer::Resolve(const Sprite& sprite, float pixelW, float pixelH) {
+const Renderer::Texture* Renderer::Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale) {
     const SpriteData& d = *sprite;
     float scale = pixelW; // for rounded rectangles the caller passes the canvas scale here
     std::uint64_t key = 0;
@@ -197,10 +197,15 @@ const Renderer::Texture* Renderer::Resolve(const Sprite& sprite, float pixelW, f
         outlinePx = d.outline > 0 ? std::max(1, static_cast<int>(std::lround(d.outline * scale))) : 0;
         key = (static_cast<std::uint64_t>(radiusPx) << 16) | static_cast<std::uint64_t>(outlinePx);
         break;
-    default:
-        size = Bucket(std::max(pixelW, pixelH));
+    default: {
+        // At rest (drawn at the canvas scale) the art is rasterised at its exact size, so it is
+        // copied without scaling; while it is zoomed by an animation a size step is used.
+        float px = std::max(pixelW, pixelH);
+        bool rest = _canvasScale > 0 && std::abs(restScale - _canvasScale) < 1e-3f && px <= 2048;
+        size = rest ? std::max(1, static_cast<int>(std::lround(px))) : Bucket(px);
         key = static_cast<std::uint64_t>(size);
         break;
+    }
     }
     auto& sizes = _sprites[&d];
     auto it = sizes.find(key);
@@ -223,7 +228,8 @@ void Renderer::Quad(SDL_Texture* tex, const Vec2 (&c)[4], const float (&uv)[4], 
     if (tex) {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
-    }
+    } else
+        SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(_sdl, tex, v, 4, indices, 6);
 }
 
@@ -251,8 +257,15 @@ void Renderer::Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Re
 
 void Renderer::FillRect(const Rect& r, const Affine& m, Color color) {
     if (m.IsAxisAligned()) {
-        SDL_FRect dst{m.tx + m.a * r.x, static_cast<float>(_height) - (m.ty + m.d * (r.y + r.h)), m.a * r.w, m.d * r.h};
+        float x0 = std::round(m.tx + m.a * r.x), x1 = std::round(m.tx + m.a * (r.x + r.w));
+        float y0 = std::round(static_cast<float>(_height) - (m.ty + m.d * (r.y + r.h)));
+        float y1 = std::round(static_cast<float>(_height) - (m.ty + m.d * r.y));
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
         SDL_Color c = ToSdlColor(color);
+        // Opaque fills need no blending (much cheaper in the software renderer).
+        SDL_SetRenderDrawBlendMode(_sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(_sdl, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(_sdl, &dst);
         return;
@@ -262,8 +275,22 @@ void Renderer::FillRect(const Rect& r, const Affine& m, Color color) {
     Quad(nullptr, c, uv, color);
 }
 
-void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color color, float borderUnits) {
+void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color color, float borderUnits, bool solidInside) {
     float b = std::min({borderUnits, r.w / 2, r.h / 2});
+    // A filled shape is solid away from its corners: fill those parts instead of stretching texels.
+    if (solidInside && m.IsAxisAligned()) {
+        float bp = t.border / std::max(m.a, 1e-4f); // the corner pieces at their own size when they fit
+        b = std::min({bp, r.w / 2, r.h / 2});
+        FillRect({r.x + b, r.y, r.w - 2 * b, r.h}, m, color);
+        FillRect({r.x, r.y + b, b, r.h - 2 * b}, m, color);
+        FillRect({r.x + r.w - b, r.y + b, b, r.h - 2 * b}, m, color);
+        SDL_Rect corners[4] = {{0, 0, t.border, t.border}, {t.w - t.border, 0, t.border, t.border},
+                               {0, t.h - t.border, t.border, t.border}, {t.w - t.border, t.h - t.border, t.border, t.border}};
+        Rect parts[4] = {{r.x, r.y + r.h - b, b, b}, {r.x + r.w - b, r.y + r.h - b, b, b}, {r.x, r.y, b, b}, {r.x + r.w - b, r.y, b, b}};
+        for (int i = 0; i < 4; ++i)
+            Copy(t.texture, t.w, t.h, corners[i], parts[i], m, color);
+        return;
+    }
     float xs[4] = {r.x, r.x + b, r.x + r.w - b, r.x + r.w};
     float ys[4] = {r.y + r.h, r.y + r.h - b, r.y + b, r.y}; // top to bottom
     int us[4] = {0, t.border, t.w - t.border, t.w};
@@ -279,12 +306,12 @@ void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color co
 void Renderer::DrawSprite(const Sprite& sprite, const Rect& r, const Affine& m, Color color) {
     float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     if (sprite->kind == SpriteData::Kind::RoundedRect) {
-        const Texture* t = Resolve(sprite, std::max(sx, sy), 0);
+        const Texture* t = Resolve(sprite, std::max(sx, sy), 0, 0);
         if (t)
-            Sliced(*t, r, m, color, static_cast<float>(t->border) / std::max(sx, 1e-4f));
+            Sliced(*t, r, m, color, static_cast<float>(t->border) / std::max(sx, 1e-4f), sprite->outline <= 0);
         return;
     }
-    const Texture* t = Resolve(sprite, r.w * sx, r.h * sy);
+    const Texture* t = Resolve(sprite, r.w * sx, r.h * sy, std::max(sx, sy));
     if (!t)
         return;
     Copy(t->texture, t->w, t->h, SDL_Rect{0, 0, t->w, t->h}, r, m, color);
@@ -295,7 +322,7 @@ void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affin
     if (amount <= 0)
         return;
     float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-    const Texture* t = sprite->kind == SpriteData::Kind::RoundedRect ? nullptr : Resolve(sprite, r.w * sx, r.h * sy);
+    const Texture* t = sprite->kind == SpriteData::Kind::RoundedRect ? nullptr : Resolve(sprite, r.w * sx, r.h * sy, std::max(sx, sy));
     if (!t)
         return;
     if (method == FillMethod::Horizontal) {
@@ -427,6 +454,7 @@ void Renderer::DrawPolyline(const std::vector<Vec2>& points, float width, const 
         for (int k : order)
             verts.push_back(SDL_Vertex{{q[k].x, q[k].y}, col, {0, 0}});
     }
+    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(_sdl, nullptr, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
 }
 

@@ -38,6 +38,9 @@ public:
     SDL_Renderer* Sdl() const { return _sdl; }
 
     void Clear(Color color);
+    // Pixels per canvas unit of the scene being drawn: art drawn at exactly this scale is
+    // rasterised at its own size (no scaling when copied).
+    void SetCanvasScale(float scale) { _canvasScale = scale; }
     void FillRect(const Rect& local, const Affine& world, Color color);
     void DrawSprite(const Sprite& sprite, const Rect& local, const Affine& world, Color color);
     void DrawSpriteFilled(const Sprite& sprite, const Rect& local, const Affine& world, Color color, FillMethod method,
@@ -72,18 +75,19 @@ private:
         SDL_Texture* texture = nullptr;
         int penX = 0, penY = 0, rowHeight = 0;
     };
-    const Texture* Resolve(const Sprite& sprite, float pixelW, float pixelH);
+    const Texture* Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale);
     Texture Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx);
     Texture FromSurface(SDL_Surface* surface, int border);
     const Glyph* GetGlyph(std::uint8_t face, int px, char32_t cp);
     void Quad(SDL_Texture* tex, const Vec2 (&corners)[4], const float (&uv)[4], Color color);
     void Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Rect& local, const Affine& world, Color color);
-    void Sliced(const Texture& t, const Rect& local, const Affine& world, Color color, float borderUnits);
+    void Sliced(const Texture& t, const Rect& local, const Affine& world, Color color, float borderUnits, bool solidInside);
     Vec2 ToSdl(Vec2 p) const { return {p.x, static_cast<float>(_height) - p.y}; }
     void ApplyClip();
 
     SDL_Renderer* _sdl;
     int _width, _height;
+    float _canvasScale = 0;
     std::unordered_map<const SpriteData*, std::map<std::uint64_t, Texture>> _sprites;
     std::unordered_map<std::uint64_t, Glyph> _glyphs;
     std::map<std::uint32_t, std::vector<Page>> _pages;  // by face and pixel size

@@ -118,32 +118,45 @@ void UiScene::Update(double dt, double unscaledDt) {
 
 void UiScene::Draw(Renderer& renderer) {
     _renderer = &renderer;
+    renderer.SetCanvasScale(CanvasScale());
     ++_busy;
-    DrawView(*_root, Affine{}, 1);
+    DrawView(*_root, Affine{}, 1, nullptr);
     --_busy;
     FlushDestroys();
 }
 
-void UiScene::DrawView(View& view, const Affine& parent, float alpha) {
+void UiScene::DrawView(View& view, const Affine& parent, float alpha, const Rect* clip) {
     if (!view.ActiveSelf())
         return;
-    Affine world = parent * view.LocalToParent();
-    if (!view.Parent())
-        world = CanvasToWindow() * view.LocalToParent();
+    Affine world = view.Parent() ? parent * view.LocalToParent() : CanvasToWindow() * view.LocalToParent();
     auto* group = view.GetComponent<CanvasGroup>();
     if (group)
         alpha *= std::clamp(group->alpha, 0.f, 1.f);
     if (alpha <= 0.001f)
         return;
+    Rect clipped{};
     bool masked = view.GetComponent<RectMask>() != nullptr;
-    if (masked)
-        _renderer->PushClip(view.WorldBounds());
+    if (masked) {
+        clipped = view.WorldBounds();
+        if (clip)
+            clipped = clip->Intersect(clipped);
+        clip = &clipped;
+        _renderer->PushClip(clipped);
+    }
     DrawContext ctx{_renderer, world, alpha};
     for (auto& c : view.Components())
         if (c->enabled)
             c->Draw(ctx);
-    for (std::size_t i = 0; i < view.ChildCount(); ++i)
-        DrawView(view.Child(i), world, alpha);
+    for (std::size_t i = 0; i < view.ChildCount(); ++i) {
+        View& child = view.Child(i);
+        // Inside a mask, a child whose rectangle lies wholly outside it is not drawn.
+        if (clip && child.ActiveSelf()) {
+            Rect b = child.WorldBounds();
+            if (b.x > clip->x + clip->w || b.x + b.w < clip->x || b.y > clip->y + clip->h || b.y + b.h < clip->y)
+                continue;
+        }
+        DrawView(child, world, alpha, clip);
+    }
     for (auto& c : view.Components())
         if (c->enabled)
             c->DrawAfterChildren(ctx);

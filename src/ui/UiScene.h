@@ -6,7 +6,8 @@
 // views are killed), the owned objects, the scene's subscriptions.
 // The canvas follows a portrait phone: the reference resolution is 1125 x 2436 canvas units,
 // scaled so that 1125 units fill the window's width (CanvasScale() window pixels per unit).
-// A frame: input (PointerDown/Move/Up, KeyDown as they happen) -> Update(dt) -> Draw.
+// A frame: input (PointerDown/Move/Up, KeyDown as they happen) -> Update(dt) -> Draw. Inside a
+// RectMask, views whose rectangle lies wholly outside the mask are not drawn.
 // Main thread only.
 
 #include "reactive/Subscription.h"
@@ -102,7 +103,7 @@ private:
     void QueueDestroy(View* view);
     bool Busy() const { return _busy > 0; }
     void FlushDestroys();
-    void DrawView(View& view, const Affine& parent, float alpha);
+    void DrawView(View& view, const Affine& parent, float alpha, const Rect* clip);
     View* RaycastView(View& view, const Affine& parent, Vec2 p) const;
     static View* FindHandler(View* hit, bool drag);
 

@@ -1,0 +1,120 @@
+// Frame cost of a synthetic main screen: a header, ten line cards in a scroll view, side and
+// bottom panels (about 400 views), at 562 x 1218. Each frame runs the main loop (scene update,
+// tweens) and draws the scene. Reported per frame: mean, p50 and p99 milliseconds, heap
+// allocations, and the glyph cache's hit rate.
+// Off-screen with the software renderer by default; with IDLERIG_BENCH_WINDOW=1 and a display
+// (for example under xvfb-run) it draws into a window with SDL's default renderer.
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "ui/Display.h"
+#include "ui/Gallery.h"
+#include "ui/Text.h"
+#include "ui/UiScene.h"
+#include "ui/View.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}
+
+// Counting replacements of the global allocation functions (malloc/free underneath).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace idlerig {
+namespace {
+
+int CountViews(const View& v) {
+    int n = 1;
+    for (std::size_t i = 0; i < v.ChildCount(); ++i)
+        n += CountViews(v.Child(i));
+    return n;
+}
+
+void MainScreenFrames(benchmark::State& state, bool changingTexts) {
+    Log::SetStderrEnabled(false);
+    bool window = std::getenv("IDLERIG_BENCH_WINDOW") != nullptr;
+    auto display = Display::Open({562, 1218, "ui_bench", !window, false});
+    if (!display) {
+        state.SkipWithError("no display");
+        return;
+    }
+    MainLoop loop(std::make_shared<ManualClock>());
+    UiScene scene(loop, {562, 1218});
+    std::vector<Text*> texts = Gallery::BuildMainScreenSample(scene.Root(), 10);
+    texts.resize(std::min<std::size_t>(texts.size(), 100));
+    Renderer& renderer = display->GetRenderer();
+    std::uint64_t frame = 0;
+    std::string value;
+    auto runFrame = [&] {
+        if (changingTexts)
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                value.clear();
+                fmt::format_to(std::back_inserter(value), "{}.{:02}", (frame * 7 + i) % 1000, (frame + i) % 100);
+                texts[i]->SetText(value);
+            }
+        loop.StepFrame(1.0 / 60);
+        renderer.Clear(Color::Black());
+        scene.Draw(renderer);
+        display->Present();
+        ++frame;
+    };
+    for (int i = 0; i < 120; ++i) // warm the caches and the vectors' capacities
+        runFrame();
+    renderer.ResetStats();
+    std::vector<double> ms;
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        auto start = std::chrono::steady_clock::now();
+        runFrame();
+        auto end = std::chrono::steady_clock::now();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    auto pct = [&](double p) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))]; };
+    const auto& stats = renderer.GetStats();
+    state.counters["views"] = CountViews(scene.Root());
+    state.counters["texts_changed"] = changingTexts ? static_cast<double>(texts.size()) : 0;
+    state.counters["p50_ms"] = pct(0.50);
+    state.counters["p99_ms"] = pct(0.99);
+    state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
+    state.counters["allocs_per_frame"] = ms.empty() ? 0 : static_cast<double>(allocations) / static_cast<double>(ms.size());
+    state.counters["glyph_hit_rate"] =
+        stats.glyphLookups ? 1.0 - static_cast<double>(stats.glyphMisses) / static_cast<double>(stats.glyphLookups) : 0;
+    state.SetLabel(display->RendererName() + (display->IsHeadless() ? " off-screen" : " window"));
+}
+
+void BM_MainScreenChangingTexts(benchmark::State& state) { MainScreenFrames(state, true); }
+void BM_MainScreenStaticTexts(benchmark::State& state) { MainScreenFrames(state, false); }
+BENCHMARK(BM_MainScreenChangingTexts)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainScreenStaticTexts)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace idlerig
+
+BENCHMARK_MAIN();
