@@ -330,12 +330,12 @@ TEST_F(SaveTest, SavesBeforeALoadAreDropped) {
 
 TEST_F(SaveTest, SaveWritesTheFileThenUploadsWithPositionsAndTimes) {
     StartRetrieve("42");
-    server.gets[0].onSuccess(Record(10, 1.0F, 42));
+    server.gets[0].onSuccess(Record(10, 1.0F, 42));  // two lines
     ASSERT_TRUE(retrieved);
 
     ServerTime::UtcNowTotalSeconds = 5000;
     std::vector<std::shared_ptr<MinerSaveInfo>> generators = {Miner("Junkcoin", true, 8), Miner("NEM", true, 3),
-                                                              Miner("Komodo", false, 0)};
+                                                              Miner("Komodo", true, 1)};
     int doneCalls = 0;
     manager->SaveCurrentData(generators, retrieved, true, [&] { ++doneCalls; });
     ASSERT_EQ(server.puts.size(), 1u);
@@ -346,21 +346,26 @@ TEST_F(SaveTest, SaveWritesTheFileThenUploadsWithPositionsAndTimes) {
         EXPECT_EQ(generators[i]->position, static_cast<int>(i));
         EXPECT_EQ(generators[i]->lastSaveTime, 5000);
     }
-    EXPECT_EQ(doneCalls, 0);  // only after the server accepted it
-    server.puts[0].onSuccess("ok");
-    EXPECT_EQ(doneCalls, 1);
 
-    // A failed upload calls nothing, and the local file already holds the save with every line.
-    manager->SaveCurrentData(generators, retrieved, false, [&] { ++doneCalls; });
-    server.puts[1].onFailure("500");
-    EXPECT_EQ(doneCalls, 1);
+    // The upload fails: nothing is called, and the local file already holds this save with the
+    // states of every line, the one bought since the load included.
+    server.puts[0].onFailure("500");
+    EXPECT_EQ(doneCalls, 0);
     Drain();
     const Loaded back = Load("42");
     ASSERT_TRUE(back.record);
     EXPECT_EQ(back.record->file_updated_time, 5000);
     ASSERT_EQ(back.record->miners.size(), 3u);
     EXPECT_EQ(back.record->miners[0]->rig_count, 8);
+    EXPECT_EQ(back.record->miners[2]->miner_type, "Komodo");
     EXPECT_FALSE(fs::exists(folder / "default_saves"));
+
+    // onDone runs only once the server has accepted the upload.
+    manager->SaveCurrentData(generators, retrieved, false, [&] { ++doneCalls; });
+    ASSERT_EQ(server.puts.size(), 2u);
+    EXPECT_EQ(doneCalls, 0);
+    server.puts[1].onSuccess("ok");
+    EXPECT_EQ(doneCalls, 1);
 }
 
 TEST_F(SaveTest, BurstOfSavesEndsWithTheNewestContent) {
