@@ -24,6 +24,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
         ->check(CLI::PositiveNumber);
     app.add_option("--server", o.server, "Headless: base address of the game server (default: the environment's)");
     app.add_option("--data", o.data, "The app data folder (default: the user's data folder)");
+    app.add_flag("--verbose", o.verbose, "Headless: write the log to stderr too (it always goes to the data folder)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

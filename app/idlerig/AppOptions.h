@@ -22,6 +22,7 @@ struct AppOptions {
     double printEvery = 10;             // --print-every S: game seconds between table rows
     std::optional<std::string> server;  // --server URL: the game server (default: the environment's)
     std::optional<std::string> data;    // --data DIR: the app data folder
+    bool verbose = false;               // --verbose: the log also on stderr in the headless game
 };
 
 // Parses argv; returns none (after printing help or the error) when the program should exit

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
         if (options->server)
             headless.app.baseAddress = *options->server;
         headless.app.fastSimulators = options->fastForward;
+        if (!options->verbose)
+            idlerig::Log::SetStderrEnabled(false); // the table is the output; the log is in the data folder
         try {
             return idlerig::RunHeadlessGame(headless, std::cout);
         } catch (const std::exception& e) {

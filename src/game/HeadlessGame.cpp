@@ -5,6 +5,7 @@
 #include "engine/MainLoop.h"
 #include "game/AutoPlayer.h"
 #include "mining/MinerGenerator.h"
+#include "persistence/LocalSaveController.h"
 
 #include <fmt/format.h>
 
@@ -14,20 +15,37 @@
 
 namespace idlerig {
 
+// The currencies' ticker symbols, as column heads of the rig counts.
+static std::string_view Ticker(MinerType type) {
+    switch (type) {
+    case MinerType::Junkcoin: return "JKC";
+    case MinerType::NEM: return "XEM";
+    case MinerType::Komodo: return "KMD";
+    case MinerType::Neo: return "NEO";
+    case MinerType::Litecoin: return "LTC";
+    case MinerType::Monero: return "XMR";
+    case MinerType::Dash: return "DASH";
+    case MinerType::Ethereum: return "ETH";
+    case MinerType::Bitcoin_Cash: return "BCH";
+    case MinerType::Bitcoin: return "BTC";
+    }
+    return "?";
+}
+
 static void PrintHeader(std::ostream& out, const GameApp& app) {
-    std::string line = fmt::format("{:>8} {:>12} {:>12} {:>6} {:>10} ", "time", "BTC", "USD", "gems", "investors");
+    std::string line = fmt::format("{:>8} {:>20} {:>20} {:>6} {:>16} ", "time", "BTC", "USD", "gems", "investors");
     for (auto& generator : app.Generators())
-        line += fmt::format("{:>5}", generator->GetMinerName().substr(0, 4));
+        line += fmt::format("{:>6}", Ticker(generator->GetMinerType()));
     out << line << '\n';
 }
 
 static void PrintRow(std::ostream& out, GameApp& app, double time) {
     auto& player = app.Player();
-    std::string line = fmt::format("{:>7.0f}s {:>12} {:>12} {:>6} {:>10} ", time, player.BtcAmount().Value().ToString(),
+    std::string line = fmt::format("{:>7.0f}s {:>20} {:>20} {:>6} {:>16} ", time, player.BtcAmount().Value().ToString(),
                                    player.UsdAmount().Value().ToString(), player.PremiumCredits().Value(),
                                    player.PrestigeAmount().Value().ToString());
     for (auto& generator : app.Generators())
-        line += fmt::format("{:>5}", generator->GetMinerCount().Value());
+        line += fmt::format("{:>6}", generator->GetMinerCount().Value());
     out << line << std::endl;
 }
 
@@ -62,8 +80,11 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out) {
         }
     }
     loop.NotifyQuit();
-    // Let the quit save reach the server.
-    for (int i = 0; i < 60; ++i) {
+    // Let the quit save reach the file and the server before the app ends.
+    auto& localSave = *app.Container().Resolve<LocalSaveController>();
+    const auto quitDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int settleFrames = 30;
+    while (std::chrono::steady_clock::now() < quitDeadline && (localSave.PendingFileTasks() > 0 || settleFrames-- > 0)) {
         loop.RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
