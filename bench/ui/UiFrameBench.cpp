@@ -1,7 +1,8 @@
 // Frame cost of a synthetic main screen: a header, ten line cards in a scroll view, side and
 // bottom panels (about 400 views), at 562 x 1218. Each frame runs the main loop (scene update,
 // tweens) and draws the scene. Reported per frame: mean, p50 and p99 milliseconds, heap
-// allocations, and the glyph cache's hit rate.
+// allocations, and the glyph cache's hit rate; the thread's CPU time per frame too (steadier than
+// wall time on a busy machine).
 // Off-screen with the software renderer by default; with IDLERIG_BENCH_WINDOW=1 and a display
 // (for example under xvfb-run) it draws into a window with SDL's default renderer.
 
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -85,18 +87,33 @@ void MainScreenFrames(benchmark::State& state, bool changingTexts) {
     for (int i = 0; i < 120; ++i) // warm the caches and the vectors' capacities
         runFrame();
     renderer.ResetStats();
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
+    ms.reserve(static_cast<std::size_t>(state.max_iterations));
+    cpu.reserve(static_cast<std::size_t>(state.max_iterations));
     std::uint64_t allocations = 0;
+    auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
     for (auto _ : state) {
         std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        double cpuStart = threadCpuMs();
         auto start = std::chrono::steady_clock::now();
         runFrame();
         auto end = std::chrono::steady_clock::now();
+        cpu.push_back(threadCpuMs() - cpuStart);
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     std::sort(ms.begin(), ms.end());
-    auto pct = [&](double p) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))]; };
+    std::sort(cpu.begin(), cpu.end());
+    auto pctOf = [](const std::vector<double>& v, double p) {
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
+    };
+    auto pct = [&](double p) { return pctOf(ms, p); };
+    state.counters["cpu_p50_ms"] = pctOf(cpu, 0.50);
+    state.counters["cpu_p99_ms"] = pctOf(cpu, 0.99);
     const auto& stats = renderer.GetStats();
     state.counters["views"] = CountViews(scene.Root());
     state.counters["texts_changed"] = changingTexts ? static_cast<double>(texts.size()) : 0;

@@ -38,7 +38,7 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
         spdlog::error("ui: cannot create the renderer: {}", SDL_GetError());
         return nullptr;
     }
-    d->_renderer = std::make_unique<Renderer>(d->_sdl, options.width, options.height);
+    d->_renderer = std::make_unique<Renderer>(d->_sdl, options.width, options.height, d->_surface);
     return d;
 }
 

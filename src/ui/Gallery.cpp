@@ -221,7 +221,7 @@ std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
         Panel(track, "Progress", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-380 + 380 * ((i * 13 % 10) / 10.f), 0}, {380, 56}}, Accent, 28);
         changing.push_back(text(Label(track, "PeriodText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {380, 56}}, "5m 3s", 34, White,
                                       FontFace::Bold)));
-        View& glow = Panel(card, "RigButtonGlow", {{1, 0.5f}, {1, 0.5f}, {-14, -20}, {420, 250}}, Accent.WithAlpha(0.25f), 48);
+        View& glow = Panel(card, "RigButtonGlow", {{1, 0.5f}, {1, 0.5f}, {-14, -30}, {420, 280}}, Accent.WithAlpha(0.25f), 48);
         glow.SetActive(owned);
         View& autobar = Panel(card, "Autobar", {{0, 0}, {0, 0}, {230, 30}, {380, 56}}, ColorManager::GetGold(), 28);
         autobar.AddComponent<RectMask>();
@@ -241,32 +241,45 @@ std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
         Label(unlock, "InactivePriceText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {380, 70}}, "1.25$", 58, DarkText, FontFace::Bold);
         Label(unlock, "InactivePriceDescription", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {380, 50}}, "Million", 36, DarkText);
         locked.SetActive(!owned);
-        View& buy = Panel(card, "BuyNewRigsButton", {{1, 0.5f}, {1, 0.5f}, {-24, -20}, {400, 230}},
+        View& buy = Panel(card, "BuyNewRigsButton", {{1, 0.5f}, {1, 0.5f}, {-24, -30}, {400, 260}},
                           owned ? Accent : LightDark, 40);
         buy.AddComponent<Button>().interactable = owned;
         buy.AddComponent<Animation>().AddClip(AnimationClip::Punch("BuyRigTappedAnim"));
         Color onBuy = owned ? DarkText : White;
-        changing.push_back(text(Label(buy, "RigBuyCountText", {{0.5f, 1}, {0.5f, 1}, {0, -18}, {380, 50}}, "BUY X1", 38, onBuy,
+        changing.push_back(text(Label(buy, "RigBuyCountText", {{0.5f, 1}, {0.5f, 1}, {0, -16}, {380, 50}}, "BUY X1", 38, onBuy,
                                       FontFace::Bold)));
         Panel(buy, "RigButtonDelimeter", {{0.5f, 1}, {0.5f, 1}, {0, -78}, {320, 4}}, onBuy.WithAlpha(0.4f), 0);
-        changing.push_back(text(Label(buy, "PriceText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {380, 70}},
+        changing.push_back(text(Label(buy, "NextRigName", {{0.5f, 1}, {0.5f, 1}, {0, -84}, {380, 32}}, "Cloud mining", 26,
+                                      onBuy.WithAlpha(0.7f))));
+        // Milestones reached (25, 50, 100, 200, 400 rigs).
+        View& milestones = card.AddChild("Milestones");
+        milestones.Place({0, 1}, {0, 0.5f}, {600, -40}, {230, 30});
+        for (int m = 0; m < 5; ++m)
+            Panel(milestones, "Milestone" + std::to_string(m), {{0, 0.5f}, {0, 0.5f}, {m * 46.f, 0}, {30, 30}},
+                  m < (i % 5) + 1 ? ColorManager::GetGold() : LightDark, 15)
+                .GetComponent<Image>()
+                ->raycastTarget = false;
+        changing.push_back(text(Label(buy, "PriceText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -15}, {380, 70}},
                                       fmt::format("{}.{:02}$", 10 + i * 7, (i * 53) % 100), 58, onBuy, FontFace::Bold)));
         changing.push_back(text(Label(buy, "PriceTextDescription", {{0.5f, 0}, {0.5f, 0}, {0, 18}, {380, 44}}, "Thousand", 34,
                                       onBuy.WithAlpha(0.75f))));
+        changing.back()->GetView().SetAnchoredPosition({0, 8});
     }
 
     // Bottom panel.
     View& bottom = Panel(root, "BottomPanel", {{0.5f, 0}, {0.5f, 0}, {0, -30}, {1125, 270}}, Dark, 60);
     struct BottomButton { const char* name; const char* art; const char* caption; float x; Color fill; };
     BottomButton entries[] = {{"ShopButton", "menu_shop", "SHOP", 190, LightDark},
-                              {"MenuButton", "menu_upgrades", "MENU", 562, Accent},
+                              {"MenuButton", "menu_bars", "MENU", 562, Accent},
                               {"BoostButton", "rocket", "FREE", 935, ColorManager::GetDarkViolet()}};
     for (auto& e : entries) {
         View& v = Panel(bottom, e.name, {{0, 0.5f}, {0.5f, 0.5f}, {e.x, 15}, {300, 170}}, e.fill, 48);
         v.AddComponent<Button>();
-        Picture(v, std::string(e.name) + "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60, 0}, {110, 110}}, Sprites::Art(e.art));
+        Picture(v, std::string(e.name) + "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60, 0}, {110, 110}}, Sprites::Art(e.art),
+                e.fill == Accent ? DarkText : White);
         changing.push_back(text(Label(v, std::string(e.name) + "Text", {{0.5f, 0.5f}, {0, 0.5f}, {0, 0}, {140, 70}}, e.caption, 42,
                                       e.fill == Accent ? DarkText : White, FontFace::Bold, TextAlign::Left)));
+        changing.back()->SetWrap(false);
     }
     View& badge = Panel(*bottom.FindChild("MenuButton"), "Badge", {{1, 1}, {0.5f, 0.5f}, {-16, -16}, {56, 56}}, ColorManager::GetPink(), 28);
     Label(badge, "BadgeText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {56, 56}}, "!", 38, White, FontFace::Bold);
@@ -580,6 +593,7 @@ void Gallery::Build() {
     View& next = TextButton(nav, "NextPage", {{1, 0.5f}, {1, 0.5f}, {-12, 0}, {130, 126}}, ">", Accent, DarkText, 64);
     _pageTitle = Label(nav, "PageTitle", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {780, 120}}, "", 40, White, FontFace::Bold)
                      .GetComponent<Text>();
+    _pageTitle->SetWrap(false);
     _pageTitle->SetAutoSize(true, 24);
     prev.GetComponent<Button>()->AddListener([this] { _scene.Loop().Post([this] { Previous(); }); });
     next.GetComponent<Button>()->AddListener([this] { _scene.Loop().Post([this] { Next(); }); });

@@ -62,7 +62,7 @@ InfoPopupPresenter& Build(View& parent, const std::string& name) {
                            ColorManager::GetDarkTextColor(), 64);
     p.ctaButton = cta.GetComponent<Button>();
     p.ctaButtonText = cta.FindChild("CtaButtonText")->GetComponent<Text>();
-    View& loader = Picture(cta, "Loader", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {110, 110}}, Sprites::Art("loader"),
+    View& loader = Picture(cta, "Loader", {{1, 0.5f}, {0.5f, 0.5f}, {-80, 0}, {90, 90}}, Sprites::Art("loader"),
                            ColorManager::GetDarkTextColor());
     loader.AddComponent<Spinner>();
     p.loader = &loader;

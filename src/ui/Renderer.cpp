@@ -31,6 +31,14 @@ Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(std::lround(v * 255
 
 SDL_Color ToSdlColor(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
+// The colour to bake into pixels: opaque colours only (0xFF000000 | rgb), else 0 (white).
+std::uint32_t Baked(Color c) {
+    SDL_Color s = ToSdlColor(c);
+    if (s.a != 255)
+        return 0;
+    return 0xFF000000u | (static_cast<std::uint32_t>(s.r) << 16) | (static_cast<std::uint32_t>(s.g) << 8) | s.b;
+}
+
 // Cairo keeps premultiplied alpha; SDL blends straight alpha.
 SDL_Surface* CairoToSurface(cairo_surface_t* cs) {
     cairo_surface_flush(cs);
@@ -69,7 +77,8 @@ void RoundedPath(cairo_t* cr, double x, double y, double w, double h, double r) 
 
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, int width, int height) : _sdl(renderer), _width(width), _height(height) {
+Renderer::Renderer(SDL_Renderer* renderer, int width, int height, SDL_Surface* target)
+    : _sdl(renderer), _width(width), _height(height), _target(target) {
     SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
 }
 
@@ -113,7 +122,7 @@ Renderer::Texture Renderer::FromSurface(SDL_Surface* surface, int border) {
     return t;
 }
 
-Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx) {
+Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx, std::uint32_t baked) {
     using Kind = SpriteData::Kind;
     if (data.kind == Kind::Png) {
         SDL_Surface* loaded = IMG_Load(data.path.c_str());
@@ -132,7 +141,10 @@ Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int 
     }
     cairo_surface_t* cs = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(cs);
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    if (baked)
+        cairo_set_source_rgba(cr, ((baked >> 16) & 0xFF) / 255.0, ((baked >> 8) & 0xFF) / 255.0, (baked & 0xFF) / 255.0, 1);
+    else
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
     bool ok = true;
     switch (data.kind) {
     case Kind::RoundedRect:
@@ -184,7 +196,7 @@ Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int 
     return t;
 }
 
-const Renderer::Texture* Renderer::Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale) {
+const Renderer::Texture* Renderer::Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale, std::uint32_t baked) {
     const SpriteData& d = *sprite;
     float scale = pixelW; // for rounded rectangles the caller passes the canvas scale here
     std::uint64_t key = 0;
@@ -207,10 +219,13 @@ const Renderer::Texture* Renderer::Resolve(const Sprite& sprite, float pixelW, f
         break;
     }
     }
+    if (d.kind == SpriteData::Kind::Art || d.kind == SpriteData::Kind::Png)
+        baked = 0; // pictures keep their own colours and are tinted when copied
+    key |= static_cast<std::uint64_t>(baked) << 32;
     auto& sizes = _sprites[&d];
     auto it = sizes.find(key);
     if (it == sizes.end())
-        it = sizes.emplace(key, Rasterise(d, size, size, radiusPx, outlinePx)).first;
+        it = sizes.emplace(key, Rasterise(d, size, size, radiusPx, outlinePx, baked)).first;
     return it->second.texture ? &it->second : nullptr;
 }
 
@@ -262,9 +277,13 @@ void Renderer::FillRect(const Rect& r, const Affine& m, Color color) {
         float y1 = std::round(static_cast<float>(_height) - (m.ty + m.d * r.y));
         if (x1 <= x0 || y1 <= y0)
             return;
-        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
         SDL_Color c = ToSdlColor(color);
-        // Opaque fills need no blending (much cheaper in the software renderer).
+        if (_target && _target->format->format == SDL_PIXELFORMAT_ARGB8888) {
+            FillPixels(x0, y0, x1, y1, c);
+            return;
+        }
+        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        // Opaque fills need no blending.
         SDL_SetRenderDrawBlendMode(_sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(_sdl, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(_sdl, &dst);
@@ -275,15 +294,16 @@ void Renderer::FillRect(const Rect& r, const Affine& m, Color color) {
     Quad(nullptr, c, uv, color);
 }
 
-void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color color, float borderUnits, bool solidInside) {
+void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color color, float borderUnits, bool solidInside,
+                      Color fill) {
     float b = std::min({borderUnits, r.w / 2, r.h / 2});
     // A filled shape is solid away from its corners: fill those parts instead of stretching texels.
     if (solidInside && m.IsAxisAligned()) {
         float bp = t.border / std::max(m.a, 1e-4f); // the corner pieces at their own size when they fit
         b = std::min({bp, r.w / 2, r.h / 2});
-        FillRect({r.x + b, r.y, r.w - 2 * b, r.h}, m, color);
-        FillRect({r.x, r.y + b, b, r.h - 2 * b}, m, color);
-        FillRect({r.x + r.w - b, r.y + b, b, r.h - 2 * b}, m, color);
+        FillRect({r.x + b, r.y, r.w - 2 * b, r.h}, m, fill);
+        FillRect({r.x, r.y + b, b, r.h - 2 * b}, m, fill);
+        FillRect({r.x + r.w - b, r.y + b, b, r.h - 2 * b}, m, fill);
         SDL_Rect corners[4] = {{0, 0, t.border, t.border}, {t.w - t.border, 0, t.border, t.border},
                                {0, t.h - t.border, t.border, t.border}, {t.w - t.border, t.h - t.border, t.border, t.border}};
         Rect parts[4] = {{r.x, r.y + r.h - b, b, b}, {r.x + r.w - b, r.y + r.h - b, b, b}, {r.x, r.y, b, b}, {r.x + r.w - b, r.y, b, b}};
@@ -305,16 +325,19 @@ void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color co
 
 void Renderer::DrawSprite(const Sprite& sprite, const Rect& r, const Affine& m, Color color) {
     float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    std::uint32_t baked = Baked(color);
     if (sprite->kind == SpriteData::Kind::RoundedRect) {
-        const Texture* t = Resolve(sprite, std::max(sx, sy), 0, 0);
+        const Texture* t = Resolve(sprite, std::max(sx, sy), 0, 0, baked);
         if (t)
-            Sliced(*t, r, m, color, static_cast<float>(t->border) / std::max(sx, 1e-4f), sprite->outline <= 0);
+            Sliced(*t, r, m, baked ? Color::White() : color, static_cast<float>(t->border) / std::max(sx, 1e-4f),
+                   sprite->outline <= 0, color);
         return;
     }
-    const Texture* t = Resolve(sprite, r.w * sx, r.h * sy, std::max(sx, sy));
+    const Texture* t = Resolve(sprite, r.w * sx, r.h * sy, std::max(sx, sy), baked);
     if (!t)
         return;
-    Copy(t->texture, t->w, t->h, SDL_Rect{0, 0, t->w, t->h}, r, m, color);
+    bool isBaked = sprite->kind == SpriteData::Kind::Disc || sprite->kind == SpriteData::Kind::Ring;
+    Copy(t->texture, t->w, t->h, SDL_Rect{0, 0, t->w, t->h}, r, m, isBaked && baked ? Color::White() : color);
 }
 
 void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affine& m, Color color, FillMethod method,
@@ -322,7 +345,7 @@ void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affin
     if (amount <= 0)
         return;
     float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-    const Texture* t = sprite->kind == SpriteData::Kind::RoundedRect ? nullptr : Resolve(sprite, r.w * sx, r.h * sy, std::max(sx, sy));
+    const Texture* t = sprite->kind == SpriteData::Kind::RoundedRect ? nullptr : Resolve(sprite, r.w * sx, r.h * sy, std::max(sx, sy), 0);
     if (!t)
         return;
     if (method == FillMethod::Horizontal) {
@@ -362,24 +385,28 @@ void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affin
     SDL_RenderGeometry(_sdl, t->texture, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
 }
 
-const Renderer::Glyph* Renderer::GetGlyph(std::uint8_t face, int px, char32_t cp) {
+const Renderer::Glyph* Renderer::GetGlyph(std::unordered_map<std::uint64_t, Glyph>& glyphs, std::uint32_t baked,
+                                          std::uint8_t face, int px, char32_t cp) {
     ++_stats.glyphLookups;
     std::uint64_t key = (static_cast<std::uint64_t>(face) << 56) | (static_cast<std::uint64_t>(px) << 32) | cp;
-    if (auto it = _glyphs.find(key); it != _glyphs.end())
+    if (auto it = glyphs.find(key); it != glyphs.end())
         return it->second.page ? &it->second : nullptr;
     ++_stats.glyphMisses;
-    Glyph& g = _glyphs[key];
+    Glyph& g = glyphs[key];
     TTF_Font* font = Fonts::Instance().Get(static_cast<FontFace>(face), px);
     if (!font)
         return nullptr;
-    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
+    SDL_Color ink = baked ? SDL_Color{static_cast<Uint8>(baked >> 16), static_cast<Uint8>(baked >> 8), static_cast<Uint8>(baked), 255}
+                          : SDL_Color{255, 255, 255, 255};
+    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, cp, ink);
     if (!rendered)
         return nullptr;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(rendered);
     if (!s)
         return nullptr;
-    auto& pages = _pages[(static_cast<std::uint32_t>(face) << 16) | static_cast<std::uint32_t>(px)];
+    auto& pages = _pages[(static_cast<std::uint64_t>(baked) << 32) | (static_cast<std::uint64_t>(face) << 16) |
+                         static_cast<std::uint64_t>(px)];
     int pageSize = std::max({PageSize, s->w + 2, s->h + 2});
     auto newPage = [&] {
         Page p;
@@ -422,14 +449,21 @@ const Renderer::Glyph* Renderer::GetGlyph(std::uint8_t face, int px, char32_t cp
 
 void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha) {
     float ppu = layout.pixelsPerUnit;
+    std::uint32_t current = 1; // no colour has this value
+    std::unordered_map<std::uint64_t, Glyph>* glyphs = nullptr;
     for (const PlacedGlyph& pg : layout.glyphs) {
-        const Glyph* g = GetGlyph(static_cast<std::uint8_t>(pg.face), pg.pixelSize, pg.codepoint);
+        Color c = pg.color.WithAlpha(pg.color.a * alpha);
+        std::uint32_t baked = Baked(c);
+        if (baked != current || !glyphs) {
+            current = baked;
+            glyphs = &_glyphs[baked];
+        }
+        const Glyph* g = GetGlyph(*glyphs, baked, static_cast<std::uint8_t>(pg.face), pg.pixelSize, pg.codepoint);
         if (!g)
             continue;
         float w = g->w / ppu, h = g->h / ppu;
         Rect r{pg.x, pg.y - h, w, h};
-        Color c = pg.color.WithAlpha(pg.color.a * alpha);
-        Copy(g->page, g->pageW, g->pageH, SDL_Rect{g->x, g->y, g->w, g->h}, r, m, c);
+        Copy(g->page, g->pageW, g->pageH, SDL_Rect{g->x, g->y, g->w, g->h}, r, m, baked ? Color::White() : c);
     }
 }
 
@@ -456,6 +490,48 @@ void Renderer::DrawPolyline(const std::vector<Vec2>& points, float width, const 
     }
     SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(_sdl, nullptr, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+}
+
+void Renderer::FillPixels(float fx0, float fy0, float fx1, float fy1, SDL_Color c) {
+    if (c.a == 0)
+        return;
+    int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0), x1 = static_cast<int>(fx1), y1 = static_cast<int>(fy1);
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, _target->w);
+    y1 = std::min(y1, _target->h);
+    if (!_clips.empty()) {
+        const Rect& r = _clips.back();
+        x0 = std::max(x0, static_cast<int>(std::floor(r.x)));
+        x1 = std::min(x1, static_cast<int>(std::floor(r.x)) + static_cast<int>(std::ceil(r.w)));
+        int top = static_cast<int>(std::floor(_height - (r.y + r.h)));
+        y0 = std::max(y0, top);
+        y1 = std::min(y1, top + static_cast<int>(std::ceil(r.h)));
+    }
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    SDL_RenderFlush(_sdl); // earlier queued drawing first
+    auto* base = static_cast<unsigned char*>(_target->pixels);
+    const int n = x1 - x0;
+    if (c.a == 255) {
+        const Uint32 v = 0xFF000000u | (static_cast<Uint32>(c.r) << 16) | (static_cast<Uint32>(c.g) << 8) | c.b;
+        for (int y = y0; y < y1; ++y)
+            std::fill_n(reinterpret_cast<Uint32*>(base + y * _target->pitch) + x0, n, v);
+        return;
+    }
+    // Source over: out = src * a + dst * (1 - a), in 8-bit fixed point.
+    const Uint32 a = c.a, ia = 255 - a;
+    const Uint32 sr = c.r * a, sg = c.g * a, sb = c.b * a;
+    for (int y = y0; y < y1; ++y) {
+        Uint32* p = reinterpret_cast<Uint32*>(base + y * _target->pitch) + x0;
+        for (int i = 0; i < n; ++i) {
+            Uint32 d = p[i];
+            Uint32 da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+            Uint32 r = (sr + dr * ia + 127) / 255, g = (sg + dg * ia + 127) / 255, b = (sb + db * ia + 127) / 255;
+            Uint32 oa = a + (da * ia + 127) / 255;
+            p[i] = (oa << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
 }
 
 void Renderer::ApplyClip() {

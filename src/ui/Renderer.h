@@ -20,6 +20,7 @@ struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Rect;
 struct SDL_Vertex;
+struct SDL_Color;
 
 namespace idlerig {
 
@@ -27,7 +28,9 @@ struct TextLayout;
 
 class Renderer {
 public:
-    Renderer(SDL_Renderer* renderer, int width, int height);
+    // `target`: the surface a software renderer draws into, when there is one; solid fills then
+    // go straight into its pixels (SDL's own fill is far slower on this path).
+    Renderer(SDL_Renderer* renderer, int width, int height, SDL_Surface* target = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -75,22 +78,29 @@ private:
         SDL_Texture* texture = nullptr;
         int penX = 0, penY = 0, rowHeight = 0;
     };
-    const Texture* Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale);
-    Texture Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx);
+    // `baked`: an opaque colour drawn into the pixels (0: white, tinted when copied). Copies of
+    // baked pixels need no colour modulation, which keeps the software renderer on its fast path.
+    const Texture* Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale, std::uint32_t baked);
+    Texture Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx, std::uint32_t baked);
     Texture FromSurface(SDL_Surface* surface, int border);
-    const Glyph* GetGlyph(std::uint8_t face, int px, char32_t cp);
+    const Glyph* GetGlyph(std::unordered_map<std::uint64_t, Glyph>& glyphs, std::uint32_t baked, std::uint8_t face, int px,
+                          char32_t cp);
     void Quad(SDL_Texture* tex, const Vec2 (&corners)[4], const float (&uv)[4], Color color);
     void Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Rect& local, const Affine& world, Color color);
-    void Sliced(const Texture& t, const Rect& local, const Affine& world, Color color, float borderUnits, bool solidInside);
+    void Sliced(const Texture& t, const Rect& local, const Affine& world, Color color, float borderUnits, bool solidInside,
+                Color fill);
     Vec2 ToSdl(Vec2 p) const { return {p.x, static_cast<float>(_height) - p.y}; }
     void ApplyClip();
+    void FillPixels(float x0, float y0, float x1, float y1, SDL_Color c); // window pixels, y down
 
     SDL_Renderer* _sdl;
     int _width, _height;
+    SDL_Surface* _target;
     float _canvasScale = 0;
     std::unordered_map<const SpriteData*, std::map<std::uint64_t, Texture>> _sprites;
-    std::unordered_map<std::uint64_t, Glyph> _glyphs;
-    std::map<std::uint32_t, std::vector<Page>> _pages;  // by face and pixel size
+    // Glyphs by baked colour (0: white), then by face, pixel size and code point.
+    std::unordered_map<std::uint32_t, std::unordered_map<std::uint64_t, Glyph>> _glyphs;
+    std::map<std::uint64_t, std::vector<Page>> _pages;  // by baked colour, face and pixel size
     std::vector<Rect> _clips;
     std::vector<SDL_Vertex> _vertices; // scratch, kept between draws
     Stats _stats;
