@@ -18,7 +18,8 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
     bool headless = options.forceHeadless || noDisplay;
     if (headless && !driver)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Each display holds one reference on SDL's video subsystem (SDL counts them).
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         spdlog::error("ui: SDL video init failed: {}", SDL_GetError());
         return nullptr;
     }
@@ -36,7 +37,7 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
     }
     if (!d->_sdl) {
         spdlog::error("ui: cannot create the renderer: {}", SDL_GetError());
-        return nullptr;
+        return nullptr; // the destructor releases what was made
     }
     d->_renderer = std::make_unique<Renderer>(d->_sdl, options.width, options.height, d->_surface);
     return d;
@@ -50,6 +51,8 @@ Display::~Display() {
         SDL_FreeSurface(_surface);
     if (_window)
         SDL_DestroyWindow(_window);
+    IMG_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::string Display::RendererName() const {

@@ -24,7 +24,12 @@ Fonts::Fonts() {
 }
 
 Fonts::~Fonts() {
-    // Fonts are closed at process exit by TTF_Quit's owner; closing here would race static teardown.
+    for (auto& [key, font] : _fonts)
+        if (font)
+            TTF_CloseFont(font);
+    _fonts.clear();
+    if (TTF_WasInit())
+        TTF_Quit();
 }
 
 _TTF_Font* Fonts::Get(FontFace face, int pixelSize) {

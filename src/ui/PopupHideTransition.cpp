@@ -8,16 +8,16 @@
 namespace idlerig {
 
 void PopupHideTransition::PerformAnimation(std::function<void()> onEndCallback) {
-    _isPlaying = true;
+    *_isPlaying = true;
     View& view = _canvasGroup.GetView();
     Tweens& tweens = view.Scene().GetTweens();
     CanvasGroup* group = &_canvasGroup;
     tweens.Fade([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0.f, Duration)
         .SetTarget(&view)
-        .OnComplete([this, onEnd = std::move(onEndCallback)] {
+        .OnComplete([playing = _isPlaying, onEnd = std::move(onEndCallback)] {
             if (onEnd)
                 onEnd();
-            _isPlaying = false;
+            *playing = false;
         });
     if (view.ChildCount() > 0) {
         View* child = &view.Child(0);

@@ -6,6 +6,8 @@
 
 #include "ui/IScreenTransitionAnimation.h"
 
+#include <memory>
+
 namespace idlerig {
 
 class CanvasGroup;
@@ -15,11 +17,12 @@ public:
     static constexpr double Duration = 0.3;
     explicit PopupShowTransition(CanvasGroup& canvasGroup) : _canvasGroup(canvasGroup) {}
     void PerformAnimation(std::function<void()> onEndCallback) override;
-    bool IsPlaying() const override { return _isPlaying; }
+    bool IsPlaying() const override { return *_isPlaying; }
 
 private:
     CanvasGroup& _canvasGroup;
-    bool _isPlaying = false;
+    // Shared with the running tween, which may outlive this object.
+    std::shared_ptr<bool> _isPlaying = std::make_shared<bool>(false);
 };
 
 } // namespace idlerig

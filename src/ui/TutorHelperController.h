@@ -25,7 +25,10 @@ public:
     bool HasAnimations() const { return _showAnimation != nullptr; }
 
 protected:
-    void Start() override { MakeAnimations(); }
+    void Start() override {
+        if (!_showAnimation)
+            MakeAnimations();
+    }
 
 private:
     void MakeAnimations();
