@@ -141,6 +141,7 @@ Database::Database(std::string path) : _path(std::move(path)) {
 }
 
 Database::Lease Database::Acquire() {
+    bool background = false;
     {
         std::lock_guard lock(_mutex);
         if (!_idle.empty()) {
@@ -148,8 +149,22 @@ Database::Lease Database::Acquire() {
             _idle.pop_back();
             return Lease(*this, std::move(connection));
         }
+        background = _backgroundCheckpoints;
     }
-    return Lease(*this, std::make_unique<Connection>(_path, &_writeLock));
+    auto connection = std::make_unique<Connection>(_path, &_writeLock);
+    if (background) connection->Execute("PRAGMA wal_autocheckpoint = 0");
+    return Lease(*this, std::move(connection));
+}
+
+void Database::UseBackgroundCheckpoints() {
+    std::lock_guard lock(_mutex);
+    _backgroundCheckpoints = true;
+    for (auto& connection : _idle) connection->Execute("PRAGMA wal_autocheckpoint = 0");
+}
+
+void Database::Checkpoint() {
+    auto connection = Acquire();
+    connection->Execute("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 void Database::Release(std::unique_ptr<Connection> connection) {

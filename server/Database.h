@@ -115,6 +115,11 @@ public:
 
     Lease Acquire();
     const std::string& Path() const { return _path; }
+
+    // From now on commits do not checkpoint the write-ahead log themselves (which stalls the request
+    // that happens to cross the threshold); the owner calls Checkpoint() regularly instead.
+    void UseBackgroundCheckpoints();
+    void Checkpoint();  // copies committed pages back into the database file without blocking writers
     int SchemaVersion();
 
 private:
@@ -124,6 +129,7 @@ private:
     std::mutex _writeLock;
     std::mutex _mutex;
     std::vector<std::unique_ptr<Connection>> _idle;
+    bool _backgroundCheckpoints = false;  // guarded by _mutex
 };
 
 }  // namespace idlerig::devserver

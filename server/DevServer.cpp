@@ -104,9 +104,31 @@ DevServer::DevServer(ServerConfig config, const std::string& databasePath, std::
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     Routes();
+    _store->database.UseBackgroundCheckpoints();
+    _checkpointer = std::jthread([this](std::stop_token stop) {
+        std::unique_lock lock(_checkpointMutex);
+        while (!stop.stop_requested()) {
+            _checkpointWake.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+            if (stop.stop_requested()) break;
+            try {
+                _store->database.Checkpoint();
+            } catch (const std::exception& error) {
+                spdlog::warn("checkpoint failed: {}", error.what());
+            }
+        }
+    });
 }
 
-DevServer::~DevServer() { Stop(); }
+DevServer::~DevServer() {
+    Stop();
+    _checkpointer.request_stop();
+    if (_checkpointer.joinable()) _checkpointer.join();
+    try {
+        _store->database.Checkpoint();
+    } catch (const std::exception& error) {
+        spdlog::warn("checkpoint failed: {}", error.what());
+    }
+}
 
 int DevServer::Bind(const std::string& host, int port) {
     const bool bound = port == 0 ? (port = _http->bind_to_any_port(host)) > 0 : _http->bind_to_port(host, port);

@@ -7,7 +7,9 @@
 // In tests: DevServer server(config, databasePath, clock); server.Start("127.0.0.1", 0);
 // then talk to server.Port(); the destructor stops it.
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -45,6 +47,9 @@ private:
     std::unique_ptr<GameStore> _store;
     std::unique_ptr<httplib::Server> _http;
     std::thread _thread;
+    std::jthread _checkpointer;  // checkpoints the database once a second
+    std::mutex _checkpointMutex;
+    std::condition_variable_any _checkpointWake;
     int _port = 0;
     std::string _pages[3];
 };
