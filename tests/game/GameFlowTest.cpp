@@ -14,6 +14,7 @@
 #include "mining/MinerManagerSystem.h"
 #include "net/ApiInterface.h"
 #include "net/LivePeers.h"
+#include "CuttableRelay.h"
 #include "persistence/PlayerPrefsHelper.h"
 
 #include <gtest/gtest.h>
@@ -162,20 +163,38 @@ TEST_F(GameFlowTest, ABannedUserIsShownTheNoAccessPopup) {
     EXPECT_FALSE(app->InMainScene());
 }
 
-TEST_F(GameFlowTest, AServerThatIsDownAtStartShowsNoInternetAndTheRetryRecovers) {
+TEST_F(GameFlowTest, AServerThatIsDownAtStartShowsNoInternetInTheLoadingScene) {
     testing::UnacceptingSocket nowhere;
     StartApp(nowhere.BaseAddress());
     int shown = 0;
-    std::function<void()> retry;
     auto subscription = app->Player().needShowNoInternetPopup.Subscribe([&](const std::function<void()>& action) {
-        if (action) {
-            ++shown;
-            retry = action;
-        }
+        shown += static_cast<bool>(action);
     });
     ASSERT_TRUE(PumpUntil([&] { return shown > 0; }));
     EXPECT_FALSE(app->InMainScene());
     EXPECT_FALSE(app->Api().internetConnectionStatus().Value());
+}
+
+TEST_F(GameFlowTest, AServerThatGoesAwayMidRunShowsNoInternetAndTheGameRecoversWhenItReturns) {
+    const auto serverAddress = server->BaseAddress();
+    testing::CuttableRelay relay(std::stoi(serverAddress.substr(serverAddress.rfind(':') + 1)));
+    StartApp(relay.BaseAddress());
+    ASSERT_TRUE(ReachMainScene());
+    auto* screens = app->Screens();
+
+    relay.Cut();
+    app->Player().TryToGetMe(); // any request: its connection times out
+    ASSERT_TRUE(PumpUntil([&] { return screens->noInternetShowing; }));
+    EXPECT_FALSE(app->Api().internetConnectionStatus().Value());
+    screens->PressReconnect(); // still away: the popup stays
+    PumpFor(1.5);
+    EXPECT_TRUE(screens->noInternetShowing);
+
+    relay.Restore();
+    screens->PressReconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !screens->noInternetShowing; }, 20));
+    EXPECT_TRUE(app->Api().internetConnectionStatus().Value());
+    EXPECT_TRUE(app->InMainScene());
 }
 
 TEST_F(GameFlowTest, APrestigeResetKeepsLifetimeBtcAndReloadsWithTheNewInvestors) {
