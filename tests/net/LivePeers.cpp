@@ -12,7 +12,6 @@
 #include <chrono>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -62,14 +61,17 @@ DevServerProcess::DevServerProcess() : _folder(MakeTempFolder("idlerig_net_devse
     auto log = _folder / "server.log";
     _pid = Spawn(arguments, log);
     // The server names its port once it accepts requests.
-    const std::regex listening(R"(listening on http://127\.0\.0\.1:(\d+))");
+    const std::string listening = "listening on http://127.0.0.1:";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        std::smatch match;
         auto text = ReadFile(log);
-        if (std::regex_search(text, match, listening)) {
-            _port = std::stoi(match[1]);
-            return;
+        if (auto at = text.find(listening); at != std::string::npos) {
+            auto digits = at + listening.size();
+            auto end = text.find_first_not_of("0123456789", digits);
+            if (end != std::string::npos && end > digits) {
+                _port = std::stoi(text.substr(digits, end - digits));
+                return;
+            }
         }
         int status = 0;
         if (::waitpid(_pid, &status, WNOHANG) == _pid) {
