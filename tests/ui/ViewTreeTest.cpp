@@ -34,6 +34,30 @@ TEST_F(ViewTree, AnchorsPivotAndStretchGiveTheRectangle) {
     EXPECT_EQ(fill.Size(), (Vec2{580, 280}));
 }
 
+TEST_F(ViewTree, SafeAreaAndKeysFollowTheWindow) {
+    scene.SetSafeArea({0, 40, 562, 1218 - 40 - 90}); // a home bar below, a notch above
+    View& safe = scene.Root().AddChild("safe");
+    safe.AddComponent<SafeAreaFitter>();
+    Step();
+    Rect b = safe.WorldBounds();
+    EXPECT_NEAR(b.y, 40, 1e-2);
+    EXPECT_NEAR(b.y + b.h, 1218 - 90, 1e-2);
+
+    // A key pressed between frames is down during the next frame only.
+    struct KeyWatcher : Component {
+        std::vector<std::uint64_t> frames;
+        void Update(double) override {
+            if (Scene().GetKeyDown(Key::T))
+                frames.push_back(Scene().FrameCount());
+        }
+    };
+    auto& watcher = safe.AddComponent<KeyWatcher>();
+    Step();
+    scene.KeyDown(Key::T);
+    Step(3);
+    ASSERT_EQ(watcher.frames.size(), 1u);
+}
+
 TEST_F(ViewTree, WorldPositionRoundTripsThroughScaleAndRotation) {
     View& parent = Child(scene.Root(), "parent");
     parent.SetRotation(90);
