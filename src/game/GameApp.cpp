@@ -57,20 +57,17 @@ struct AppBasics {
 } // namespace
 
 GameApp::GameApp(MainLoop& loop, GameAppSettings settings) : _loop(loop), _settings(std::move(settings)) {
-    InstallProjectContext();
-    InstallSingletons();
+    ProjectContextInstaller();
+    SingletonInstaller();
     RegisterScenes();
 }
 
 GameApp::~GameApp() {
-    // The scene goes first (its controller saves on quit), then the app-wide services, newest first.
-    if (auto manager = _container.TryResolve<MySceneManager>())
-        manager.reset();
     _container.Resolve<PlayerData>()->Dispose();
 }
 
 // The scene manager and the generators, one per designer line in list order.
-void GameApp::InstallProjectContext() {
+void GameApp::ProjectContextInstaller() {
     auto basics = std::make_shared<AppBasics>();
     if (!_settings.dataFolder.empty())
         AppPaths::SetDataFolder(_settings.dataFolder);
@@ -98,14 +95,16 @@ void GameApp::InstallProjectContext() {
     _container.BindInstance(std::make_shared<SettingsSO>(settingsSO));
 }
 
-void GameApp::InstallSingletons() {
+void GameApp::SingletonInstaller() {
     auto basics = _container.Resolve<AppBasics>();
     const auto& config = *basics->config;
     const auto& env = basics->build.environmentSettings;
     const bool fast = _settings.fastSimulators;
     Timers& timers = _loop.GetTimers();
 
-    auto device = _container.BindInstance(std::make_shared<DeviceInfo>(DeviceInfo::Settings{}, basics->dataFolder));
+    DeviceInfo::Settings deviceSettings;
+    deviceSettings.appVersion = basics->build.versionInfo;
+    auto device = _container.BindInstance(std::make_shared<DeviceInfo>(deviceSettings, basics->dataFolder));
     auto deviceInfo = _container.Resolve<DeviceInfo>();
 
     auto analytics = std::make_shared<DevToDevManager>(
@@ -167,6 +166,10 @@ void GameApp::InstallSingletons() {
         storeSettings.initializeSeconds = 0;
         storeSettings.purchaseSeconds = 0;
     }
+    // The store's own price list of the gem packs, as a store console would hold it (US cents).
+    if (config.Has("/store/catalogue"))
+        for (const auto& [sku, cents] : config.At("/store/catalogue").items())
+            storeSettings.catalogue[sku] = cents.get<std::int32_t>();
     auto store = std::make_shared<SimulatedStore>(timers, storeSettings);
     _container.BindInstance(store);
     auto purchaser = std::make_shared<Purchaser>(store, std::make_shared<ApiReceiptVerifier>(*api), facebook, timers);
@@ -228,50 +231,53 @@ void GameApp::RegisterScenes() {
         _loop.Post([presenter] { presenter->Start(); });
     });
 
-    manager.RegisterScene(Scenes::MainScene, [this](Scene& scene) {
-        ++_mainSceneLoads;
-        auto basics = _container.Resolve<AppBasics>();
-        auto settingsSO = _container.Resolve<SettingsSO>();
-        auto minerManager = scene.AddComponent(
-            std::make_shared<MinerManagerSystem>(settingsSO->coreProtoSettings, _generators, _loop));
-        auto screens = scene.AddComponent(std::make_shared<HeadlessScreens>());
-        std::vector<std::shared_ptr<IMinerGenerator>> generators(_generators.begin(), _generators.end());
-        auto playground = scene.AddComponent(
-            std::make_shared<HeadlessPlayground>(_loop, Player(), *minerManager, generators, Api()));
-        auto notifications = scene.AddComponent(std::make_shared<GameNotifications>(
-            Notifications(), [] { return static_cast<std::int64_t>(ServerTime::UtcNowTotalSeconds); }));
+    manager.RegisterScene(Scenes::MainScene, [this](Scene& scene) { MainScreenInstaller(scene); });
+}
 
-        GameScreens gameScreens;
-        gameScreens.playground = playground.get();
-        gameScreens.bottomPanel = screens.get();
-        gameScreens.menuScreen = screens.get();
-        gameScreens.botsScreen = screens.get();
-        gameScreens.topSidePanel = screens.get();
-        gameScreens.bottomSidePanel = screens.get();
-        gameScreens.clickBooster = screens.get();
-        gameScreens.navigation = screens.get();
-        auto controller = scene.AddComponent(std::make_shared<GameController>(
-            _loop, Player(), *minerManager, SceneManager(), *notifications, Api(), gameScreens));
-        playground->SetGameController(controller.get());
+// Once per load of the main scene: its miner manager, screens, playground and game controller,
+// all owned by the scene and ended with it.
+void GameApp::MainScreenInstaller(Scene& scene) {
+    ++_mainSceneLoads;
+    auto settingsSO = _container.Resolve<SettingsSO>();
+    auto minerManager = scene.AddComponent(
+        std::make_shared<MinerManagerSystem>(settingsSO->coreProtoSettings, _generators, _loop));
+    auto screens = scene.AddComponent(std::make_shared<HeadlessScreens>());
+    std::vector<std::shared_ptr<IMinerGenerator>> generators(_generators.begin(), _generators.end());
+    auto playground = scene.AddComponent(
+        std::make_shared<HeadlessPlayground>(_loop, Player(), *minerManager, generators, Api()));
+    auto notifications = scene.AddComponent(std::make_shared<GameNotifications>(
+        Notifications(), [] { return static_cast<std::int64_t>(ServerTime::UtcNowTotalSeconds); }));
 
-        _controller = controller.get();
-        _minerManager = minerManager.get();
-        _playground = playground.get();
-        _screens = screens.get();
-        auto& subs = scene.Subscriptions();
-        subs += Subscription([this] {
-            _controller = nullptr;
-            _minerManager = nullptr;
-            _playground = nullptr;
-            _screens = nullptr;
-        });
-        subs += _loop.OnUpdate([controller = controller.get()](double dt) { controller->Update(dt); });
-        subs += _loop.OnBackground([controller = controller.get()] { controller->Pause(); });
-        subs += _loop.OnReturn([controller = controller.get()] { controller->Resume(); });
-        subs += _loop.OnQuit([controller = controller.get()] { controller->Quit(); });
-        controller->Start();
-        playground->Start();
+    GameScreens gameScreens;
+    gameScreens.playground = playground.get();
+    gameScreens.bottomPanel = screens.get();
+    gameScreens.menuScreen = screens.get();
+    gameScreens.botsScreen = screens.get();
+    gameScreens.topSidePanel = screens.get();
+    gameScreens.bottomSidePanel = screens.get();
+    gameScreens.clickBooster = screens.get();
+    gameScreens.navigation = screens.get();
+    auto controller = scene.AddComponent(std::make_shared<GameController>(
+        _loop, Player(), *minerManager, SceneManager(), *notifications, Api(), gameScreens));
+    playground->SetGameController(controller.get());
+
+    _controller = controller.get();
+    _minerManager = minerManager.get();
+    _playground = playground.get();
+    _screens = screens.get();
+    auto& subs = scene.Subscriptions();
+    subs += Subscription([this] {
+        _controller = nullptr;
+        _minerManager = nullptr;
+        _playground = nullptr;
+        _screens = nullptr;
     });
+    subs += _loop.OnUpdate([controller = controller.get()](double dt) { controller->Update(dt); });
+    subs += _loop.OnBackground([controller = controller.get()] { controller->Pause(); });
+    subs += _loop.OnReturn([controller = controller.get()] { controller->Resume(); });
+    subs += _loop.OnQuit([controller = controller.get()] { controller->Quit(); });
+    controller->Start();
+    playground->Start();
 }
 
 void GameApp::Start() { SceneManager().LoadScene(Scenes::LoadingScene); }

@@ -32,6 +32,7 @@ class MinerManagerSystem;
 class MySceneManager;
 class NotificationManager;
 class PlayerData;
+class Scene;
 class Purchaser;
 class SimulatedAdsService;
 class SimulatedStore;
@@ -78,9 +79,10 @@ public:
     std::int32_t MainSceneLoads() const { return _mainSceneLoads; }
 
 private:
-    void InstallProjectContext();
-    void InstallSingletons();
+    void ProjectContextInstaller();
+    void SingletonInstaller();
     void RegisterScenes();
+    void MainScreenInstaller(Scene& scene);
 
     MainLoop& _loop;
     GameAppSettings _settings;

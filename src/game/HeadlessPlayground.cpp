@@ -60,6 +60,11 @@ void HeadlessPlayground::CreateMinerViews() {
         if (!owned)
             continue;
         auto type = owned->GetBoosterType();
+        if (!type || !owned->GetStatus()) {
+            Log::Warning("Owned item {} skipped: type \"{}\", status \"{}\"", owned->id, owned->booster_type,
+                         owned->status);
+            continue;
+        }
         if (type == BoosterType::multiplier) {
             _minerManager.ApplyFiniteBooster(owned->ParseToFiniteBooster());
         } else if (type == BoosterType::timeskip) {
