@@ -3,6 +3,8 @@
 // and an hour of game time fast-forwarded with the built-in player (wall time, frames per second,
 // allocations per frame). Usage: game_bench --server http://127.0.0.1:PORT [--seconds 3600]
 
+#include "AllocationCounter.h"
+
 #include "economy/PlayerData.h"
 #include "engine/HttpTransport.h"
 #include "engine/Log.h"
@@ -15,29 +17,10 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <random>
 #include <thread>
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace idlerig {
 namespace {
@@ -96,24 +79,24 @@ int Run(const std::string& server, double seconds) {
     for (int i = 0; i < 300; ++i)
         loop.StepFrame(1.0 / 60);
     const int frames = 6000;
-    const auto before = g_allocations.load();
+    const auto before = AllocationCount();
     int framesWithAllocations = 0;
     const auto steadyStart = Clock::now();
     for (int i = 0; i < frames; ++i) {
-        const auto frameStart = g_allocations.load();
+        const auto frameStart = AllocationCount();
         loop.StepFrame(1.0 / 60);
-        framesWithAllocations += g_allocations.load() != frameStart;
+        framesWithAllocations += AllocationCount() != frameStart;
     }
     const double steadyWall = Since(steadyStart);
     fmt::print("steady state ({} frames of 1/60 s, bots mining and crediting, timers running): {:.2f} us/frame, "
                "{:.3f} heap allocations/frame on average, {} frames allocated at all\n",
-               frames, steadyWall / frames * 1e6, static_cast<double>(g_allocations.load() - before) / frames,
+               frames, steadyWall / frames * 1e6, static_cast<double>(AllocationCount() - before) / frames,
                framesWithAllocations);
 
     // An hour of play, fast-forwarded, with the built-in player.
     AutoPlayer player(app);
     const auto playStart = Clock::now();
-    const auto allocationsBefore = g_allocations.load();
+    const auto allocationsBefore = AllocationCount();
     const double until = loop.Time() + seconds;
     std::uint64_t played = 0;
     while (loop.Time() < until) {
@@ -124,7 +107,7 @@ int Run(const std::string& server, double seconds) {
     fmt::print("{:.0f} s of game time with autoplay: {:.2f} s wall, {} frames, {:.0f} frames/s, "
                "{:.2f} heap allocations/frame, {} purchases, {} resets, {} requests in all\n",
                seconds, playWall, played, played / playWall,
-               static_cast<double>(g_allocations.load() - allocationsBefore) / played, player.Purchases(),
+               static_cast<double>(AllocationCount() - allocationsBefore) / played, player.Purchases(),
                player.Resets(), transport->requests);
     fmt::print("balances: {} BTC, {} USD, {} investors\n", app.Player().BtcAmount().Value().ToString(),
                app.Player().UsdAmount().Value().ToString(), app.Player().PrestigeAmount().Value().ToString());

@@ -6,32 +6,12 @@
 #include "engine/ServerTime.h"
 #include "mining/MinerManagerSystem.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}
-
-// GCC sees the replaced new and delete inlined as malloc and free and warns of a mismatch that
-// is none: both sides of the pair are replaced together here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace idlerig {
 namespace {
@@ -70,13 +50,13 @@ void MineAllFrames(benchmark::State& state, double basePeriod) {
     constexpr float frame = 1.0F / 60.0F;
     for (int i = 0; i < 1000; ++i) // reach the steady state
         rig.manager->MineAll(frame);
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = AllocationCount();
     for (auto _ : state) {
         rig.manager->MineAll(frame);
         benchmark::DoNotOptimize(rig.balance);
     }
     const auto frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(AllocationCount() - before) / frames;
     state.counters["lines"] = static_cast<double>(rig.lines.size());
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rig.lines.size()));
 }
@@ -106,13 +86,13 @@ void BM_MineIdleEarnings_BoostersRunOn(benchmark::State& state) {
         rig.manager->ApplyFiniteBooster(Booster(id, save, span * 2 + id));
     LargeNumber total;
     auto result = rig.manager->GetOfflineMinedResult().Subscribe([&](const LargeNumber& v) { total = v; });
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = AllocationCount();
     for (auto _ : state) {
         rig.manager->MineIdleEarnings(span, save);
         benchmark::DoNotOptimize(total);
     }
     state.counters["allocs_per_call"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 
 // Offline span with ten boosters that all end inside it, so the span is cut into eleven steps.
@@ -127,11 +107,11 @@ void BM_MineIdleEarnings_BoostersEnd(benchmark::State& state) {
     for (auto _ : state) {
         for (std::int32_t id = 1; id <= 10; ++id)
             rig.manager->ApplyFiniteBooster(Booster(id, save, span * id / 11));
-        const std::size_t before = g_allocations.load();
+        const std::size_t before = AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         rig.manager->MineIdleEarnings(span, save);
         const auto end = std::chrono::steady_clock::now();
-        allocations += g_allocations.load() - before;
+        allocations += AllocationCount() - before;
         benchmark::DoNotOptimize(total);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (!rig.manager->GetActiveFiniteBoosters().empty())

@@ -67,14 +67,8 @@ void PlayerData::WatchConnection() {
 }
 
 void PlayerData::ConfigureGame() {
+    FetchExchangeRate();
     std::weak_ptr<bool> alive = _alive;
-    _apiInterface.GetExchangeRate([this, alive](double rate) {
-        if (alive.expired())
-            return;
-        const auto r = static_cast<float>(rate);
-        _currentRate.Set(r);
-        PlayerPrefsHelper::SaveLastExchangeRate(r);
-    });
     _apiInterface.TryToSignIn(
         _facebookManager,
         [this, alive](std::shared_ptr<SignInResponse> response) {
