@@ -79,6 +79,8 @@ void RoundedPath(cairo_t* cr, double x, double y, double w, double h, double r) 
 
 Renderer::Renderer(SDL_Renderer* renderer, int width, int height, SDL_Surface* target)
     : _sdl(renderer), _width(width), _height(height), _target(target) {
+    SDL_RendererInfo info{};
+    _batchGlyphs = SDL_GetRendererInfo(_sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
 }
 
@@ -451,6 +453,21 @@ void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha) 
     float ppu = layout.pixelsPerUnit;
     std::uint32_t current = 1; // no colour has this value
     std::unordered_map<std::uint64_t, Glyph>* glyphs = nullptr;
+    // GPU renderers: one geometry call per run of glyphs sharing a page and a colour, instead of
+    // one copy per glyph (the software renderer blits faster than it rasterises triangles).
+    const bool batch = _batchGlyphs && m.IsAxisAligned();
+    SDL_Texture* batchPage = nullptr;
+    auto flush = [&] {
+        if (batchPage && !_vertices.empty()) {
+            SDL_SetTextureColorMod(batchPage, 255, 255, 255);
+            SDL_SetTextureAlphaMod(batchPage, 255);
+            SDL_RenderGeometry(_sdl, batchPage, _vertices.data(), static_cast<int>(_vertices.size()), nullptr, 0);
+        }
+        _vertices.clear();
+        batchPage = nullptr;
+    };
+    if (batch)
+        _vertices.clear();
     for (const PlacedGlyph& pg : layout.glyphs) {
         Color c = pg.color.WithAlpha(pg.color.a * alpha);
         std::uint32_t baked = Baked(c);
@@ -463,8 +480,28 @@ void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha) 
             continue;
         float w = g->w / ppu, h = g->h / ppu;
         Rect r{pg.x, pg.y - h, w, h};
-        Copy(g->page, g->pageW, g->pageH, SDL_Rect{g->x, g->y, g->w, g->h}, r, m, baked ? Color::White() : c);
+        if (!batch) {
+            Copy(g->page, g->pageW, g->pageH, SDL_Rect{g->x, g->y, g->w, g->h}, r, m, baked ? Color::White() : c);
+            continue;
+        }
+        if (g->page != batchPage)
+            flush();
+        batchPage = g->page;
+        float x0 = std::round(m.tx + m.a * r.x), y0 = std::round(static_cast<float>(_height) - (m.ty + m.d * (r.y + r.h)));
+        float x1 = x0 + static_cast<float>(g->w), y1 = y0 + static_cast<float>(g->h);
+        float u0 = static_cast<float>(g->x) / g->pageW, v0 = static_cast<float>(g->y) / g->pageH;
+        float u1 = static_cast<float>(g->x + g->w) / g->pageW, v1 = static_cast<float>(g->y + g->h) / g->pageH;
+        if (std::abs(m.a * ppu - 1) > 1e-3f) { // zoomed: scale the cell
+            x1 = x0 + g->w * m.a / ppu;
+            y1 = y0 + g->h * m.d / ppu;
+        }
+        SDL_Color col = ToSdlColor(baked ? Color::White() : c);
+        SDL_Vertex q[4] = {{{x0, y0}, col, {u0, v0}}, {{x1, y0}, col, {u1, v0}}, {{x1, y1}, col, {u1, v1}}, {{x0, y1}, col, {u0, v1}}};
+        for (int k : {0, 1, 2, 0, 2, 3})
+            _vertices.push_back(q[k]);
     }
+    if (batch)
+        flush();
 }
 
 void Renderer::DrawPolyline(const std::vector<Vec2>& points, float width, const Affine& m, Color color) {

@@ -96,6 +96,7 @@ private:
     SDL_Renderer* _sdl;
     int _width, _height;
     SDL_Surface* _target;
+    bool _batchGlyphs = false; // texts as one geometry call per glyph run (GPU renderers)
     float _canvasScale = 0;
     std::unordered_map<const SpriteData*, std::map<std::uint64_t, Texture>> _sprites;
     // Glyphs by baked colour (0: white), then by face, pixel size and code point.
