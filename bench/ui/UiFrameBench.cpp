@@ -6,6 +6,7 @@
 // Off-screen with the software renderer by default; with IDLERIG_BENCH_WINDOW=1 and a display
 // (for example under xvfb-run) it draws into a window with SDL's default renderer.
 
+#include "AllocationCounter.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -19,32 +20,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <new>
 #include <vector>
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions (malloc/free underneath).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace idlerig {
 namespace {
@@ -97,13 +77,13 @@ void MainScreenFrames(benchmark::State& state, bool changingTexts) {
         return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
     };
     for (auto _ : state) {
-        std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        std::uint64_t before = AllocationCount();
         double cpuStart = threadCpuMs();
         auto start = std::chrono::steady_clock::now();
         runFrame();
         auto end = std::chrono::steady_clock::now();
         cpu.push_back(threadCpuMs() - cpuStart);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += AllocationCount() - before;
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     std::sort(ms.begin(), ms.end());
