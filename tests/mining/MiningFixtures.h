@@ -39,22 +39,22 @@ struct StateSpec {
     double investors = 0;
 };
 
-inline std::shared_ptr<MinerSaveInfo> State(const StateSpec& spec) {
+inline std::shared_ptr<MinerSaveInfo> State(const StateSpec& shape) {
     auto state = std::make_shared<MinerSaveInfo>();
-    state->is_active = spec.owned;
-    state->rig_count = spec.rigs;
-    state->level = spec.level;
-    state->is_auto = spec.bot;
-    state->started_at = spec.startedAt;
-    state->lastSaveTime = spec.lastSaveTime;
-    state->prestige = LargeNumber(spec.investors);
+    state->is_active = shape.owned;
+    state->rig_count = shape.rigs;
+    state->level = shape.level;
+    state->is_auto = shape.bot;
+    state->started_at = shape.startedAt;
+    state->lastSaveTime = shape.lastSaveTime;
+    state->prestige = LargeNumber(shape.investors);
     return state;
 }
 
-inline std::shared_ptr<MinerGenerator> Line(const StateSpec& spec, MinerSettings settings = LineSettings(),
+inline std::shared_ptr<MinerGenerator> Line(const StateSpec& shape, MinerSettings settings = LineSettings(),
                                             std::shared_ptr<const CoreProtoSettings> core = Core()) {
     auto generator = std::make_shared<MinerGenerator>(std::move(settings), std::move(core));
-    generator->SetState(State(spec));
+    generator->SetState(State(shape));
     return generator;
 }
 

@@ -24,12 +24,12 @@ struct BoosterSpec {
     float coof;
 };
 
-std::shared_ptr<FiniteBooster> MakeBooster(const BoosterSpec& spec) {
+std::shared_ptr<FiniteBooster> MakeBooster(const BoosterSpec& shape) {
     auto booster = std::make_shared<FiniteBooster>();
-    booster->id = spec.id;
-    booster->startTime = spec.start;
-    booster->duration = spec.duration;
-    booster->coof = spec.coof;
+    booster->id = shape.id;
+    booster->startTime = shape.start;
+    booster->duration = shape.duration;
+    booster->coof = shape.coof;
     return booster;
 }
 
@@ -54,12 +54,12 @@ protected:
     // A bot line with one rig: period `period` s, 1 BTC per period.
     static std::shared_ptr<MinerGenerator> BotLine(double period, MinerType type = MinerType::Junkcoin,
                                                    double inStore = 0) {
-        StateSpec spec{.rigs = 1, .bot = true};
+        StateSpec shape{.rigs = 1, .bot = true};
         if (inStore > 0) {
-            spec.startedAt = 1000;
-            spec.lastSaveTime = 1000 + static_cast<std::int64_t>(inStore);
+            shape.startedAt = 1000;
+            shape.lastSaveTime = 1000 + static_cast<std::int64_t>(inStore);
         }
-        return Line(spec, LineSettings(type, 1.0, period));
+        return Line(shape, LineSettings(type, 1.0, period));
     }
 
     MainLoop loop{std::make_shared<ManualClock>()};
