@@ -9,7 +9,9 @@
 //                               it finished; yields a ThreadedTaskResult (a throwing task is a failure)
 //   another Routine             run it to its end as a step of this one (its exception comes through)
 // Write routines as functions taking parameters by value: the captures of a lambda coroutine die
-// with the lambda. Starting a routine runs it at once up to its first wait.
+// with the lambda. Starting a routine runs it at once up to its first wait. A lambda that owns
+// captures and is written inside a co_await expression (`co_await WaitForThreadedTask([p] {...})`)
+// is miscompiled by GCC 12 (its captures are destroyed twice): make it a named std::function first.
 //
 // A runner belongs to its owner: destroying it (or StopAll) ends its routines at once, destroying
 // their frames. An exception that escapes a routine is logged as an error and ends that routine
