@@ -11,45 +11,15 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
+
 #include <unistd.h>
-
-namespace {
-long long allocations = 0;
-
-void* CountedAllocate(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAllocate(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAllocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace idlerig {
 namespace {
@@ -84,11 +54,11 @@ const Data& data() {
 }
 
 template <typename Body> void Run(benchmark::State& state, Body body) {
-    const long long before = allocations;
+    const auto before = AllocationCount();
     for (auto _ : state)
         body();
     const auto ops = static_cast<double>(state.iterations()) * kOps;
-    state.counters["allocs/op"] = static_cast<double>(allocations - before) / ops;
+    state.counters["allocs/op"] = static_cast<double>(AllocationCount() - before) / ops;
     state.SetItemsProcessed(static_cast<std::int64_t>(ops));
 }
 

@@ -104,7 +104,7 @@ void GameApp::SingletonInstaller() {
 
     DeviceInfo::Settings deviceSettings;
     deviceSettings.appVersion = basics->build.versionInfo;
-    auto device = _container.BindInstance(std::make_shared<DeviceInfo>(deviceSettings, basics->dataFolder));
+    _container.BindInstance(std::make_shared<DeviceInfo>(deviceSettings, basics->dataFolder));
     auto deviceInfo = _container.Resolve<DeviceInfo>();
 
     auto analytics = std::make_shared<DevToDevManager>(
@@ -217,7 +217,6 @@ void GameApp::SingletonInstaller() {
     auto playerData = std::make_shared<PlayerData>(*api, *saveManager, *fcm, *applovin, generators, *purchaser,
                                                    *localStorage, *facebook, _loop);
     _container.BindInstance(playerData);
-    (void)device;
 }
 
 void GameApp::RegisterScenes() {
