@@ -8,12 +8,12 @@
 namespace idlerig::devserver {
 namespace {
 
-constexpr int TokensKeptPerUser = 10;  // the newest sign-ins of a user stay valid
-constexpr std::int64_t ClickBoosterTolerance = 5;    // seconds the game's clock may run ahead
-constexpr std::int64_t OldestClickBoosterStart = 86400;  // how old a sent start may be
+constexpr int TokensKeptPerUser = 10;                   // the newest sign-ins of a user stay valid
+constexpr std::int64_t ClickBoosterTolerance = 5;       // seconds the game's clock may run ahead
+constexpr std::int64_t OldestClickBoosterStart = 86400; // how old a sent start may be
 
-#define USER_COLUMNS                                                                                      \
-    "u.id, u.device_uuid, u.username, u.country, u.platform, u.points, u.current_state_name, "           \
+#define USER_COLUMNS                                                                                         \
+    "u.id, u.device_uuid, u.username, u.country, u.platform, u.points, u.current_state_name, "               \
     "u.click_booster_cooldown_start, u.event_click_booster_cooldown_start, u.banned"
 
 UserRecord ReadUser(const Statement& row) {
@@ -34,21 +34,24 @@ UserRecord ReadUser(const Statement& row) {
 std::optional<UserRecord> FindByDevice(Connection& connection, std::string_view deviceUuid) {
     auto find = connection.Prepare("SELECT " USER_COLUMNS " FROM users u WHERE u.device_uuid = ?");
     find.Bind(1, deviceUuid);
-    if (!find.Step()) return std::nullopt;
+    if (!find.Step())
+        return std::nullopt;
     return ReadUser(find);
 }
 
-}  // namespace
+} // namespace
 
 void Accounts::CheckAccess(Connection& connection, const UserRecord& user) {
-    if (user.banned) throw ApiError::Refused("banned_user", "this account is banned");
+    if (user.banned)
+        throw ApiError::Refused("banned_user", "this account is banned");
     if (IsCountryBanned(connection, user.country))
         throw ApiError::Refused("banned_country", "the game is not available in this country");
 }
 
 bool Accounts::IsCountryBanned(Connection& connection, std::string_view country) {
     const auto& configured = _context.config.bannedCountries;
-    if (std::find(configured.begin(), configured.end(), country) != configured.end()) return true;
+    if (std::find(configured.begin(), configured.end(), country) != configured.end())
+        return true;
     auto find = connection.Prepare("SELECT 1 FROM banned_countries WHERE country = ?");
     find.Bind(1, country);
     return find.Step();
@@ -73,8 +76,8 @@ SignInResult Accounts::SignIn(Connection& connection, const SignInRequest& reque
     Transaction transaction(connection);
     auto user = FindByDevice(connection, request.deviceUuid);
     if (!user) {
-        auto insert = connection.Prepare(
-            "INSERT INTO users (device_uuid, username, country, platform, social_id, created_at) VALUES (?, ?, ?, ?, ?, ?)");
+        auto insert = connection.Prepare("INSERT INTO users (device_uuid, username, country, platform, "
+                                         "social_id, created_at) VALUES (?, ?, ?, ?, ?, ?)");
         insert.Bind(1, request.deviceUuid).Bind(2, request.username).Bind(3, _context.config.defaultCountry);
         insert.Bind(4, request.platform).Bind(5, request.socialId).Bind(6, now).Run();
         const std::int64_t id = connection.LastInsertId();
@@ -87,19 +90,19 @@ SignInResult Accounts::SignIn(Connection& connection, const SignInRequest& reque
         update.Bind(1, request.platform).Bind(2, user->id).Run();
         if (!request.socialId.empty()) {
             auto social = connection.Prepare("UPDATE users SET social_id = ?, username = ? WHERE id = ?");
-            social.Bind(1, request.socialId).Bind(2, request.username.empty() ? user->username : request.username);
+            social.Bind(1, request.socialId)
+                .Bind(2, request.username.empty() ? user->username : request.username);
             social.Bind(3, user->id).Run();
         }
     }
     user = FindByDevice(connection, request.deviceUuid);
-    CheckAccess(connection, *user);  // a refused sign-in stores nothing: the transaction rolls back
+    CheckAccess(connection, *user); // a refused sign-in stores nothing: the transaction rolls back
 
     SignInResult result{crypto::RandomToken(), *user};
     auto token = connection.Prepare("INSERT INTO tokens (token_hash, user_id, created_at) VALUES (?, ?, ?)");
     token.Bind(1, crypto::Sha256Hex(result.accessToken)).Bind(2, user->id).Bind(3, now).Run();
-    auto prune = connection.Prepare(
-        "DELETE FROM tokens WHERE user_id = ?1 AND id NOT IN "
-        "(SELECT id FROM tokens WHERE user_id = ?1 ORDER BY id DESC LIMIT ?2)");
+    auto prune = connection.Prepare("DELETE FROM tokens WHERE user_id = ?1 AND id NOT IN "
+                                    "(SELECT id FROM tokens WHERE user_id = ?1 ORDER BY id DESC LIMIT ?2)");
     prune.Bind(1, user->id).Bind(2, TokensKeptPerUser).Run();
     transaction.Commit();
     return result;
@@ -113,7 +116,8 @@ UserRecord Accounts::Authenticate(Connection& connection, std::string_view heade
     auto find = connection.Prepare("SELECT " USER_COLUMNS
                                    " FROM tokens t JOIN users u ON u.id = t.user_id WHERE t.token_hash = ?");
     find.Bind(1, crypto::Sha256Hex(token));
-    if (!find.Step()) throw ApiError::Unauthorized("unknown bearer token");
+    if (!find.Step())
+        throw ApiError::Unauthorized("unknown bearer token");
     UserRecord user = ReadUser(find);
     CheckAccess(connection, user);
     return user;
@@ -122,20 +126,23 @@ UserRecord Accounts::Authenticate(Connection& connection, std::string_view heade
 std::optional<UserRecord> Accounts::Find(Connection& connection, std::int64_t userId) {
     auto find = connection.Prepare("SELECT " USER_COLUMNS " FROM users u WHERE u.id = ?");
     find.Bind(1, userId);
-    if (!find.Step()) return std::nullopt;
+    if (!find.Step())
+        return std::nullopt;
     return ReadUser(find);
 }
 
 UserRecord Accounts::Load(Connection& connection, std::int64_t userId) {
     auto user = Find(connection, userId);
-    if (!user) throw ApiError::NotFound("no user " + std::to_string(userId));
+    if (!user)
+        throw ApiError::NotFound("no user " + std::to_string(userId));
     return *user;
 }
 
 std::vector<UserRecord> Accounts::List(Connection& connection) {
     std::vector<UserRecord> users;
     auto list = connection.Prepare("SELECT " USER_COLUMNS " FROM users u ORDER BY u.id");
-    while (list.Step()) users.push_back(ReadUser(list));
+    while (list.Step())
+        users.push_back(ReadUser(list));
     return users;
 }
 
@@ -150,7 +157,8 @@ bool Accounts::SpendPointsLocked(Connection& connection, std::int64_t userId, st
     return connection.Changes() == 1;
 }
 
-void Accounts::SetCurrentStateLocked(Connection& connection, std::int64_t userId, std::string_view stateName) {
+void Accounts::SetCurrentStateLocked(Connection& connection, std::int64_t userId,
+                                     std::string_view stateName) {
     auto update = connection.Prepare("UPDATE users SET current_state_name = ? WHERE id = ?");
     update.Bind(1, stateName).Bind(2, userId).Run();
 }
@@ -158,18 +166,21 @@ void Accounts::SetCurrentStateLocked(Connection& connection, std::int64_t userId
 void Accounts::StartClickBooster(Connection& connection, const UserRecord& user, std::string_view gameType,
                                  std::int64_t start) {
     const bool regular = gameType == "regular";
-    if (!regular && gameType != "event") throw ApiError::Invalid("field \"game_type\" must be regular or event");
+    if (!regular && gameType != "event")
+        throw ApiError::Invalid("field \"game_type\" must be regular or event");
     const std::int64_t now = _context.clock.Now();
     if (start > now + ClickBoosterTolerance || start < now - OldestClickBoosterStart)
         throw ApiError::Invalid("field \"start\" is too far from the server time");
     const auto& params = regular ? _context.config.clickBooster : _context.config.eventClickBooster;
     Transaction transaction(connection);
     const auto current = Load(connection, user.id);
-    const std::int64_t last = regular ? current.clickBoosterCooldownStart : current.eventClickBoosterCooldownStart;
+    const std::int64_t last =
+        regular ? current.clickBoosterCooldownStart : current.eventClickBoosterCooldownStart;
     if (last != 0 && last + params.cooldown > now + ClickBoosterTolerance)
         throw ApiError::Refused("cooldown", "the click booster is cooling down");
-    auto update = connection.Prepare(regular ? "UPDATE users SET click_booster_cooldown_start = ? WHERE id = ?"
-                                             : "UPDATE users SET event_click_booster_cooldown_start = ? WHERE id = ?");
+    auto update =
+        connection.Prepare(regular ? "UPDATE users SET click_booster_cooldown_start = ? WHERE id = ?"
+                                   : "UPDATE users SET event_click_booster_cooldown_start = ? WHERE id = ?");
     update.Bind(1, start).Bind(2, user.id).Run();
     transaction.Commit();
 }
@@ -198,4 +209,4 @@ void Accounts::SetCountryBanned(Connection& connection, std::string_view country
     transaction.Commit();
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

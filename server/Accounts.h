@@ -22,12 +22,12 @@ struct SignInRequest {
     std::string clientId;
     std::string clientSecret;
     std::string platform;
-    std::string socialId;   // empty without a social sign-in
-    std::string username;   // empty without a social sign-in
+    std::string socialId; // empty without a social sign-in
+    std::string username; // empty without a social sign-in
 };
 
 struct SignInResult {
-    std::string accessToken;  // handed out once, never stored
+    std::string accessToken; // handed out once, never stored
     UserRecord user;
 };
 
@@ -43,11 +43,12 @@ public:
     UserRecord Authenticate(Connection& connection, std::string_view authorizationHeader);
 
     std::optional<UserRecord> Find(Connection& connection, std::int64_t userId);
-    UserRecord Load(Connection& connection, std::int64_t userId);  // 404 when there is none
+    UserRecord Load(Connection& connection, std::int64_t userId); // 404 when there is none
     std::vector<UserRecord> List(Connection& connection);
 
     void AddPointsLocked(Connection& connection, std::int64_t userId, std::int64_t points);
-    bool SpendPointsLocked(Connection& connection, std::int64_t userId, std::int64_t points);  // false: too few
+    bool SpendPointsLocked(Connection& connection, std::int64_t userId,
+                           std::int64_t points); // false: too few
     void SetCurrentStateLocked(Connection& connection, std::int64_t userId, std::string_view stateName);
     // "regular" or "event"; 422 while that booster's cooldown has not passed.
     void StartClickBooster(Connection& connection, const UserRecord& user, std::string_view gameType,
@@ -63,4 +64,4 @@ private:
     StoreContext _context;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

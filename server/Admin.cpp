@@ -15,12 +15,13 @@ void Admin::ListUsers() {
     auto connection = _store.database.Acquire();
     _out << "id\tdevice_uuid\tusername\tcountry\tpoints\tstate\tbanned\n";
     for (const auto& user : _store.accounts.List(*connection))
-        _out << user.id << '\t' << user.deviceUuid << '\t' << user.username << '\t' << user.country << '\t' << user.points
-             << '\t' << user.currentStateName << '\t' << (user.banned ? "yes" : "no") << '\n';
+        _out << user.id << '\t' << user.deviceUuid << '\t' << user.username << '\t' << user.country << '\t'
+             << user.points << '\t' << user.currentStateName << '\t' << (user.banned ? "yes" : "no") << '\n';
 }
 
 void Admin::GrantGems(std::int64_t userId, std::int64_t amount) {
-    if (amount <= 0) throw std::invalid_argument("the amount of gems must be positive");
+    if (amount <= 0)
+        throw std::invalid_argument("the amount of gems must be positive");
     auto connection = _store.database.Acquire();
     {
         Transaction transaction(*connection);
@@ -64,8 +65,8 @@ void Admin::ContestFinish() {
     }
     _out << "contest " << event->id << " finished\n";
     for (const auto& row : _store.contests.EventLeaderboard(*connection, *event))
-        _out << "  " << row.place << ". " << row.username << " (user " << row.userId << ") " << row.btcCoof << "e3^"
-             << row.btcMagnitude << (row.reward ? "" : " (no reward)") << '\n';
+        _out << "  " << row.place << ". " << row.username << " (user " << row.userId << ") " << row.btcCoof
+             << "e3^" << row.btcMagnitude << (row.reward ? "" : " (no reward)") << '\n';
 }
 
 void Admin::ListContests() {
@@ -81,13 +82,15 @@ void Admin::BannerStats() {
     auto connection = _store.database.Acquire();
     _out << "id\tname\tstatus\tviews\tclicks\n";
     for (const auto& stats : _store.banners.Stats(*connection))
-        _out << stats.banner.id << '\t' << stats.banner.name << '\t' << stats.banner.status << '\t' << stats.views << '\t'
-             << stats.clicks << '\n';
+        _out << stats.banner.id << '\t' << stats.banner.name << '\t' << stats.banner.status << '\t'
+             << stats.views << '\t' << stats.clicks << '\n';
 }
 
 void Admin::MakeReceipt(const std::string& sku, const std::string& orderId) {
-    if (!_store.Config().FindProduct(sku)) throw std::invalid_argument("no product with the sku " + sku);
-    _out << StoreReceipt::Make(_store.Config().storeReceiptKey, sku, orderId.empty() ? crypto::RandomToken() : orderId)
+    if (!_store.Config().FindProduct(sku))
+        throw std::invalid_argument("no product with the sku " + sku);
+    _out << StoreReceipt::Make(_store.Config().storeReceiptKey, sku,
+                               orderId.empty() ? crypto::RandomToken() : orderId)
          << '\n';
 }
 
@@ -116,7 +119,8 @@ void AddAdminCommands(CLI::App& app, AdminCommand& command) {
         auto* country = add(banned ? "ban-country" : "unban-country",
                             banned ? "Refuse every user of a country" : "Lift a country's ban");
         country->add_option("country", c.text, "country code, e.g. US")->required();
-        country->callback([&c, banned] { c.action = [&c, banned](Admin& a) { a.SetCountryBanned(c.text, banned); }; });
+        country->callback(
+            [&c, banned] { c.action = [&c, banned](Admin& a) { a.SetCountryBanned(c.text, banned); }; });
     }
 
     auto* moveCountry = add("set-country", "Set the country of a user");
@@ -125,7 +129,8 @@ void AddAdminCommands(CLI::App& app, AdminCommand& command) {
     moveCountry->callback([&c] { c.action = [&c](Admin& a) { a.SetCountry(c.userId, c.text); }; });
 
     auto* start = add("contest-start", "Finish the running contest and start a new one now");
-    auto* duration = start->add_option("--duration", c.duration, "seconds it runs (default: the configured duration)");
+    auto* duration =
+        start->add_option("--duration", c.duration, "seconds it runs (default: the configured duration)");
     start->callback([&c, duration] {
         const auto length = duration->count() ? std::optional<std::int64_t>(c.duration) : std::nullopt;
         c.action = [length](Admin& a) { a.ContestStart(length); };
@@ -145,4 +150,4 @@ void AddAdminCommands(CLI::App& app, AdminCommand& command) {
     receipt->callback([&c] { c.action = [&c](Admin& a) { a.MakeReceipt(c.text, c.order); }; });
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

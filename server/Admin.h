@@ -51,4 +51,4 @@ struct AdminCommand {
 };
 void AddAdminCommands(CLI::App& app, AdminCommand& command);
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -20,11 +20,13 @@ public:
     static ApiError Unauthorized(const std::string& message) { return {401, "unauthorized", message}; }
     static ApiError NotFound(const std::string& message) { return {404, "not_found", message}; }
     static ApiError Invalid(const std::string& message) { return {422, "invalid_field", message}; }
-    static ApiError Refused(std::string type, const std::string& message) { return {422, std::move(type), message}; }
+    static ApiError Refused(std::string type, const std::string& message) {
+        return {422, std::move(type), message};
+    }
 
 private:
     int _status;
     std::string _type;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

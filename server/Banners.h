@@ -21,9 +21,10 @@ class Banners {
 public:
     explicit Banners(StoreContext context) : _context(context) {}
 
-    void Seed(Connection& connection);                          // the configured banners, counts kept
-    std::optional<BannerSettings> Current(Connection& connection);  // the first banner whose status is "active"
-    void CountView(Connection& connection, std::int64_t bannerId);   // 404 for an unknown banner
+    void Seed(Connection& connection); // the configured banners, counts kept
+    std::optional<BannerSettings>
+    Current(Connection& connection); // the first banner whose status is "active"
+    void CountView(Connection& connection, std::int64_t bannerId); // 404 for an unknown banner
     void CountClick(Connection& connection, std::int64_t bannerId);
     std::vector<BannerStats> Stats(Connection& connection);
 
@@ -31,4 +32,4 @@ private:
     StoreContext _context;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

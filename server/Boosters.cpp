@@ -5,7 +5,7 @@
 namespace idlerig::devserver {
 namespace {
 
-#define BOOSTER_COLUMNS \
+#define BOOSTER_COLUMNS                                                                                      \
     "id, catalogue_id, booster_type, title, description, coof, duration, start_time, cooldown, viewing_ads"
 
 OwnedBooster ReadBooster(const Statement& row) {
@@ -23,33 +23,37 @@ OwnedBooster ReadBooster(const Statement& row) {
     return item;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<OwnedBooster> Boosters::Owned(Connection& connection, std::int64_t userId, const std::string& stateName) {
+std::vector<OwnedBooster> Boosters::Owned(Connection& connection, std::int64_t userId,
+                                          const std::string& stateName) {
     std::vector<OwnedBooster> items;
     auto list = connection.Prepare("SELECT " BOOSTER_COLUMNS
                                    " FROM owned_boosters WHERE user_id = ?1 AND state_name = ?2 AND "
                                    "(start_time = 0 OR cooldown > ?3 OR (booster_type = 'multiplier' AND "
                                    "start_time + duration > ?3)) ORDER BY id");
     list.Bind(1, userId).Bind(2, stateName).Bind(3, _context.clock.Now());
-    while (list.Step()) items.push_back(ReadBooster(list));
+    while (list.Step())
+        items.push_back(ReadBooster(list));
     return items;
 }
 
 OwnedBooster Boosters::LoadItem(Connection& connection, std::int64_t itemId) {
     auto find = connection.Prepare("SELECT " BOOSTER_COLUMNS " FROM owned_boosters WHERE id = ?");
     find.Bind(1, itemId);
-    if (!find.Step()) throw ApiError::NotFound("no booster " + std::to_string(itemId));
+    if (!find.Step())
+        throw ApiError::NotFound("no booster " + std::to_string(itemId));
     return ReadBooster(find);
 }
 
 OwnedBooster Boosters::InsertLocked(Connection& connection, std::int64_t userId, const std::string& stateName,
                                     const BoosterKind& kind, bool startNow, bool viewingAds) {
     const std::int64_t now = _context.clock.Now();
-    auto insert = connection.Prepare(
-        "INSERT INTO owned_boosters (user_id, state_name, catalogue_id, booster_type, title, description, coof, "
-        "duration, cooldown_length, start_time, cooldown, viewing_ads, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto insert =
+        connection.Prepare("INSERT INTO owned_boosters (user_id, state_name, catalogue_id, booster_type, "
+                           "title, description, coof, "
+                           "duration, cooldown_length, start_time, cooldown, viewing_ads, created_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, userId).Bind(2, stateName);
     if (kind.id > 0)
         insert.Bind(3, kind.id);
@@ -66,7 +70,8 @@ OwnedBooster Boosters::Buy(Connection& connection, const UserRecord& user, std::
     const BoosterKind* kind = catalogueId > 0 && catalogueId <= INT32_MAX
                                   ? _context.config.FindKind(static_cast<int>(catalogueId))
                                   : nullptr;
-    if (!kind) throw ApiError::NotFound("no booster or warp " + std::to_string(catalogueId) + " in the market");
+    if (!kind)
+        throw ApiError::NotFound("no booster or warp " + std::to_string(catalogueId) + " in the market");
     Transaction transaction(connection);
     if (!_accounts.SpendPointsLocked(connection, user.id, kind->points))
         throw ApiError::Refused("not_enough_gems", "not enough gems");
@@ -82,14 +87,16 @@ OwnedBooster Boosters::Use(Connection& connection, const UserRecord& user, std::
     const auto current = _accounts.Load(connection, user.id);
     std::int64_t cooldownLength = 0;
     {
-        auto owner = connection.Prepare("SELECT user_id, state_name, cooldown_length FROM owned_boosters WHERE id = ?");
+        auto owner = connection.Prepare(
+            "SELECT user_id, state_name, cooldown_length FROM owned_boosters WHERE id = ?");
         owner.Bind(1, itemId);
         if (!owner.Step() || owner.Int(0) != user.id || owner.Text(1) != current.currentStateName)
             throw ApiError::NotFound("no booster " + std::to_string(itemId) + " in the current game state");
         cooldownLength = owner.Int(2);
     }
     OwnedBooster item = LoadItem(connection, itemId);
-    if (item.startTime != 0) throw ApiError::Refused("already_used", "this booster has been used");
+    if (item.startTime != 0)
+        throw ApiError::Refused("already_used", "this booster has been used");
 
     // Another item of the same kind (the same offer, or the same ad kind) still running or cooling down.
     auto busy = connection.Prepare(
@@ -102,7 +109,8 @@ OwnedBooster Boosters::Use(Connection& connection, const UserRecord& user, std::
     else
         busy.BindNull(4);
     busy.Bind(5, item.viewingAds ? 1 : 0).Bind(6, now);
-    if (busy.Step()) throw ApiError::Refused("cooldown", "a booster of this kind is still running or cooling down");
+    if (busy.Step())
+        throw ApiError::Refused("cooldown", "a booster of this kind is still running or cooling down");
 
     auto start = connection.Prepare("UPDATE owned_boosters SET start_time = ?, cooldown = ? WHERE id = ?");
     start.Bind(1, now).Bind(2, now + cooldownLength).Bind(3, itemId).Run();
@@ -111,19 +119,23 @@ OwnedBooster Boosters::Use(Connection& connection, const UserRecord& user, std::
     return item;
 }
 
-OwnedBooster Boosters::GrantForAd(Connection& connection, const UserRecord& user, std::string_view boosterType) {
+OwnedBooster Boosters::GrantForAd(Connection& connection, const UserRecord& user,
+                                  std::string_view boosterType) {
     const BoosterKind* kind = boosterType == "multiplier" ? &_context.config.adMultiplier
                               : boosterType == "timeskip" ? &_context.config.adTimeskip
                                                           : nullptr;
-    if (!kind) throw ApiError::Invalid("field \"booster_type\" must be multiplier or timeskip");
+    if (!kind)
+        throw ApiError::Invalid("field \"booster_type\" must be multiplier or timeskip");
     const std::int64_t now = _context.clock.Now();
     Transaction transaction(connection);
     const auto current = _accounts.Load(connection, user.id);
     auto busy = connection.Prepare(
         "SELECT 1 FROM owned_boosters WHERE user_id = ?1 AND state_name = ?2 AND booster_type = ?3 AND "
-        "viewing_ads = 1 AND (cooldown > ?4 OR (booster_type = 'multiplier' AND start_time + duration > ?4)) LIMIT 1");
+        "viewing_ads = 1 AND (cooldown > ?4 OR (booster_type = 'multiplier' AND start_time + duration > ?4)) "
+        "LIMIT 1");
     busy.Bind(1, user.id).Bind(2, current.currentStateName).Bind(3, kind->boosterType).Bind(4, now);
-    if (busy.Step()) throw ApiError::Refused("cooldown", "the ad reward is cooling down");
+    if (busy.Step())
+        throw ApiError::Refused("cooldown", "the ad reward is cooling down");
     auto item = InsertLocked(connection, user.id, current.currentStateName, *kind, true, true);
     transaction.Commit();
     return item;
@@ -131,7 +143,8 @@ OwnedBooster Boosters::GrantForAd(Connection& connection, const UserRecord& user
 
 void Boosters::GrantKeptLocked(Connection& connection, std::int64_t userId, const std::string& stateName,
                                const BoosterKind& kind, int count) {
-    for (int i = 0; i < count; ++i) InsertLocked(connection, userId, stateName, kind, false, false);
+    for (int i = 0; i < count; ++i)
+        InsertLocked(connection, userId, stateName, kind, false, false);
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -20,12 +20,14 @@ public:
     Boosters(StoreContext context, Accounts& accounts) : _context(context), _accounts(accounts) {}
 
     // Items not yet spent (kept, active or cooling down), oldest first.
-    std::vector<OwnedBooster> Owned(Connection& connection, std::int64_t userId, const std::string& stateName);
+    std::vector<OwnedBooster> Owned(Connection& connection, std::int64_t userId,
+                                    const std::string& stateName);
 
     // Pays the catalogue offer's price and keeps a new item in the user's current state.
     // 404 for an unknown offer, 422 not_enough_gems.
     OwnedBooster Buy(Connection& connection, const UserRecord& user, std::int64_t catalogueId);
-    // Starts an owned, kept item of the user's current state. 404 unknown item, 422 already used or cooling down.
+    // Starts an owned, kept item of the user's current state. 404 unknown item, 422 already used or cooling
+    // down.
     OwnedBooster Use(Connection& connection, const UserRecord& user, std::int64_t itemId);
     // Grants and starts the ad-rewarded booster ("multiplier") or warp ("timeskip"). 422 while cooling down.
     OwnedBooster GrantForAd(Connection& connection, const UserRecord& user, std::string_view boosterType);
@@ -42,4 +44,4 @@ private:
     Accounts& _accounts;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

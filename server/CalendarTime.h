@@ -13,13 +13,13 @@ namespace idlerig::devserver {
 
 inline constexpr std::int64_t SecondsPerDay = 86400;
 
-std::int64_t DayOf(std::int64_t seconds);  // days since 1970-01-01 (floor)
-std::string FormatDate(std::int64_t seconds);      // yyyy-MM-dd
-std::string FormatDateTime(std::int64_t seconds);  // yyyy-MM-dd HH:mm:ss
+std::int64_t DayOf(std::int64_t seconds);         // days since 1970-01-01 (floor)
+std::string FormatDate(std::int64_t seconds);     // yyyy-MM-dd
+std::string FormatDateTime(std::int64_t seconds); // yyyy-MM-dd HH:mm:ss
 
 // "yyyy-MM-dd HH:mm:ss" (a 'T' may stand for the space and a trailing 'Z' is allowed).
 std::optional<std::int64_t> ParseDateTime(std::string_view text);
 // "yyyy-MM-dd", or any form ParseDateTime reads.
 std::optional<std::int64_t> ParseDateOrDateTime(std::string_view text);
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

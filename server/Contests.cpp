@@ -24,41 +24,51 @@ std::string RewardJson(const RewardBand& band) {
 }
 
 std::optional<RewardBand> RewardFromJson(const Statement& row, int column) {
-    if (row.IsNull(column)) return std::nullopt;
+    if (row.IsNull(column))
+        return std::nullopt;
     const auto json = nlohmann::json::parse(row.Text(column));
-    return RewardBand{json.at("place_from").get<int>(),        json.at("place_to").get<int>(),
-                      json.at("gems").get<int>(),              json.at("one_day_time_skip").get<int>(),
-                      json.at("five_day_time_skip").get<int>(), json.at("five_x_multiplier").get<int>()};
+    return RewardBand{json.at("place_from").get<int>(),
+                      json.at("place_to").get<int>(),
+                      json.at("gems").get<int>(),
+                      json.at("one_day_time_skip").get<int>(),
+                      json.at("five_day_time_skip").get<int>(),
+                      json.at("five_x_multiplier").get<int>()};
 }
 
 // Floor division for window numbers before the first start.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
-}  // namespace
+} // namespace
 
 const RewardBand* Contests::RewardFor(std::int64_t place) const {
     for (const auto& band : _context.config.contest.rewards)
-        if (place >= band.placeFrom && place <= band.placeTo) return &band;
+        if (place >= band.placeFrom && place <= band.placeTo)
+            return &band;
     return nullptr;
 }
 
 std::int64_t Contests::NextStart(std::int64_t now) const {
     const auto& schedule = _context.config.contest;
-    if (now < schedule.firstStart) return schedule.firstStart;
+    if (now < schedule.firstStart)
+        return schedule.firstStart;
     return schedule.firstStart + (FloorDiv(now - schedule.firstStart, schedule.period) + 1) * schedule.period;
 }
 
 std::optional<EventRecord> Contests::Find(Connection& connection, std::int64_t eventId) {
     auto find = connection.Prepare("SELECT id, started_at, finished_at, status FROM events WHERE id = ?");
     find.Bind(1, eventId);
-    if (!find.Step()) return std::nullopt;
+    if (!find.Step())
+        return std::nullopt;
     return EventRecord{find.Int(0), find.Int(1), find.Int(2), find.Text(3), NextStart(_context.clock.Now())};
 }
 
 std::optional<EventRecord> Contests::Current(Connection& connection) {
     auto find = connection.Prepare(
         "SELECT id, started_at, finished_at, status FROM events ORDER BY started_at DESC, id DESC LIMIT 1");
-    if (!find.Step()) return std::nullopt;
+    if (!find.Step())
+        return std::nullopt;
     return EventRecord{find.Int(0), find.Int(1), find.Int(2), find.Text(3), NextStart(_context.clock.Now())};
 }
 
@@ -66,7 +76,8 @@ std::vector<EventRecord> Contests::List(Connection& connection) {
     std::vector<EventRecord> events;
     auto list = connection.Prepare("SELECT id, started_at, finished_at, status FROM events ORDER BY id");
     while (list.Step())
-        events.push_back({list.Int(0), list.Int(1), list.Int(2), list.Text(3), NextStart(_context.clock.Now())});
+        events.push_back(
+            {list.Int(0), list.Int(1), list.Int(2), list.Text(3), NextStart(_context.clock.Now())});
     return events;
 }
 
@@ -75,7 +86,8 @@ std::optional<ParticipantRecord> Contests::Participant(Connection& connection, s
     auto find = connection.Prepare(
         "SELECT id, place, reward, is_claimed FROM event_participants WHERE event_id = ? AND user_id = ?");
     find.Bind(1, eventId).Bind(2, userId);
-    if (!find.Step()) return std::nullopt;
+    if (!find.Step())
+        return std::nullopt;
     return ParticipantRecord{find.Int(0), find.Int(1), RewardFromJson(find, 2), find.Int(3) != 0};
 }
 
@@ -85,45 +97,55 @@ bool Contests::CanAccessState(Connection& connection, std::int64_t userId, std::
 
 bool Contests::CreationDue(const std::optional<EventRecord>& latest, std::int64_t now) const {
     const auto& schedule = _context.config.contest;
-    if (!schedule.autoSchedule || now < schedule.firstStart) return false;
-    const std::int64_t start = schedule.firstStart + FloorDiv(now - schedule.firstStart, schedule.period) * schedule.period;
-    if (!latest) return true;  // a first contest, finished already if the clock is past its end
+    if (!schedule.autoSchedule || now < schedule.firstStart)
+        return false;
+    const std::int64_t start =
+        schedule.firstStart + FloorDiv(now - schedule.firstStart, schedule.period) * schedule.period;
+    if (!latest)
+        return true; // a first contest, finished already if the clock is past its end
     return latest->status == "finished" && latest->startedAt < start && now < start + schedule.duration;
 }
 
 bool Contests::AnyDue(Connection& connection, std::int64_t now) {
-    auto due = connection.Prepare("SELECT 1 FROM events WHERE status = 'active' AND finished_at <= ? LIMIT 1");
+    auto due =
+        connection.Prepare("SELECT 1 FROM events WHERE status = 'active' AND finished_at <= ? LIMIT 1");
     due.Bind(1, now);
     return due.Step();
 }
 
 void Contests::Refresh(Connection& connection) {
     const std::int64_t now = _context.clock.Now();
-    if (!AnyDue(connection, now) && !CreationDue(Current(connection), now)) return;
+    if (!AnyDue(connection, now) && !CreationDue(Current(connection), now))
+        return;
 
     Transaction transaction(connection);
     std::vector<std::int64_t> due;
     {
         auto list = connection.Prepare("SELECT id FROM events WHERE status = 'active' AND finished_at <= ?");
         list.Bind(1, now);
-        while (list.Step()) due.push_back(list.Int(0));
+        while (list.Step())
+            due.push_back(list.Int(0));
     }
-    for (const auto id : due) FinishLocked(connection, id);
+    for (const auto id : due)
+        FinishLocked(connection, id);
     if (CreationDue(Current(connection), now)) {
         const auto& schedule = _context.config.contest;
         const std::int64_t start =
             schedule.firstStart + FloorDiv(now - schedule.firstStart, schedule.period) * schedule.period;
         const std::int64_t end = start + schedule.duration;
-        auto insert = connection.Prepare("INSERT INTO events (started_at, finished_at, status) VALUES (?, ?, ?)");
+        auto insert =
+            connection.Prepare("INSERT INTO events (started_at, finished_at, status) VALUES (?, ?, ?)");
         insert.Bind(1, start).Bind(2, end).Bind(3, now < end ? "active" : "finished").Run();
     }
     transaction.Commit();
 }
 
-std::vector<LeaderboardRow> Contests::LiveRanking(Connection& connection, std::int64_t eventId, std::int64_t limit) {
+std::vector<LeaderboardRow> Contests::LiveRanking(Connection& connection, std::int64_t eventId,
+                                                  std::int64_t limit) {
     std::vector<LeaderboardRow> rows;
     auto list = connection.Prepare(
-        "SELECT p.user_id, u.username, COALESCE(s.leaderboard_btc_coof, 0), COALESCE(s.leaderboard_btc_magnitude, 0) "
+        "SELECT p.user_id, u.username, COALESCE(s.leaderboard_btc_coof, 0), "
+        "COALESCE(s.leaderboard_btc_magnitude, 0) "
         "FROM event_participants p JOIN users u ON u.id = p.user_id "
         "LEFT JOIN states s ON s.user_id = p.user_id AND s.state_name = ?1 "
         "WHERE p.event_id = ?2 AND u.banned = 0 "
@@ -136,7 +158,8 @@ std::vector<LeaderboardRow> Contests::LiveRanking(Connection& connection, std::i
         row.username = list.Text(1);
         row.btcCoof = list.Real(2);
         row.btcMagnitude = list.Int(3);
-        if (const auto* band = RewardFor(row.place)) row.reward = *band;
+        if (const auto* band = RewardFor(row.place))
+            row.reward = *band;
         rows.push_back(std::move(row));
     }
     return rows;
@@ -161,7 +184,8 @@ void Contests::FinishLocked(Connection& connection, std::int64_t eventId) {
 void Contests::Join(Connection& connection, const UserRecord& user) {
     Transaction transaction(connection);
     const auto event = Current(connection);
-    if (!event || event->status != "active") throw ApiError::Refused("contest_not_active", "no contest is running");
+    if (!event || event->status != "active")
+        throw ApiError::Refused("contest_not_active", "no contest is running");
     auto join = connection.Prepare(
         "INSERT OR IGNORE INTO event_participants (event_id, user_id, joined_at) VALUES (?, ?, ?)");
     join.Bind(1, event->id).Bind(2, user.id).Bind(3, _context.clock.Now()).Run();
@@ -171,14 +195,17 @@ void Contests::Join(Connection& connection, const UserRecord& user) {
 
 void Contests::Switch(Connection& connection, const UserRecord& user, std::string_view stateName) {
     const auto eventId = ParseStateName(stateName);
-    if (!eventId) throw ApiError::NotFound("no game state named like that");
+    if (!eventId)
+        throw ApiError::NotFound("no game state named like that");
     Transaction transaction(connection);
     if (*eventId != 0) {
         const auto event = Find(connection, *eventId);
-        if (!event) throw ApiError::NotFound("no contest " + std::to_string(*eventId));
+        if (!event)
+            throw ApiError::NotFound("no contest " + std::to_string(*eventId));
         if (!Participant(connection, *eventId, user.id))
             throw ApiError::Refused("not_joined", "the contest has not been joined");
-        if (event->status != "active") throw ApiError::Refused("contest_finished", "the contest is finished");
+        if (event->status != "active")
+            throw ApiError::Refused("contest_finished", "the contest is finished");
     }
     _accounts.SetCurrentStateLocked(connection, user.id, StateNameOf(*eventId));
     transaction.Commit();
@@ -190,21 +217,27 @@ void Contests::Claim(Connection& connection, const UserRecord& user) {
     if (!event || event->status != "finished")
         throw ApiError::Refused("contest_not_finished", "the current contest is not finished");
     const auto participant = Participant(connection, event->id, user.id);
-    if (!participant) throw ApiError::Refused("not_joined", "the contest was not joined");
-    if (participant->place == 0) throw ApiError::Refused("no_result", "no place in this contest");
-    auto claim = connection.Prepare("UPDATE event_participants SET is_claimed = 1 WHERE id = ? AND is_claimed = 0");
+    if (!participant)
+        throw ApiError::Refused("not_joined", "the contest was not joined");
+    if (participant->place == 0)
+        throw ApiError::Refused("no_result", "no place in this contest");
+    auto claim =
+        connection.Prepare("UPDATE event_participants SET is_claimed = 1 WHERE id = ? AND is_claimed = 0");
     claim.Bind(1, participant->id).Run();
-    if (connection.Changes() != 1) throw ApiError::Refused("already_claimed", "the reward has been claimed");
+    if (connection.Changes() != 1)
+        throw ApiError::Refused("already_claimed", "the reward has been claimed");
     if (participant->reward) {
         const auto& reward = *participant->reward;
         const auto& items = _context.config.contest;
         const std::string main(DefaultStateName);
         _accounts.AddPointsLocked(connection, user.id, reward.gems);
-        _boosters.GrantKeptLocked(connection, user.id, main, *_context.config.FindKind(items.oneDayTimeSkipKind),
-                                  reward.oneDayTimeSkip);
-        _boosters.GrantKeptLocked(connection, user.id, main, *_context.config.FindKind(items.fiveDayTimeSkipKind),
+        _boosters.GrantKeptLocked(connection, user.id, main,
+                                  *_context.config.FindKind(items.oneDayTimeSkipKind), reward.oneDayTimeSkip);
+        _boosters.GrantKeptLocked(connection, user.id, main,
+                                  *_context.config.FindKind(items.fiveDayTimeSkipKind),
                                   reward.fiveDayTimeSkip);
-        _boosters.GrantKeptLocked(connection, user.id, main, *_context.config.FindKind(items.fiveXMultiplierKind),
+        _boosters.GrantKeptLocked(connection, user.id, main,
+                                  *_context.config.FindKind(items.fiveXMultiplierKind),
                                   reward.fiveXMultiplier);
     }
     transaction.Commit();
@@ -212,15 +245,17 @@ void Contests::Claim(Connection& connection, const UserRecord& user) {
 
 std::vector<LeaderboardRow> Contests::EventLeaderboard(Connection& connection, const EventRecord& event) {
     const std::int64_t limit = _context.config.contest.leaderboardSize;
-    if (event.status == "active") return LiveRanking(connection, event.id, limit);
+    if (event.status == "active")
+        return LiveRanking(connection, event.id, limit);
     std::vector<LeaderboardRow> rows;
-    auto list = connection.Prepare(
-        "SELECT p.place, u.username, p.user_id, p.score_coof, p.score_magnitude, p.reward "
-        "FROM event_participants p JOIN users u ON u.id = p.user_id "
-        "WHERE p.event_id = ? AND p.place > 0 ORDER BY p.place LIMIT ?");
+    auto list =
+        connection.Prepare("SELECT p.place, u.username, p.user_id, p.score_coof, p.score_magnitude, p.reward "
+                           "FROM event_participants p JOIN users u ON u.id = p.user_id "
+                           "WHERE p.event_id = ? AND p.place > 0 ORDER BY p.place LIMIT ?");
     list.Bind(1, event.id).Bind(2, limit);
     while (list.Step())
-        rows.push_back({list.Int(0), list.Text(1), list.Int(2), list.Real(3), list.Int(4), RewardFromJson(list, 5)});
+        rows.push_back(
+            {list.Int(0), list.Text(1), list.Int(2), list.Real(3), list.Int(4), RewardFromJson(list, 5)});
     return rows;
 }
 
@@ -238,18 +273,22 @@ std::vector<LeaderboardRow> Contests::AllTimeLeaderboard(Connection& connection)
         "WHERE u.banned = 0");
     while (list.Step()) {
         const bool finished = list.Text(2) == "finished";
-        const double score = finished ? AmountLog(list.Real(3), list.Int(4)) : AmountLog(list.Real(5), list.Int(6));
+        const double score =
+            finished ? AmountLog(list.Real(3), list.Int(4)) : AmountLog(list.Real(5), list.Int(6));
         auto& total = totals[list.Int(0)];
         total.username = list.Text(1);
-        if (score <= ZeroScore / 2) continue;
+        if (score <= ZeroScore / 2)
+            continue;
         // Sum in the logarithm: log10(10^a + 10^b) without overflowing for huge amounts.
         const double high = std::max(total.log, score), low = std::min(total.log, score);
         total.log = low <= ZeroScore / 2 ? high : high + std::log10(1.0 + std::pow(10.0, low - high));
     }
     std::vector<std::pair<std::int64_t, Total>> ranked(totals.begin(), totals.end());
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second.log > b.second.log; });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.second.log > b.second.log; });
     const auto limit = static_cast<std::size_t>(std::max(0, _context.config.contest.leaderboardSize));
-    if (ranked.size() > limit) ranked.resize(limit);
+    if (ranked.size() > limit)
+        ranked.resize(limit);
     std::vector<LeaderboardRow> rows;
     for (const auto& [userId, total] : ranked) {
         LeaderboardRow row;
@@ -265,19 +304,22 @@ std::vector<LeaderboardRow> Contests::AllTimeLeaderboard(Connection& connection)
 EventRecord Contests::StartNow(Connection& connection, std::optional<std::int64_t> duration) {
     const std::int64_t now = _context.clock.Now();
     const std::int64_t length = duration.value_or(_context.config.contest.duration);
-    if (length <= 0) throw ApiError::Invalid("a contest must last at least a second");
+    if (length <= 0)
+        throw ApiError::Invalid("a contest must last at least a second");
     Transaction transaction(connection);
     std::vector<std::int64_t> running;
     {
         auto list = connection.Prepare("SELECT id FROM events WHERE status = 'active'");
-        while (list.Step()) running.push_back(list.Int(0));
+        while (list.Step())
+            running.push_back(list.Int(0));
     }
     for (const auto id : running) {
         auto end = connection.Prepare("UPDATE events SET finished_at = MIN(finished_at, ?) WHERE id = ?");
         end.Bind(1, now).Bind(2, id).Run();
         FinishLocked(connection, id);
     }
-    auto insert = connection.Prepare("INSERT INTO events (started_at, finished_at, status) VALUES (?, ?, 'active')");
+    auto insert =
+        connection.Prepare("INSERT INTO events (started_at, finished_at, status) VALUES (?, ?, 'active')");
     insert.Bind(1, now).Bind(2, now + length).Run();
     const std::int64_t id = connection.LastInsertId();
     transaction.Commit();
@@ -288,7 +330,8 @@ std::optional<EventRecord> Contests::FinishNow(Connection& connection) {
     const std::int64_t now = _context.clock.Now();
     Transaction transaction(connection);
     const auto event = Current(connection);
-    if (!event || event->status != "active") return std::nullopt;
+    if (!event || event->status != "active")
+        return std::nullopt;
     auto end = connection.Prepare("UPDATE events SET finished_at = MIN(finished_at, ?) WHERE id = ?");
     end.Bind(1, now).Bind(2, event->id).Run();
     FinishLocked(connection, event->id);
@@ -296,4 +339,4 @@ std::optional<EventRecord> Contests::FinishNow(Connection& connection) {
     return Find(connection, event->id);
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

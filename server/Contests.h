@@ -26,10 +26,11 @@ public:
     // Finishes contests whose time is over and starts the scheduled one; cheap when nothing is due.
     void Refresh(Connection& connection);
 
-    std::optional<EventRecord> Current(Connection& connection);  // the newest contest, active or finished
+    std::optional<EventRecord> Current(Connection& connection); // the newest contest, active or finished
     std::optional<EventRecord> Find(Connection& connection, std::int64_t eventId);
     std::vector<EventRecord> List(Connection& connection);
-    std::optional<ParticipantRecord> Participant(Connection& connection, std::int64_t eventId, std::int64_t userId);
+    std::optional<ParticipantRecord> Participant(Connection& connection, std::int64_t eventId,
+                                                 std::int64_t userId);
     // "default" is every user's; a contest state belongs to the contest's participants.
     bool CanAccessState(Connection& connection, std::int64_t userId, std::int64_t eventId);
 
@@ -60,4 +61,4 @@ private:
     Boosters& _boosters;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -22,11 +22,12 @@ std::string Hex(const unsigned char* bytes, std::size_t size) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string RandomToken() {
     unsigned char bytes[32];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes available");
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw std::runtime_error("no random bytes available");
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string out;
     unsigned bits = 0;
@@ -39,7 +40,8 @@ std::string RandomToken() {
             out += alphabet[(bits >> count) & 0x3f];
         }
     }
-    if (count > 0) out += alphabet[(bits << (6 - count)) & 0x3f];
+    if (count > 0)
+        out += alphabet[(bits << (6 - count)) & 0x3f];
     OPENSSL_cleanse(bytes, sizeof bytes);
     return out;
 }
@@ -53,15 +55,16 @@ std::string Sha256Hex(std::string_view data) {
 std::string HmacSha256Hex(std::string_view key, std::string_view data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-              data.size(), digest, &size))
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &size))
         throw std::runtime_error("HMAC failed");
     return Hex(digest, size);
 }
 
 bool SecretEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-}  // namespace idlerig::devserver::crypto
+} // namespace idlerig::devserver::crypto

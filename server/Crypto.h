@@ -8,9 +8,9 @@
 
 namespace idlerig::devserver::crypto {
 
-std::string RandomToken();  // 32 random bytes as unpadded URL-safe Base64 (43 characters)
+std::string RandomToken(); // 32 random bytes as unpadded URL-safe Base64 (43 characters)
 std::string Sha256Hex(std::string_view data);
 std::string HmacSha256Hex(std::string_view key, std::string_view data);
 bool SecretEquals(std::string_view a, std::string_view b);
 
-}  // namespace idlerig::devserver::crypto
+} // namespace idlerig::devserver::crypto

@@ -17,30 +17,36 @@ Statement::~Statement() {
 }
 
 Statement& Statement::Bind(int index, std::int64_t value) {
-    if (sqlite3_bind_int64(_stmt, index, value) != SQLITE_OK) _connection.Fail("bind");
+    if (sqlite3_bind_int64(_stmt, index, value) != SQLITE_OK)
+        _connection.Fail("bind");
     return *this;
 }
 
 Statement& Statement::Bind(int index, double value) {
-    if (sqlite3_bind_double(_stmt, index, value) != SQLITE_OK) _connection.Fail("bind");
+    if (sqlite3_bind_double(_stmt, index, value) != SQLITE_OK)
+        _connection.Fail("bind");
     return *this;
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
-    if (sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
         _connection.Fail("bind");
     return *this;
 }
 
 Statement& Statement::BindNull(int index) {
-    if (sqlite3_bind_null(_stmt, index) != SQLITE_OK) _connection.Fail("bind");
+    if (sqlite3_bind_null(_stmt, index) != SQLITE_OK)
+        _connection.Fail("bind");
     return *this;
 }
 
 bool Statement::Step() {
     const int rc = sqlite3_step(_stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     _connection.Fail("step");
 }
 
@@ -49,13 +55,20 @@ void Statement::Run() {
     }
 }
 
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(_stmt, column); }
-double Statement::Real(int column) const { return sqlite3_column_double(_stmt, column); }
-bool Statement::IsNull(int column) const { return sqlite3_column_type(_stmt, column) == SQLITE_NULL; }
+std::int64_t Statement::Int(int column) const {
+    return sqlite3_column_int64(_stmt, column);
+}
+double Statement::Real(int column) const {
+    return sqlite3_column_double(_stmt, column);
+}
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(_stmt, column) == SQLITE_NULL;
+}
 
 std::string Statement::Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
-    if (text == nullptr) return {};
+    if (text == nullptr)
+        return {};
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column)));
 }
 
@@ -75,7 +88,8 @@ Connection::Connection(const std::string& path, std::mutex* writeLock) : _writeL
 }
 
 Connection::~Connection() {
-    for (auto& [sql, stmt] : _cache) sqlite3_finalize(stmt);
+    for (auto& [sql, stmt] : _cache)
+        sqlite3_finalize(stmt);
     sqlite3_close(_db);
 }
 
@@ -83,8 +97,8 @@ Statement Connection::Prepare(std::string_view sql) {
     auto found = _cache.find(std::string(sql));
     if (found == _cache.end()) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt, nullptr) != SQLITE_OK)
             Fail("prepare");
         found = _cache.emplace(std::string(sql), stmt).first;
     }
@@ -100,15 +114,20 @@ void Connection::Execute(const char* sql) {
     }
 }
 
-std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(_db); }
-int Connection::Changes() const { return sqlite3_changes(_db); }
+std::int64_t Connection::LastInsertId() const {
+    return sqlite3_last_insert_rowid(_db);
+}
+int Connection::Changes() const {
+    return sqlite3_changes(_db);
+}
 
 void Connection::Fail(const char* what) const {
     throw std::runtime_error(std::string("sqlite ") + what + ": " + sqlite3_errmsg(_db));
 }
 
 Transaction::Transaction(Connection& connection) : _connection(connection) {
-    if (auto* lock = connection.WriteLock()) _writer = std::unique_lock(*lock);
+    if (auto* lock = connection.WriteLock())
+        _writer = std::unique_lock(*lock);
     _connection.Prepare("BEGIN IMMEDIATE").Run();
 }
 
@@ -131,7 +150,8 @@ Database::Lease::Lease(Database& owner, std::unique_ptr<Connection> connection)
     : _owner(&owner), _connection(std::move(connection)) {}
 
 Database::Lease::~Lease() {
-    if (_connection) _owner->Release(std::move(_connection));
+    if (_connection)
+        _owner->Release(std::move(_connection));
 }
 
 Database::Database(std::string path) : _path(std::move(path)) {
@@ -152,14 +172,16 @@ Database::Lease Database::Acquire() {
         background = _backgroundCheckpoints;
     }
     auto connection = std::make_unique<Connection>(_path, &_writeLock);
-    if (background) connection->Execute("PRAGMA wal_autocheckpoint = 0");
+    if (background)
+        connection->Execute("PRAGMA wal_autocheckpoint = 0");
     return Lease(*this, std::move(connection));
 }
 
 void Database::UseBackgroundCheckpoints() {
     std::lock_guard lock(_mutex);
     _backgroundCheckpoints = true;
-    for (auto& connection : _idle) connection->Execute("PRAGMA wal_autocheckpoint = 0");
+    for (auto& connection : _idle)
+        connection->Execute("PRAGMA wal_autocheckpoint = 0");
 }
 
 void Database::Checkpoint() {
@@ -178,4 +200,4 @@ int Database::SchemaVersion() {
     return statement.Step() ? static_cast<int>(statement.Int(0)) : 0;
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -40,8 +40,8 @@ public:
     Statement& Bind(int index, const std::string& text) { return Bind(index, std::string_view(text)); }
     Statement& BindNull(int index);
 
-    bool Step();      // true while a row is available
-    void Run();       // steps a statement that returns no rows
+    bool Step(); // true while a row is available
+    void Run();  // steps a statement that returns no rows
 
     std::int64_t Int(int column) const;
     double Real(int column) const;
@@ -62,10 +62,10 @@ public:
     Connection& operator=(const Connection&) = delete;
     ~Connection();
 
-    Statement Prepare(std::string_view sql);  // cached by its text
-    void Execute(const char* sql);              // statements without parameters (schema, pragmas)
+    Statement Prepare(std::string_view sql); // cached by its text
+    void Execute(const char* sql);           // statements without parameters (schema, pragmas)
     std::int64_t LastInsertId() const;
-    int Changes() const;                        // rows changed by the last statement
+    int Changes() const; // rows changed by the last statement
     [[noreturn]] void Fail(const char* what) const;
     std::mutex* WriteLock() const { return _writeLock; }
 
@@ -119,7 +119,7 @@ public:
     // From now on commits do not checkpoint the write-ahead log themselves (which stalls the request
     // that happens to cross the threshold); the owner calls Checkpoint() regularly instead.
     void UseBackgroundCheckpoints();
-    void Checkpoint();  // copies committed pages back into the database file without blocking writers
+    void Checkpoint(); // copies committed pages back into the database file without blocking writers
     int SchemaVersion();
 
 private:
@@ -129,7 +129,7 @@ private:
     std::mutex _writeLock;
     std::mutex _mutex;
     std::vector<std::unique_ptr<Connection>> _idle;
-    bool _backgroundCheckpoints = false;  // guarded by _mutex
+    bool _backgroundCheckpoints = false; // guarded by _mutex
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

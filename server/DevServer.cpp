@@ -9,12 +9,12 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
-#include <sys/socket.h>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 
 namespace idlerig::devserver {
 namespace {
@@ -44,8 +44,7 @@ void ReplyError(httplib::Response& res, int status, const std::string& type, con
 }
 
 // Runs a route; a refused request gets its ErrorResponse, a fault a 500, and nothing half-done stays stored.
-template <typename Body>
-void Guard(httplib::Response& res, Body&& body) {
+template <typename Body> void Guard(httplib::Response& res, Body&& body) {
     try {
         body();
     } catch (const ApiError& error) {
@@ -58,7 +57,8 @@ void Guard(httplib::Response& res, Body&& body) {
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -66,13 +66,15 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 std::int64_t PathId(const httplib::Request& req) {
     const auto id = Form::ParseInt(req.matches[1].str());
-    if (!id || *id < 1 || *id > Int32Max) throw ApiError::NotFound("no such id");
+    if (!id || *id < 1 || *id > Int32Max)
+        throw ApiError::NotFound("no such id");
     return *id;
 }
 
 std::string PathStateName(const httplib::Request& req) {
     std::string name = req.matches[1].str();
-    if (!ParseStateName(name)) throw ApiError::NotFound("no game state named like that");
+    if (!ParseStateName(name))
+        throw ApiError::NotFound("no game state named like that");
     return name;
 }
 
@@ -82,9 +84,10 @@ std::string Money(double value) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
-DevServer::DevServer(ServerConfig config, const std::string& databasePath, std::shared_ptr<const IServerClock> clock)
+DevServer::DevServer(ServerConfig config, const std::string& databasePath,
+                     std::shared_ptr<const IServerClock> clock)
     : _store(std::make_unique<GameStore>(std::move(config), databasePath, std::move(clock))),
       _http(std::make_unique<HttpServer>()) {
     const auto& settings = _store->Config();
@@ -109,7 +112,8 @@ DevServer::DevServer(ServerConfig config, const std::string& databasePath, std::
         std::unique_lock lock(_checkpointMutex);
         while (!stop.stop_requested()) {
             _checkpointWake.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
-            if (stop.stop_requested()) break;
+            if (stop.stop_requested())
+                break;
             try {
                 _store->database.Checkpoint();
             } catch (const std::exception& error) {
@@ -122,7 +126,8 @@ DevServer::DevServer(ServerConfig config, const std::string& databasePath, std::
 DevServer::~DevServer() {
     Stop();
     _checkpointer.request_stop();
-    if (_checkpointer.joinable()) _checkpointer.join();
+    if (_checkpointer.joinable())
+        _checkpointer.join();
     try {
         _store->database.Checkpoint();
     } catch (const std::exception& error) {
@@ -131,26 +136,32 @@ DevServer::~DevServer() {
 }
 
 int DevServer::Bind(const std::string& host, int port) {
-    const bool bound = port == 0 ? (port = _http->bind_to_any_port(host)) > 0 : _http->bind_to_port(host, port);
-    if (!bound) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    const bool bound =
+        port == 0 ? (port = _http->bind_to_any_port(host)) > 0 : _http->bind_to_port(host, port);
+    if (!bound)
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
     static_cast<HttpServer&>(*_http).RaiseBacklog();
     _port = port;
     return port;
 }
 
-void DevServer::Run() { _http->listen_after_bind(); }
+void DevServer::Run() {
+    _http->listen_after_bind();
+}
 
 int DevServer::Start(const std::string& host, int port) {
     Bind(host, port);
     _thread = std::thread([this] { Run(); });
     // The socket is already listening; wait until the accept loop runs so that Stop() can end it.
-    while (!_http->is_running()) std::this_thread::yield();
+    while (!_http->is_running())
+        std::this_thread::yield();
     return _port;
 }
 
 void DevServer::Stop() {
     if (_thread.joinable()) {
-        while (!_http->is_running()) std::this_thread::yield();
+        while (!_http->is_running())
+            std::this_thread::yield();
         _http->stop();
         _thread.join();
     } else {
@@ -167,24 +178,27 @@ void DevServer::Routes() {
         return [&store, work](const httplib::Request& req, httplib::Response& res) {
             Guard(res, [&] {
                 auto connection = store.database.Acquire();
-                const UserRecord user = store.accounts.Authenticate(*connection, req.get_header_value("Authorization"));
+                const UserRecord user =
+                    store.accounts.Authenticate(*connection, req.get_header_value("Authorization"));
                 work(req, res, *connection, user);
             });
         };
     };
     auto now = [&store] { return store.Clock().Now(); };
 
-    http.Get("/api/v2/users/me", authorized([&store](const auto&, auto& res, Connection& c, const UserRecord& user) {
-        store.contests.Refresh(c);
-        Reply(res, store.UserResponse(c, user.id));
-    }));
+    http.Get("/api/v2/users/me",
+             authorized([&store](const auto&, auto& res, Connection& c, const UserRecord& user) {
+                 store.contests.Refresh(c);
+                 Reply(res, store.UserResponse(c, user.id));
+             }));
 
     http.Put(R"(/api/v2/users/([^/]+)/state)",
              authorized([&store, now](const auto& req, auto& res, Connection& c, const UserRecord& user) {
                  const std::string stateName = PathStateName(req);
                  if (!store.contests.CanAccessState(c, user.id, *ParseStateName(stateName)))
                      throw ApiError::NotFound("no game state " + stateName + " for this user");
-                 const auto saved = store.states.Save(c, user.id, stateName, SaveStates::FromForm(Form::Parse(req.body)));
+                 const auto saved =
+                     store.states.Save(c, user.id, stateName, SaveStates::FromForm(Form::Parse(req.body)));
                  Reply(res, messages::State(saved, store.boosters.Owned(c, user.id, stateName), now()));
              }));
 
@@ -215,7 +229,8 @@ void DevServer::Routes() {
             request.username = form.OptionalText("username", 64);
             auto connection = store.database.Acquire();
             const auto result = store.accounts.SignIn(*connection, request);
-            Reply(res, messages::SignIn(result.accessToken, result.user, store.banners.Current(*connection), store.Config()));
+            Reply(res, messages::SignIn(result.accessToken, result.user, store.banners.Current(*connection),
+                                        store.Config()));
         });
     });
 
@@ -225,8 +240,10 @@ void DevServer::Routes() {
 
     http.Get(R"(/api/v2/market/([^/]+))",
              authorized([&store, now](const auto& req, auto& res, Connection& c, const UserRecord& user) {
-                 if (req.matches[1].str() != "android") throw ApiError::NotFound("no market for this platform");
-                 Reply(res, messages::Market(store.Config(), store.boosters.Owned(c, user.id, user.currentStateName), now()));
+                 if (req.matches[1].str() != "android")
+                     throw ApiError::NotFound("no market for this platform");
+                 Reply(res, messages::Market(store.Config(),
+                                             store.boosters.Owned(c, user.id, user.currentStateName), now()));
              }));
 
     http.Post("/api/v2/market/android/buy_product",
@@ -250,7 +267,8 @@ void DevServer::Routes() {
     http.Post("/api/v2/users/use_ads_booster",
               authorized([&store, now](const auto& req, auto& res, Connection& c, const UserRecord& user) {
                   const Form form = Form::Parse(req.body);
-                  Reply(res, messages::Booster(store.boosters.GrantForAd(c, user, form.Text("booster_type", 16)), now()));
+                  Reply(res, messages::Booster(
+                                 store.boosters.GrantForAd(c, user, form.Text("booster_type", 16)), now()));
               }));
 
     http.Post("/api/v2/users/click_booster_cooldown",
@@ -258,17 +276,20 @@ void DevServer::Routes() {
                   const Form form = Form::Parse(req.body);
                   const std::string gameType = form.Text("game_type", 16);
                   const auto start = ParseDateTime(form.Text("start", 32));
-                  if (!start) throw ApiError::BadRequest("field \"start\" is not a date and time yyyy-MM-dd HH:mm:ss");
+                  if (!start)
+                      throw ApiError::BadRequest(
+                          "field \"start\" is not a date and time yyyy-MM-dd HH:mm:ss");
                   store.accounts.StartClickBooster(c, user, gameType, *start);
                   store.contests.Refresh(c);
                   Reply(res, store.UserResponse(c, user.id));
               }));
 
-    http.Post("/api/v2/events/join", authorized([&store](const auto&, auto& res, Connection& c, const UserRecord& user) {
-        store.contests.Refresh(c);
-        store.contests.Join(c, user);
-        Reply(res, store.UserResponse(c, user.id));
-    }));
+    http.Post("/api/v2/events/join",
+              authorized([&store](const auto&, auto& res, Connection& c, const UserRecord& user) {
+                  store.contests.Refresh(c);
+                  store.contests.Join(c, user);
+                  Reply(res, store.UserResponse(c, user.id));
+              }));
 
     http.Post(R"(/api/v2/states/([^/]+)/switch)",
               authorized([&store](const auto& req, auto& res, Connection& c, const UserRecord& user) {
@@ -284,28 +305,34 @@ void DevServer::Routes() {
                   Reply(res, store.UserResponse(c, user.id));
               }));
 
-    http.Get("/api/v2/events/leaderboards", authorized([&store](const auto&, auto& res, Connection& c, const UserRecord&) {
-        store.contests.Refresh(c);
-        const auto event = store.contests.Current(c);
-        const auto weekly = event ? store.contests.EventLeaderboard(c, *event) : std::vector<LeaderboardRow>{};
-        Reply(res, messages::Leaderboard(weekly, store.contests.AllTimeLeaderboard(c)));
-    }));
+    http.Get("/api/v2/events/leaderboards",
+             authorized([&store](const auto&, auto& res, Connection& c, const UserRecord&) {
+                 store.contests.Refresh(c);
+                 const auto event = store.contests.Current(c);
+                 const auto weekly =
+                     event ? store.contests.EventLeaderboard(c, *event) : std::vector<LeaderboardRow>{};
+                 Reply(res, messages::Leaderboard(weekly, store.contests.AllTimeLeaderboard(c)));
+             }));
 
-    http.Get("/api/v2/banners/get", authorized([&store](const auto&, auto& res, Connection& c, const UserRecord&) {
-        Json reply = Json::object();
-        if (const auto banner = store.banners.Current(c)) reply["banner"] = messages::Banner(*banner);
-        Reply(res, reply);
-    }));
+    http.Get("/api/v2/banners/get",
+             authorized([&store](const auto&, auto& res, Connection& c, const UserRecord&) {
+                 Json reply = Json::object();
+                 if (const auto banner = store.banners.Current(c))
+                     reply["banner"] = messages::Banner(*banner);
+                 Reply(res, reply);
+             }));
 
-    http.Post("/api/v2/banners/click", authorized([&store](const auto& req, auto& res, Connection& c, const UserRecord&) {
-        store.banners.CountClick(c, Form::Parse(req.body).Int("id", 1, Int32Max));
-        Reply(res, messages::Done());
-    }));
+    http.Post("/api/v2/banners/click",
+              authorized([&store](const auto& req, auto& res, Connection& c, const UserRecord&) {
+                  store.banners.CountClick(c, Form::Parse(req.body).Int("id", 1, Int32Max));
+                  Reply(res, messages::Done());
+              }));
 
-    http.Post("/api/v2/banners/show", authorized([&store](const auto& req, auto& res, Connection& c, const UserRecord&) {
-        store.banners.CountView(c, Form::Parse(req.body).Int("id", 1, Int32Max));
-        Reply(res, messages::Done());
-    }));
+    http.Post("/api/v2/banners/show",
+              authorized([&store](const auto& req, auto& res, Connection& c, const UserRecord&) {
+                  store.banners.CountView(c, Form::Parse(req.body).Int("id", 1, Int32Max));
+                  Reply(res, messages::Done());
+              }));
 
     http.Post("/api/v2/devices/create",
               authorized([&store](const auto& req, auto& res, Connection& c, const UserRecord& user) {
@@ -315,7 +342,9 @@ void DevServer::Routes() {
 
     // The price feed, at the paths of the public price APIs.
     auto spot = [&store, now](const httplib::Request&, httplib::Response& res) {
-        Reply(res, Json{{"data", Json{{"amount", Money(store.priceFeed.Spot(now()))}, {"base", "BTC"}, {"currency", "USD"}}}});
+        Reply(res, Json{{"data", Json{{"amount", Money(store.priceFeed.Spot(now()))},
+                                      {"base", "BTC"},
+                                      {"currency", "USD"}}}});
     };
     http.Get("/v2/prices/BTC-USD/sell/", spot);
     http.Get("/v2/prices/BTC-USD/sell", spot);
@@ -327,21 +356,26 @@ void DevServer::Routes() {
             const std::int64_t current = now();
             if (req.has_param("granularity")) {
                 const auto granularity = Form::ParseInt(req.get_param_value("granularity"));
-                if (!granularity || *granularity != SecondsPerDay) return refuse("Unsupported granularity");
+                if (!granularity || *granularity != SecondsPerDay)
+                    return refuse("Unsupported granularity");
             }
             std::int64_t start = current - (MaxCandles - 1) * SecondsPerDay, end = current;
             if (req.has_param("start") || req.has_param("end")) {
                 const auto from = ParseDateOrDateTime(req.get_param_value("start"));
                 const auto to = ParseDateOrDateTime(req.get_param_value("end"));
-                if (!from || !to) return refuse("Invalid start or end");
-                if (*to < *from) return refuse("end is before start");
-                if (DayOf(*to) - DayOf(*from) + 1 > MaxCandles) return refuse("Too many candles requested");
+                if (!from || !to)
+                    return refuse("Invalid start or end");
+                if (*to < *from)
+                    return refuse("end is before start");
+                if (DayOf(*to) - DayOf(*from) + 1 > MaxCandles)
+                    return refuse("Too many candles requested");
                 start = *from;
                 end = *to;
             }
             auto candles = Json::array();
             for (const auto& candle : store.priceFeed.DailyCandles(start, end, current))
-                candles.push_back(Json::array({candle.time, candle.low, candle.high, candle.open, candle.close, candle.volume}));
+                candles.push_back(Json::array(
+                    {candle.time, candle.low, candle.high, candle.open, candle.close, candle.volume}));
             Reply(res, candles);
         } catch (const std::exception& error) {
             spdlog::error("candles failed: {}", error.what());
@@ -350,9 +384,10 @@ void DevServer::Routes() {
     });
 
     for (int i = 0; i < 3; ++i) {
-        http.Get(std::string("/pages/") + PageNames[i], [this, i](const httplib::Request&, httplib::Response& res) {
-            res.set_content(_pages[i], "text/html; charset=utf-8");
-        });
+        http.Get(std::string("/pages/") + PageNames[i],
+                 [this, i](const httplib::Request&, httplib::Response& res) {
+                     res.set_content(_pages[i], "text/html; charset=utf-8");
+                 });
     }
 
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -369,4 +404,4 @@ void DevServer::Routes() {
     });
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

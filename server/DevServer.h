@@ -47,11 +47,11 @@ private:
     std::unique_ptr<GameStore> _store;
     std::unique_ptr<httplib::Server> _http;
     std::thread _thread;
-    std::jthread _checkpointer;  // checkpoints the database once a second
+    std::jthread _checkpointer; // checkpoints the database once a second
     std::mutex _checkpointMutex;
     std::condition_variable_any _checkpointWake;
     int _port = 0;
     std::string _pages[3];
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -18,4 +18,4 @@ std::int64_t Devices::CountFor(Connection& connection, std::int64_t userId) {
     return count.Step() ? count.Int(0) : 0;
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -21,4 +21,4 @@ private:
     StoreContext _context;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

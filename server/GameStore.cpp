@@ -5,18 +5,14 @@
 
 namespace idlerig::devserver {
 
-GameStore::GameStore(ServerConfig config, const std::string& databasePath, std::shared_ptr<const IServerClock> clock)
-    : _config(std::move(config)),
-      _clock(std::move(clock)),
-      database(databasePath),
-      accounts({database, _config, *_clock}),
-      states({database, _config, *_clock}),
+GameStore::GameStore(ServerConfig config, const std::string& databasePath,
+                     std::shared_ptr<const IServerClock> clock)
+    : _config(std::move(config)), _clock(std::move(clock)), database(databasePath),
+      accounts({database, _config, *_clock}), states({database, _config, *_clock}),
       boosters({database, _config, *_clock}, accounts),
       contests({database, _config, *_clock}, accounts, boosters),
-      purchases({database, _config, *_clock}, accounts),
-      banners({database, _config, *_clock}),
-      devices({database, _config, *_clock}),
-      priceFeed(_config.priceFeed) {
+      purchases({database, _config, *_clock}, accounts), banners({database, _config, *_clock}),
+      devices({database, _config, *_clock}), priceFeed(_config.priceFeed) {
     auto connection = database.Acquire();
     banners.Seed(*connection);
 }
@@ -42,4 +38,4 @@ std::string DefaultDatabasePath() {
     return (folder / "devserver.sqlite3").string();
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -25,7 +25,8 @@ namespace idlerig::devserver {
 class GameStore {
 public:
     // Opens (and migrates) the database at databasePath and takes the configured banners into it.
-    GameStore(ServerConfig config, const std::string& databasePath, std::shared_ptr<const IServerClock> clock);
+    GameStore(ServerConfig config, const std::string& databasePath,
+              std::shared_ptr<const IServerClock> clock);
     GameStore(const GameStore&) = delete;
     GameStore& operator=(const GameStore&) = delete;
 
@@ -54,4 +55,4 @@ public:
 // The database file used when none is given: <XDG data folder>/idlerig/devserver.sqlite3.
 std::string DefaultDatabasePath();
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -17,7 +17,8 @@ Json UserInfo(const UserRecord& user) {
 Json Booster(const OwnedBooster& item, std::int64_t now) {
     std::string status = item.Status(now);
     // Just used and already past its cooldown (a warp without one): report how it was used.
-    if (status.empty()) status = item.boosterType == "multiplier" ? "active" : "cooldown";
+    if (status.empty())
+        status = item.boosterType == "multiplier" ? "active" : "cooldown";
     return Json{{"id", item.id},
                 {"booster_type", item.boosterType},
                 {"status", status},
@@ -32,7 +33,8 @@ Json Booster(const OwnedBooster& item, std::int64_t now) {
 
 Json Boosters(const std::vector<OwnedBooster>& items, std::int64_t now) {
     auto list = Json::array();
-    for (const auto& item : items) list.push_back(Booster(item, now));
+    for (const auto& item : items)
+        list.push_back(Booster(item, now));
     return list;
 }
 
@@ -53,7 +55,8 @@ Json Event(const EventRecord& event, const std::optional<ParticipantRecord>& par
               {"is_joined", participant.has_value()}};
     if (participant && event.status == "finished" && participant->place > 0) {
         Json result{{"id", participant->id}, {"event_group_id", event.id}, {"place", participant->place}};
-        if (participant->reward) result["reward"] = Reward(*participant->reward);
+        if (participant->reward)
+            result["reward"] = Reward(*participant->reward);
         result["is_claimed"] = participant->isClaimed;
         json["event_result"] = std::move(result);
     }
@@ -61,26 +64,32 @@ Json Event(const EventRecord& event, const std::optional<ParticipantRecord>& par
     return json;
 }
 
-Json UserResponse(const UserRecord& user, const std::vector<OwnedBooster>& owned, const std::optional<EventRecord>& event,
+Json UserResponse(const UserRecord& user, const std::vector<OwnedBooster>& owned,
+                  const std::optional<EventRecord>& event,
                   const std::optional<ParticipantRecord>& participant, std::int64_t now) {
     Json json{{"user", UserInfo(user)}, {"available_boosters", Boosters(owned, now)}};
-    if (event) json["current_event"] = Event(*event, participant);
+    if (event)
+        json["current_event"] = Event(*event, participant);
     return json;
 }
 
 Json Banner(const BannerSettings& banner) {
-    return Json{{"id", banner.id}, {"name", banner.name}, {"url", banner.url}, {"image", banner.image},
+    return Json{{"id", banner.id},
+                {"name", banner.name},
+                {"url", banner.url},
+                {"image", banner.image},
                 {"status", banner.status}};
 }
 
-Json SignIn(const std::string& accessToken, const UserRecord& user, const std::optional<BannerSettings>& banner,
-            const ServerConfig& config) {
+Json SignIn(const std::string& accessToken, const UserRecord& user,
+            const std::optional<BannerSettings>& banner, const ServerConfig& config) {
     Json json{{"access_token", accessToken},
               {"points", user.points},
               {"app_version", config.appVersion},
               {"update_url", config.updateUrl},
               {"user", UserInfo(user)}};
-    if (banner) json["banner"] = Banner(*banner);
+    if (banner)
+        json["banner"] = Banner(*banner);
     json["investors_multiplier"] = config.investors.multiplier;
     json["investors_divider"] = config.investors.divider;
     json["investors_divider_power"] = config.investors.dividerPower;
@@ -107,7 +116,8 @@ Json Market(const ServerConfig& config, const std::vector<OwnedBooster>& owned, 
         for (const auto& kind : kinds) {
             auto available = Json::array();
             for (const auto& item : owned)
-                if (item.catalogueId == kind.id) available.push_back(Booster(item, now));
+                if (item.catalogueId == kind.id)
+                    available.push_back(Booster(item, now));
             list.push_back(Json{{"id", kind.id},
                                 {"booster_type", kind.boosterType},
                                 {"description", kind.description},
@@ -119,10 +129,13 @@ Json Market(const ServerConfig& config, const std::vector<OwnedBooster>& owned, 
         }
         return list;
     };
-    return Json{{"products", std::move(products)}, {"boosters", offers(config.boosters)}, {"skippers", offers(config.skippers)}};
+    return Json{{"products", std::move(products)},
+                {"boosters", offers(config.boosters)},
+                {"skippers", offers(config.skippers)}};
 }
 
-Json Leaderboard(const std::vector<LeaderboardRow>& eventResults, const std::vector<LeaderboardRow>& allTimeResults) {
+Json Leaderboard(const std::vector<LeaderboardRow>& eventResults,
+                 const std::vector<LeaderboardRow>& allTimeResults) {
     auto rows = [](const std::vector<LeaderboardRow>& list) {
         auto json = Json::array();
         for (const auto& row : list) {
@@ -131,7 +144,8 @@ Json Leaderboard(const std::vector<LeaderboardRow>& eventResults, const std::vec
                        {"user_id", row.userId},
                        {"btc_coof", row.btcCoof},
                        {"btc_magnitude", row.btcMagnitude}};
-            if (row.reward) entry["reward"] = Reward(*row.reward);
+            if (row.reward)
+                entry["reward"] = Reward(*row.reward);
             json.push_back(std::move(entry));
         }
         return json;
@@ -174,9 +188,12 @@ Json Error(int status, const std::string& type, const std::string& message) {
                          : status == 422 ? "Unprocessable Entity"
                          : status >= 500 ? "Internal Server Error"
                                          : "Error";
-    return Json{{"reason", reason}, {"message", message}, {"error", Json{{"type", type}, {"message", message}}}};
+    return Json{
+        {"reason", reason}, {"message", message}, {"error", Json{{"type", type}, {"message", message}}}};
 }
 
-Json Done() { return Json{{"status", "ok"}}; }
+Json Done() {
+    return Json{{"status", "ok"}};
+}
 
-}  // namespace idlerig::devserver::messages
+} // namespace idlerig::devserver::messages

@@ -23,15 +23,17 @@ Json Booster(const OwnedBooster& item, std::int64_t now);
 Json Boosters(const std::vector<OwnedBooster>& items, std::int64_t now);
 Json Reward(const RewardBand& band);
 Json Event(const EventRecord& event, const std::optional<ParticipantRecord>& participant);
-Json UserResponse(const UserRecord& user, const std::vector<OwnedBooster>& owned, const std::optional<EventRecord>& event,
+Json UserResponse(const UserRecord& user, const std::vector<OwnedBooster>& owned,
+                  const std::optional<EventRecord>& event,
                   const std::optional<ParticipantRecord>& participant, std::int64_t now);
 Json Banner(const BannerSettings& banner);
-Json SignIn(const std::string& accessToken, const UserRecord& user, const std::optional<BannerSettings>& banner,
-            const ServerConfig& config);
+Json SignIn(const std::string& accessToken, const UserRecord& user,
+            const std::optional<BannerSettings>& banner, const ServerConfig& config);
 Json Market(const ServerConfig& config, const std::vector<OwnedBooster>& owned, std::int64_t now);
-Json Leaderboard(const std::vector<LeaderboardRow>& eventResults, const std::vector<LeaderboardRow>& allTimeResults);
+Json Leaderboard(const std::vector<LeaderboardRow>& eventResults,
+                 const std::vector<LeaderboardRow>& allTimeResults);
 Json State(const StateRecord& state, const std::vector<OwnedBooster>& owned, std::int64_t now);
 Json Error(int status, const std::string& type, const std::string& message);
-Json Done();  // the reply of operations whose result the game does not read
+Json Done(); // the reply of operations whose result the game does not read
 
-}  // namespace idlerig::devserver::messages
+} // namespace idlerig::devserver::messages

@@ -9,7 +9,7 @@
 namespace idlerig::devserver {
 namespace {
 
-std::uint64_t Mix(std::uint64_t x) {  // splitmix64
+std::uint64_t Mix(std::uint64_t x) { // splitmix64
     x += 0x9e3779b97f4a7c15ULL;
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
     x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
@@ -17,8 +17,9 @@ std::uint64_t Mix(std::uint64_t x) {  // splitmix64
 }
 
 double Uniform(std::uint64_t seed, std::int64_t day, std::uint64_t stream) {
-    const std::uint64_t bits = Mix(Mix(seed ^ (stream * 0xd1b54a32d192ed03ULL)) ^ static_cast<std::uint64_t>(day));
-    return (static_cast<double>(bits >> 11) + 0.5) / 9007199254740992.0;  // (0, 1)
+    const std::uint64_t bits =
+        Mix(Mix(seed ^ (stream * 0xd1b54a32d192ed03ULL)) ^ static_cast<std::uint64_t>(day));
+    return (static_cast<double>(bits >> 11) + 0.5) / 9007199254740992.0; // (0, 1)
 }
 
 double Normal(std::uint64_t seed, std::int64_t day, std::uint64_t stream) {
@@ -26,22 +27,28 @@ double Normal(std::uint64_t seed, std::int64_t day, std::uint64_t stream) {
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
 }
 
-double Cents(double price) { return std::round(price * 100.0) / 100.0; }
+double Cents(double price) {
+    return std::round(price * 100.0) / 100.0;
+}
 
-}  // namespace
+} // namespace
 
 std::vector<double> PriceFeed::Closes(std::int64_t firstDay, std::int64_t lastDay) const {
     const double target = std::log(_settings.longRunPrice);
     const double sigma = _settings.dailyVolatility, theta = _settings.meanReversion;
-    auto step = [&](double x, std::int64_t day) { return x + theta * (target - x) + sigma * Normal(_settings.seed, day, 1); };
+    auto step = [&](double x, std::int64_t day) {
+        return x + theta * (target - x) + sigma * Normal(_settings.seed, day, 1);
+    };
 
     std::vector<double> closes;
     closes.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, lastDay - firstDay + 1)));
     double x = std::log(_settings.anchorPrice);
     if (firstDay >= _settings.anchorDay) {
-        for (std::int64_t day = _settings.anchorDay + 1; day <= firstDay; ++day) x = step(x, day);
+        for (std::int64_t day = _settings.anchorDay + 1; day <= firstDay; ++day)
+            x = step(x, day);
         closes.push_back(x);
-        for (std::int64_t day = firstDay + 1; day <= lastDay; ++day) closes.push_back(x = step(x, day));
+        for (std::int64_t day = firstDay + 1; day <= lastDay; ++day)
+            closes.push_back(x = step(x, day));
     } else {
         // Before the anchor the walk runs backwards from it, with steps of their own.
         std::vector<double> back;
@@ -59,7 +66,8 @@ std::vector<double> PriceFeed::Closes(std::int64_t firstDay, std::int64_t lastDa
                 closes.push_back(x = step(x, day));
         }
     }
-    for (auto& close : closes) close = std::exp(close);
+    for (auto& close : closes)
+        close = std::exp(close);
     return closes;
 }
 
@@ -69,9 +77,12 @@ Candle PriceFeed::DayCandle(std::int64_t day, double open, double close, double 
     candle.time = day * SecondsPerDay;
     candle.open = Cents(open);
     candle.close = Cents(close);
-    candle.high = Cents(std::max(open, close) * (1.0 + spread * Uniform(_settings.seed, day, 5) * fractionOfDay));
-    candle.low = Cents(std::min(open, close) * (1.0 - spread * Uniform(_settings.seed, day, 6) * fractionOfDay));
-    candle.volume = std::round((6000.0 + 18000.0 * Uniform(_settings.seed, day, 7)) * fractionOfDay * 1e4) / 1e4;
+    candle.high =
+        Cents(std::max(open, close) * (1.0 + spread * Uniform(_settings.seed, day, 5) * fractionOfDay));
+    candle.low =
+        Cents(std::min(open, close) * (1.0 - spread * Uniform(_settings.seed, day, 6) * fractionOfDay));
+    candle.volume =
+        std::round((6000.0 + 18000.0 * Uniform(_settings.seed, day, 7)) * fractionOfDay * 1e4) / 1e4;
     return candle;
 }
 
@@ -88,7 +99,8 @@ std::vector<Candle> PriceFeed::DailyCandles(std::int64_t start, std::int64_t end
     const std::int64_t today = DayOf(now);
     const std::int64_t first = DayOf(start), last = std::min(DayOf(end), today);
     std::vector<Candle> candles;
-    if (last < first) return candles;
+    if (last < first)
+        return candles;
     const auto closes = Closes(first - 1, last);
     for (std::int64_t day = last; day >= first; --day) {
         const double open = closes[static_cast<std::size_t>(day - first)];
@@ -102,4 +114,4 @@ std::vector<Candle> PriceFeed::DailyCandles(std::int64_t start, std::int64_t end
     return candles;
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

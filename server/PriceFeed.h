@@ -12,12 +12,12 @@
 namespace idlerig::devserver {
 
 struct Candle {
-    std::int64_t time = 0;  // start of the day, Unix seconds
+    std::int64_t time = 0; // start of the day, Unix seconds
     double low = 0;
     double high = 0;
     double open = 0;
     double close = 0;
-    double volume = 0;  // BTC traded
+    double volume = 0; // BTC traded
 };
 
 class PriceFeed {
@@ -31,10 +31,11 @@ public:
     std::vector<Candle> DailyCandles(std::int64_t start, std::int64_t end, std::int64_t now) const;
 
 private:
-    std::vector<double> Closes(std::int64_t firstDay, std::int64_t lastDay) const;  // closes of the days, in order
+    std::vector<double> Closes(std::int64_t firstDay,
+                               std::int64_t lastDay) const; // closes of the days, in order
     Candle DayCandle(std::int64_t day, double open, double close, double fractionOfDay) const;
 
     PriceFeedSettings _settings;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -8,7 +8,8 @@ namespace idlerig::devserver {
 void Purchases::BuyProduct(Connection& connection, const UserRecord& user, std::string_view sku,
                            std::string_view receiptText) {
     const GemPack* pack = _context.config.FindProduct(sku);
-    if (!pack) throw ApiError::NotFound("no product with this sku in the market");
+    if (!pack)
+        throw ApiError::NotFound("no product with this sku in the market");
     const auto receipt = StoreReceipt::Parse(receiptText);
     if (!receipt || receipt->productId != sku || !receipt->IsSignedWith(_context.config.storeReceiptKey))
         throw ApiError::Refused("receipt_invalid", "the store receipt is not valid for this product");
@@ -16,11 +17,16 @@ void Purchases::BuyProduct(Connection& connection, const UserRecord& user, std::
     Transaction transaction(connection);
     auto record = connection.Prepare(
         "INSERT OR IGNORE INTO receipts (order_id, user_id, sku, points, created_at) VALUES (?, ?, ?, ?, ?)");
-    record.Bind(1, receipt->orderId).Bind(2, user.id).Bind(3, sku).Bind(4, pack->points).Bind(5, _context.clock.Now());
+    record.Bind(1, receipt->orderId)
+        .Bind(2, user.id)
+        .Bind(3, sku)
+        .Bind(4, pack->points)
+        .Bind(5, _context.clock.Now());
     record.Run();
-    if (connection.Changes() != 1) throw ApiError::Refused("receipt_used", "this receipt has been used already");
+    if (connection.Changes() != 1)
+        throw ApiError::Refused("receipt_used", "this receipt has been used already");
     _accounts.AddPointsLocked(connection, user.id, pack->points);
     transaction.Commit();
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -16,11 +16,12 @@ public:
 
     // 404 for an sku outside the catalogue; 422 receipt_invalid for a forged or mismatched receipt,
     // receipt_used for one already honoured.
-    void BuyProduct(Connection& connection, const UserRecord& user, std::string_view sku, std::string_view receipt);
+    void BuyProduct(Connection& connection, const UserRecord& user, std::string_view sku,
+                    std::string_view receipt);
 
 private:
     StoreContext _context;
     Accounts& _accounts;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -12,10 +12,13 @@ constexpr double ZeroLog = -1e300;
 }
 
 std::optional<std::int64_t> ParseStateName(std::string_view name) {
-    if (name == DefaultStateName) return 0;
-    if (name.empty() || name.size() > 10 || name.front() == '0' || name.front() == '+') return std::nullopt;
+    if (name == DefaultStateName)
+        return 0;
+    if (name.empty() || name.size() > 10 || name.front() == '0' || name.front() == '+')
+        return std::nullopt;
     const auto id = Form::ParseInt(name);
-    if (!id || *id < 1 || *id > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    if (!id || *id < 1 || *id > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
     return id;
 }
 
@@ -24,7 +27,8 @@ std::string StateNameOf(std::int64_t eventId) {
 }
 
 double AmountLog(double coof, std::int64_t magnitude) {
-    if (!(coof > 0)) return ZeroLog;
+    if (!(coof > 0))
+        return ZeroLog;
     return std::log10(coof) + 3.0 * static_cast<double>(magnitude);
 }
 
@@ -46,10 +50,13 @@ void AmountFromLog(double log, double& coof, std::int64_t& magnitude) {
 }
 
 std::string OwnedBooster::Status(std::int64_t now) const {
-    if (startTime == 0) return "kept";
-    if (boosterType == "multiplier" && now < startTime + duration) return "active";
-    if (now < cooldown) return "cooldown";
+    if (startTime == 0)
+        return "kept";
+    if (boosterType == "multiplier" && now < startTime + duration)
+        return "active";
+    if (now < cooldown)
+        return "cooldown";
     return {};
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

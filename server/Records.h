@@ -18,7 +18,7 @@ inline constexpr std::string_view DefaultStateName = "default";
 
 // 0 for "default", the contest id for a decimal text of a positive 32-bit id; empty for anything else.
 std::optional<std::int64_t> ParseStateName(std::string_view name);
-std::string StateNameOf(std::int64_t eventId);  // "default" for 0 or less, else the id in decimal
+std::string StateNameOf(std::int64_t eventId); // "default" for 0 or less, else the id in decimal
 
 // The decimal logarithm of a non-negative amount, for ordering; a very small number for zero.
 double AmountLog(double coof, std::int64_t magnitude);
@@ -60,7 +60,7 @@ struct StateRecord {
     double leaderboardBtcCoof = 0;
     std::int64_t leaderboardBtcMagnitude = 0;
     std::int64_t eventId = 0;
-    std::int64_t fileUpdatedTime = 0;  // set by the server on every save
+    std::int64_t fileUpdatedTime = 0; // set by the server on every save
     std::vector<MinerRecord> miners;
 };
 
@@ -68,30 +68,30 @@ struct StateRecord {
 // used multiplier runs, "cooldown" until its cooldown ends; after that it is spent and not listed.
 struct OwnedBooster {
     std::int64_t id = 0;
-    std::int64_t catalogueId = 0;  // 0: not from the catalogue (ad-granted)
+    std::int64_t catalogueId = 0; // 0: not from the catalogue (ad-granted)
     std::string boosterType;
     std::string title;
     std::string description;
     std::int64_t coof = 0;
     std::int64_t duration = 0;
-    std::int64_t startTime = 0;  // 0 while kept
-    std::int64_t cooldown = 0;   // server time at which its cooldown ends
+    std::int64_t startTime = 0; // 0 while kept
+    std::int64_t cooldown = 0;  // server time at which its cooldown ends
     bool viewingAds = false;
 
-    std::string Status(std::int64_t now) const;  // empty once spent
+    std::string Status(std::int64_t now) const; // empty once spent
 };
 
 struct EventRecord {
     std::int64_t id = 0;
     std::int64_t startedAt = 0;
     std::int64_t finishedAt = 0;
-    std::string status;  // "active" or "finished"
+    std::string status; // "active" or "finished"
     std::int64_t nextStartsAt = 0;
 };
 
 struct ParticipantRecord {
     std::int64_t id = 0;
-    std::int64_t place = 0;  // 0 until the contest is finished
+    std::int64_t place = 0; // 0 until the contest is finished
     std::optional<RewardBand> reward;
     bool isClaimed = false;
 };
@@ -105,4 +105,4 @@ struct LeaderboardRow {
     std::optional<RewardBand> reward;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

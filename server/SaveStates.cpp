@@ -12,8 +12,8 @@
 namespace idlerig::devserver {
 namespace {
 
-constexpr std::array<std::string_view, 10> MinerTypes = {"Junkcoin", "NEM",      "Komodo",   "Neo",          "Litecoin",
-                                                         "Monero",   "Dash",     "Ethereum", "Bitcoin_Cash", "Bitcoin"};
+constexpr std::array<std::string_view, 10> MinerTypes = {
+    "Junkcoin", "NEM", "Komodo", "Neo", "Litecoin", "Monero", "Dash", "Ethereum", "Bitcoin_Cash", "Bitcoin"};
 constexpr std::int64_t Int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
 // A coefficient is below 1000 in normal form; narrowing to a 32-bit float may round it up to 1000.
@@ -42,8 +42,12 @@ constexpr std::string_view MinerPrefix = "state[miners][][";
 std::string MinersJson(const std::vector<MinerRecord>& miners) {
     auto list = nlohmann::json::array();
     for (const auto& miner : miners)
-        list.push_back({{"miner_type", miner.minerType}, {"is_active", miner.isActive}, {"rig_count", miner.rigCount},
-                        {"level", miner.level}, {"is_auto", miner.isAuto}, {"started_at", miner.startedAt},
+        list.push_back({{"miner_type", miner.minerType},
+                        {"is_active", miner.isActive},
+                        {"rig_count", miner.rigCount},
+                        {"level", miner.level},
+                        {"is_auto", miner.isAuto},
+                        {"started_at", miner.startedAt},
                         {"position", miner.position}});
     return list.dump();
 }
@@ -64,7 +68,7 @@ std::vector<MinerRecord> MinersFromJson(const std::string& text) {
     return miners;
 }
 
-}  // namespace
+} // namespace
 
 StateRecord SaveStates::FromForm(const Form& form) {
     StateRecord record;
@@ -84,21 +88,26 @@ StateRecord SaveStates::FromForm(const Form& form) {
     const auto positions = form.All("state[miners][][position]");
     const std::size_t count = types.size();
     for (const auto* list : {&active, &rigs, &levels, &autos, &started, &positions})
-        if (list->size() != count) throw ApiError::Invalid("every miner needs all seven state[miners][] fields");
+        if (list->size() != count)
+            throw ApiError::Invalid("every miner needs all seven state[miners][] fields");
     for (const auto& [key, value] : form.Fields())
-        if (key.starts_with(MinerPrefix) && key != "state[miners][][miner_type]" && key != "state[miners][][is_active]" &&
-            key != "state[miners][][rig_count]" && key != "state[miners][][level]" && key != "state[miners][][is_auto]" &&
+        if (key.starts_with(MinerPrefix) && key != "state[miners][][miner_type]" &&
+            key != "state[miners][][is_active]" && key != "state[miners][][rig_count]" &&
+            key != "state[miners][][level]" && key != "state[miners][][is_auto]" &&
             key != "state[miners][][started_at]" && key != "state[miners][][position]")
             throw ApiError::Invalid("unknown miner field \"" + key + "\"");
-    if (count > MinerTypes.size()) throw ApiError::Invalid("more miners than mining lines");
+    if (count > MinerTypes.size())
+        throw ApiError::Invalid("more miners than mining lines");
 
     std::set<std::string> seen;
     for (std::size_t i = 0; i < count; ++i) {
         MinerRecord miner;
         miner.minerType = *types[i];
         if (std::find(MinerTypes.begin(), MinerTypes.end(), miner.minerType) == MinerTypes.end())
-            throw ApiError::Invalid("unknown miner_type \"" + (Form::IsCleanText(miner.minerType) ? miner.minerType : "?") + "\"");
-        if (!seen.insert(miner.minerType).second) throw ApiError::Invalid("miner_type " + miner.minerType + " sent twice");
+            throw ApiError::Invalid("unknown miner_type \"" +
+                                    (Form::IsCleanText(miner.minerType) ? miner.minerType : "?") + "\"");
+        if (!seen.insert(miner.minerType).second)
+            throw ApiError::Invalid("miner_type " + miner.minerType + " sent twice");
         miner.isActive = Form::CheckBool("state[miners][][is_active]", *active[i]);
         miner.rigCount = Form::CheckInt("state[miners][][rig_count]", *rigs[i], 0, Int32Max);
         miner.level = Form::CheckInt("state[miners][][level]", *levels[i], 0, Int32Max);
@@ -124,10 +133,12 @@ StateRecord SaveStates::Fresh(std::int64_t eventId) {
 StateRecord SaveStates::Load(Connection& connection, std::int64_t userId, const std::string& stateName) {
     auto find = connection.Prepare(
         "SELECT btc_coof, btc_magnitude, usd_coof, usd_magnitude, investors_coof, investors_magnitude, "
-        "lifetime_btc_coof, lifetime_btc_magnitude, leaderboard_btc_coof, leaderboard_btc_magnitude, event_id, "
+        "lifetime_btc_coof, lifetime_btc_magnitude, leaderboard_btc_coof, leaderboard_btc_magnitude, "
+        "event_id, "
         "file_updated_time, miners FROM states WHERE user_id = ? AND state_name = ?");
     find.Bind(1, userId).Bind(2, stateName);
-    if (!find.Step()) return Fresh(ParseStateName(stateName).value_or(0));
+    if (!find.Step())
+        return Fresh(ParseStateName(stateName).value_or(0));
     StateRecord record;
     record.btcCoof = find.Real(0);
     record.btcMagnitude = find.Int(1);
@@ -153,12 +164,17 @@ StateRecord SaveStates::Save(Connection& connection, std::int64_t userId, const 
     record.fileUpdatedTime = _context.clock.Now();
     Transaction transaction(connection);
     auto save = connection.Prepare(
-        "INSERT OR REPLACE INTO states (user_id, state_name, btc_coof, btc_magnitude, usd_coof, usd_magnitude, "
-        "investors_coof, investors_magnitude, lifetime_btc_coof, lifetime_btc_magnitude, leaderboard_btc_coof, "
+        "INSERT OR REPLACE INTO states (user_id, state_name, btc_coof, btc_magnitude, usd_coof, "
+        "usd_magnitude, "
+        "investors_coof, investors_magnitude, lifetime_btc_coof, lifetime_btc_magnitude, "
+        "leaderboard_btc_coof, "
         "leaderboard_btc_magnitude, leaderboard_score, event_id, file_updated_time, miners) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     save.Bind(1, userId).Bind(2, stateName);
-    save.Bind(3, record.btcCoof).Bind(4, record.btcMagnitude).Bind(5, record.usdCoof).Bind(6, record.usdMagnitude);
+    save.Bind(3, record.btcCoof)
+        .Bind(4, record.btcMagnitude)
+        .Bind(5, record.usdCoof)
+        .Bind(6, record.usdMagnitude);
     save.Bind(7, record.investorsCoof).Bind(8, record.investorsMagnitude);
     save.Bind(9, record.lifetimeBtcCoof).Bind(10, record.lifetimeBtcMagnitude);
     save.Bind(11, record.leaderboardBtcCoof).Bind(12, record.leaderboardBtcMagnitude);
@@ -169,4 +185,4 @@ StateRecord SaveStates::Save(Connection& connection, std::int64_t userId, const 
     return record;
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

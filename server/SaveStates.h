@@ -24,10 +24,11 @@ public:
 
     StateRecord Load(Connection& connection, std::int64_t userId, const std::string& stateName);
     // Stores the record (its event id must name this state) and returns it with its new update time.
-    StateRecord Save(Connection& connection, std::int64_t userId, const std::string& stateName, StateRecord record);
+    StateRecord Save(Connection& connection, std::int64_t userId, const std::string& stateName,
+                     StateRecord record);
 
 private:
     StoreContext _context;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

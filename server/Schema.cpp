@@ -120,7 +120,7 @@ int UserVersion(Connection& connection) {
     return statement.Step() ? static_cast<int>(statement.Int(0)) : 0;
 }
 
-}  // namespace
+} // namespace
 
 void MigrateSchema(Connection& connection) {
     Transaction transaction(connection);
@@ -128,7 +128,8 @@ void MigrateSchema(Connection& connection) {
     if (version > CurrentSchemaVersion)
         throw std::runtime_error("database schema version " + std::to_string(version) +
                                  " is newer than this server (" + std::to_string(CurrentSchemaVersion) + ")");
-    for (int step = version; step < CurrentSchemaVersion; ++step) connection.Execute(Migrations[step]);
+    for (int step = version; step < CurrentSchemaVersion; ++step)
+        connection.Execute(Migrations[step]);
     if (version != CurrentSchemaVersion) {
         // PRAGMA takes no bound parameters; the value is this program's own constant.
         connection.Execute(("PRAGMA user_version = " + std::to_string(CurrentSchemaVersion)).c_str());
@@ -136,4 +137,4 @@ void MigrateSchema(Connection& connection) {
     transaction.Commit();
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

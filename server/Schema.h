@@ -12,4 +12,4 @@ inline constexpr int CurrentSchemaVersion = 1;
 // Applies every migration the database has not seen yet. A database newer than this program is refused.
 void MigrateSchema(Connection& connection);
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -12,7 +12,7 @@ namespace idlerig::devserver {
 class IServerClock {
 public:
     virtual ~IServerClock() = default;
-    virtual std::int64_t Now() const = 0;  // seconds since the Unix epoch, UTC
+    virtual std::int64_t Now() const = 0; // seconds since the Unix epoch, UTC
 };
 
 class SystemServerClock final : public IServerClock {
@@ -35,4 +35,4 @@ private:
     std::atomic<std::int64_t> _now;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -18,14 +18,15 @@ using nlohmann::json;
 }
 
 const json& Key(const json& object, const char* key, const std::string& where) {
-    if (!object.is_object()) Wrong(where, "must be an object");
+    if (!object.is_object())
+        Wrong(where, "must be an object");
     const auto found = object.find(key);
-    if (found == object.end()) Wrong(where, std::string("missing key \"") + key + "\"");
+    if (found == object.end())
+        Wrong(where, std::string("missing key \"") + key + "\"");
     return *found;
 }
 
-template <typename T>
-T Get(const json& object, const char* key, const std::string& where) {
+template <typename T> T Get(const json& object, const char* key, const std::string& where) {
     try {
         return Key(object, key, where).get<T>();
     } catch (const json::exception& error) {
@@ -33,15 +34,16 @@ T Get(const json& object, const char* key, const std::string& where) {
     }
 }
 
-template <typename T>
-T GetOr(const json& object, const char* key, T fallback, const std::string& where) {
-    if (!object.contains(key)) return fallback;
+template <typename T> T GetOr(const json& object, const char* key, T fallback, const std::string& where) {
+    if (!object.contains(key))
+        return fallback;
     return Get<T>(object, key, where);
 }
 
 json ReadJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file);
-    if (!in) throw std::runtime_error("configuration: cannot read " + file.string());
+    if (!in)
+        throw std::runtime_error("configuration: cannot read " + file.string());
     try {
         return json::parse(in);
     } catch (const json::exception& error) {
@@ -49,27 +51,33 @@ json ReadJsonFile(const std::filesystem::path& file) {
     }
 }
 
-BoosterKind ReadKind(const json& item, const std::string& where, const std::string& boosterType, bool withId) {
+BoosterKind ReadKind(const json& item, const std::string& where, const std::string& boosterType,
+                     bool withId) {
     BoosterKind kind;
     kind.id = withId ? Get<int>(item, "id", where) : 0;
     kind.boosterType = boosterType;
     kind.title = Get<std::string>(item, "title", where);
     kind.description = GetOr<std::string>(item, "description", "", where);
-    kind.coof = boosterType == "multiplier" ? Get<int>(item, "coof", where) : GetOr<int>(item, "coof", 0, where);
+    kind.coof =
+        boosterType == "multiplier" ? Get<int>(item, "coof", where) : GetOr<int>(item, "coof", 0, where);
     kind.duration = Get<int>(item, "duration", where);
     kind.points = withId ? Get<int>(item, "points", where) : 0;
     // A multiplier is in use while it runs, so by default its kind cools down for as long.
     kind.cooldown = GetOr<int>(item, "cooldown", boosterType == "multiplier" ? kind.duration : 0, where);
-    if (kind.duration <= 0) Wrong(where, "duration must be positive");
-    if (kind.cooldown < 0 || kind.points < 0) Wrong(where, "cooldown and points must not be negative");
-    if (boosterType == "multiplier" && kind.coof <= 0) Wrong(where, "coof must be positive");
+    if (kind.duration <= 0)
+        Wrong(where, "duration must be positive");
+    if (kind.cooldown < 0 || kind.points < 0)
+        Wrong(where, "cooldown and points must not be negative");
+    if (boosterType == "multiplier" && kind.coof <= 0)
+        Wrong(where, "coof must be positive");
     return kind;
 }
 
 std::int64_t ReadTime(const json& object, const char* key, const std::string& where) {
     const auto text = Get<std::string>(object, key, where);
     const auto seconds = ParseDateOrDateTime(text);
-    if (!seconds) Wrong(where + "." + key, "not a UTC date or date-time: " + text);
+    if (!seconds)
+        Wrong(where + "." + key, "not a UTC date or date-time: " + text);
     return *seconds;
 }
 
@@ -86,7 +94,7 @@ void ReadGameConfig(const json& reference, const std::filesystem::path& baseFold
         config.storeReceiptKey = Get<std::string>(values, "store_receipt_key", gameWhere);
 }
 
-}  // namespace
+} // namespace
 
 std::filesystem::path ServerConfig::DefaultFile() {
     return std::filesystem::path(IDLERIG_SOURCE_DIR) / "server" / "devserver.json";
@@ -99,7 +107,8 @@ ServerConfig ServerConfig::Load(const std::filesystem::path& file) {
 ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::path& baseFolder) {
     ServerConfig config;
     const std::string top = "devserver";
-    if (!root.is_object()) Wrong(top, "must be an object");
+    if (!root.is_object())
+        Wrong(top, "must be an object");
 
     config.host = GetOr<std::string>(root, "host", config.host, top);
     config.port = GetOr<int>(root, "port", config.port, top);
@@ -109,17 +118,21 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
         const std::filesystem::path database = Get<std::string>(root, "database", top);
         config.databasePath = (database.is_absolute() ? database : baseFolder / database).string();
     }
-    if (config.threads < 1 || config.threads > 256) Wrong(top + ".threads", "must be 1 to 256");
+    if (config.threads < 1 || config.threads > 256)
+        Wrong(top + ".threads", "must be 1 to 256");
 
-    if (root.contains("game_config")) ReadGameConfig(root.at("game_config"), baseFolder, config);
+    if (root.contains("game_config"))
+        ReadGameConfig(root.at("game_config"), baseFolder, config);
     if (root.contains("clients")) {
         for (const auto& client : Get<json>(root, "clients", top))
             config.clients.push_back({Get<std::string>(client, "client_id", "clients[]"),
                                       Get<std::string>(client, "client_secret", "clients[]")});
     }
-    if (config.clients.empty()) Wrong(top, "no client credentials (\"game_config\" or \"clients\")");
+    if (config.clients.empty())
+        Wrong(top, "no client credentials (\"game_config\" or \"clients\")");
     config.storeReceiptKey = GetOr<std::string>(root, "store_receipt_key", config.storeReceiptKey, top);
-    if (config.storeReceiptKey.empty()) Wrong(top, "no store receipt key (\"store_receipt_key\")");
+    if (config.storeReceiptKey.empty())
+        Wrong(top, "no store receipt key (\"store_receipt_key\")");
 
     config.appVersion = Get<int>(root, "app_version", top);
     config.updateUrl = Get<std::string>(root, "update_url", top);
@@ -136,8 +149,10 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
         pack.priceUsd = Get<int>(item, "price_usd", where);
         pack.points = Get<int>(item, "points", where);
         pack.type = GetOr<std::string>(item, "type", "consumable", where);
-        if (pack.points <= 0) Wrong(where, "points must be positive");
-        if (!skus.insert(pack.sku).second) Wrong(where, "sku used twice: " + pack.sku);
+        if (pack.points <= 0)
+            Wrong(where, "points must be positive");
+        if (!skus.insert(pack.sku).second)
+            Wrong(where, "sku used twice: " + pack.sku);
         config.products.push_back(pack);
     }
     for (const auto& item : Get<json>(market, "boosters", "market"))
@@ -147,23 +162,28 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
     for (const auto* list : {&config.boosters, &config.skippers})
         for (const auto& kind : *list)
             if (kind.id <= 0 || !ids.insert(kind.id).second)
-                Wrong("market", "booster and warp ids must be positive and unique: " + std::to_string(kind.id));
+                Wrong("market",
+                      "booster and warp ids must be positive and unique: " + std::to_string(kind.id));
 
     const json& ads = Key(root, "ads_boosters", top);
-    config.adMultiplier = ReadKind(Key(ads, "multiplier", "ads_boosters"), "ads_boosters.multiplier", "multiplier", false);
-    config.adTimeskip = ReadKind(Key(ads, "timeskip", "ads_boosters"), "ads_boosters.timeskip", "timeskip", false);
+    config.adMultiplier =
+        ReadKind(Key(ads, "multiplier", "ads_boosters"), "ads_boosters.multiplier", "multiplier", false);
+    config.adTimeskip =
+        ReadKind(Key(ads, "timeskip", "ads_boosters"), "ads_boosters.timeskip", "timeskip", false);
 
     auto readClick = [](const json& object, const std::string& where) {
         ClickBoosterParams params{Get<int>(object, "multiplier", where), Get<int>(object, "timer", where),
                                   Get<int>(object, "cooldown", where)};
-        if (params.timer < 0 || params.cooldown < 0) Wrong(where, "timer and cooldown must not be negative");
+        if (params.timer < 0 || params.cooldown < 0)
+            Wrong(where, "timer and cooldown must not be negative");
         return params;
     };
     config.clickBooster = readClick(Key(root, "click_booster", top), "click_booster");
     config.eventClickBooster = readClick(Key(root, "event_click_booster", top), "event_click_booster");
 
     const json& investors = Key(root, "investors", top);
-    config.investors = {Get<int>(investors, "multiplier", "investors"), Get<int>(investors, "divider", "investors"),
+    config.investors = {Get<int>(investors, "multiplier", "investors"),
+                        Get<int>(investors, "divider", "investors"),
                         Get<int>(investors, "divider_power", "investors")};
 
     const json& contest = Key(root, "contest", top);
@@ -177,10 +197,14 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
         Wrong(cw, "duration_seconds must be positive and not longer than period_seconds");
     for (const auto& item : Get<json>(contest, "rewards", cw)) {
         const std::string where = "contest.rewards[]";
-        RewardBand band{Get<int>(item, "place_from", where), Get<int>(item, "place_to", where),
-                        GetOr<int>(item, "gems", 0, where), GetOr<int>(item, "one_day_time_skip", 0, where),
-                        GetOr<int>(item, "five_day_time_skip", 0, where), GetOr<int>(item, "five_x_multiplier", 0, where)};
-        if (band.placeFrom < 1 || band.placeTo < band.placeFrom) Wrong(where, "bad place range");
+        RewardBand band{Get<int>(item, "place_from", where),
+                        Get<int>(item, "place_to", where),
+                        GetOr<int>(item, "gems", 0, where),
+                        GetOr<int>(item, "one_day_time_skip", 0, where),
+                        GetOr<int>(item, "five_day_time_skip", 0, where),
+                        GetOr<int>(item, "five_x_multiplier", 0, where)};
+        if (band.placeFrom < 1 || band.placeTo < band.placeFrom)
+            Wrong(where, "bad place range");
         config.contest.rewards.push_back(band);
     }
     const json& items = Key(contest, "reward_items", cw);
@@ -189,13 +213,15 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
     config.contest.fiveXMultiplierKind = Get<int>(items, "five_x_multiplier", "contest.reward_items");
     for (int id : {config.contest.oneDayTimeSkipKind, config.contest.fiveDayTimeSkipKind,
                    config.contest.fiveXMultiplierKind})
-        if (!config.FindKind(id)) Wrong("contest.reward_items", "no market booster or warp with id " + std::to_string(id));
+        if (!config.FindKind(id))
+            Wrong("contest.reward_items", "no market booster or warp with id " + std::to_string(id));
 
     if (root.contains("banners")) {
         for (const auto& item : Get<json>(root, "banners", top)) {
             const std::string where = "banners[]";
             config.banners.push_back({Get<int>(item, "id", where), Get<std::string>(item, "name", where),
-                                      Get<std::string>(item, "url", where), Get<std::string>(item, "image", where),
+                                      Get<std::string>(item, "url", where),
+                                      Get<std::string>(item, "image", where),
                                       GetOr<std::string>(item, "status", "active", where)});
         }
     }
@@ -209,7 +235,8 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
     config.priceFeed.dailyVolatility = Get<double>(feed, "daily_volatility", fw);
     config.priceFeed.meanReversion = Get<double>(feed, "mean_reversion", fw);
     if (config.priceFeed.anchorPrice <= 0 || config.priceFeed.longRunPrice <= 0 ||
-        config.priceFeed.dailyVolatility < 0 || config.priceFeed.meanReversion < 0 || config.priceFeed.meanReversion > 1)
+        config.priceFeed.dailyVolatility < 0 || config.priceFeed.meanReversion < 0 ||
+        config.priceFeed.meanReversion > 1)
         Wrong(fw, "prices must be positive, volatility not negative, mean reversion between 0 and 1");
 
     config.defaultCountry = GetOr<std::string>(root, "default_country", config.defaultCountry, top);
@@ -221,14 +248,16 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
 const BoosterKind* ServerConfig::FindKind(int catalogueId) const {
     for (const auto* list : {&boosters, &skippers})
         for (const auto& kind : *list)
-            if (kind.id == catalogueId) return &kind;
+            if (kind.id == catalogueId)
+                return &kind;
     return nullptr;
 }
 
 const GemPack* ServerConfig::FindProduct(std::string_view sku) const {
     for (const auto& pack : products)
-        if (pack.sku == sku) return &pack;
+        if (pack.sku == sku)
+            return &pack;
     return nullptr;
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

@@ -26,27 +26,27 @@ struct GemPack {
     int id = 0;
     std::string title;
     std::string sku;
-    int priceUsd = 0;  // US cents
-    int points = 0;    // gems granted
+    int priceUsd = 0; // US cents
+    int points = 0;   // gems granted
     std::string type;
 };
 
 // A booster or warp that can be owned: a catalogue offer bought with gems, or the ad-granted kind.
 struct BoosterKind {
-    int id = 0;                  // catalogue id (0 for the ad-granted kinds)
-    std::string boosterType;     // "multiplier" or "timeskip"
+    int id = 0;              // catalogue id (0 for the ad-granted kinds)
+    std::string boosterType; // "multiplier" or "timeskip"
     std::string title;
     std::string description;
-    int coof = 0;                // profit factor (multipliers)
-    int duration = 0;            // seconds: booster length, or mining time a warp grants
-    int points = 0;              // price in gems
-    int cooldown = 0;            // seconds from use until another item of this kind may be used
+    int coof = 0;     // profit factor (multipliers)
+    int duration = 0; // seconds: booster length, or mining time a warp grants
+    int points = 0;   // price in gems
+    int cooldown = 0; // seconds from use until another item of this kind may be used
 };
 
 struct ClickBoosterParams {
     int multiplier = 0;
-    int timer = 0;     // seconds the booster runs
-    int cooldown = 0;  // seconds from its start until it is ready again
+    int timer = 0;    // seconds the booster runs
+    int cooldown = 0; // seconds from its start until it is ready again
 };
 
 struct InvestorsParams {
@@ -82,24 +82,24 @@ struct BannerSettings {
     int id = 0;
     std::string name;
     std::string url;
-    std::string image;  // path under the server's base address
+    std::string image; // path under the server's base address
     std::string status;
 };
 
 struct PriceFeedSettings {
     std::uint64_t seed = 1;
-    std::int64_t anchorDay = 0;     // days since 1970-01-01 of the walk's first day
-    double anchorPrice = 40000;     // USD close of the first day
-    double longRunPrice = 40000;    // the level the walk drifts back to
-    double dailyVolatility = 0.03;  // standard deviation of a day's log return
-    double meanReversion = 0.005;   // share of the log distance to the long-run level closed per day
+    std::int64_t anchorDay = 0;    // days since 1970-01-01 of the walk's first day
+    double anchorPrice = 40000;    // USD close of the first day
+    double longRunPrice = 40000;   // the level the walk drifts back to
+    double dailyVolatility = 0.03; // standard deviation of a day's log return
+    double meanReversion = 0.005;  // share of the log distance to the long-run level closed per day
 };
 
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 3000;
-    std::string databasePath;   // empty: the default file in the user's data folder
-    int threads = 8;            // request threads
+    std::string databasePath; // empty: the default file in the user's data folder
+    int threads = 8;          // request threads
     int keepAliveMaxCount = 1000;
 
     std::vector<ClientCredentials> clients;
@@ -109,8 +109,8 @@ struct ServerConfig {
     std::string updateUrl;
 
     std::vector<GemPack> products;
-    std::vector<BoosterKind> boosters;   // profit boosters for gems
-    std::vector<BoosterKind> skippers;   // time warps for gems
+    std::vector<BoosterKind> boosters; // profit boosters for gems
+    std::vector<BoosterKind> skippers; // time warps for gems
     BoosterKind adMultiplier;
     BoosterKind adTimeskip;
 
@@ -123,7 +123,7 @@ struct ServerConfig {
 
     std::string defaultCountry = "US";
     std::vector<std::string> bannedCountries;
-    std::filesystem::path assetsDir;   // banner images and info pages
+    std::filesystem::path assetsDir; // banner images and info pages
 
     // Reads a configuration file; relative paths inside it are taken from the file's folder.
     // Throws std::runtime_error naming the file and the key when something is missing or wrong.
@@ -137,4 +137,4 @@ struct ServerConfig {
     const GemPack* FindProduct(std::string_view sku) const;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

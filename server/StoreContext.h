@@ -14,4 +14,4 @@ struct StoreContext {
     const IServerClock& clock;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

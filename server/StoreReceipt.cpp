@@ -8,10 +8,12 @@ namespace idlerig::devserver {
 
 std::optional<StoreReceipt> StoreReceipt::Parse(std::string_view text) {
     const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (!json.is_object()) return std::nullopt;
+    if (!json.is_object())
+        return std::nullopt;
     StoreReceipt receipt;
-    for (auto [key, target] : {std::pair{"product_id", &receipt.productId}, std::pair{"order_id", &receipt.orderId},
-                               std::pair{"signature", &receipt.signature}}) {
+    for (auto [key, target] :
+         {std::pair{"product_id", &receipt.productId}, std::pair{"order_id", &receipt.orderId},
+          std::pair{"signature", &receipt.signature}}) {
         const auto found = json.find(key);
         if (found == json.end() || !found->is_string() || found->get_ref<const std::string&>().empty())
             return std::nullopt;
@@ -28,7 +30,8 @@ std::string StoreReceipt::Sign(std::string_view key, std::string_view productId,
 }
 
 std::string StoreReceipt::Make(std::string_view key, std::string_view productId, std::string_view orderId) {
-    return nlohmann::json{{"product_id", productId}, {"order_id", orderId}, {"signature", Sign(key, productId, orderId)}}
+    return nlohmann::json{
+        {"product_id", productId}, {"order_id", orderId}, {"signature", Sign(key, productId, orderId)}}
         .dump();
 }
 
@@ -36,4 +39,4 @@ bool StoreReceipt::IsSignedWith(std::string_view key) const {
     return crypto::SecretEquals(Sign(key, productId, orderId), signature);
 }
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

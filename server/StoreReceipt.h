@@ -30,4 +30,4 @@ struct StoreReceipt {
     bool IsSignedWith(std::string_view key) const;
 };
 
-}  // namespace idlerig::devserver
+} // namespace idlerig::devserver

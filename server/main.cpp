@@ -33,9 +33,11 @@ int main(int argc, char** argv) {
     std::string database, host, logLevel = "info";
     int port = -1;
     app.add_option("--config", configFile, "JSON configuration file")->capture_default_str();
-    app.add_option("--db", database, "SQLite database file (default: from the configuration, else the data folder)");
+    app.add_option("--db", database,
+                   "SQLite database file (default: from the configuration, else the data folder)");
     app.add_option("--host", host, "address to listen on (default from the configuration: 127.0.0.1)");
-    app.add_option("--port", port, "port to listen on (default from the configuration: 3000; 0 picks a free one)");
+    app.add_option("--port", port,
+                   "port to listen on (default from the configuration: 3000; 0 picks a free one)");
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
     AdminCommand admin;
     AddAdminCommands(app, admin);
@@ -44,10 +46,14 @@ int main(int argc, char** argv) {
     try {
         spdlog::set_level(spdlog::level::from_str(logLevel));
         ServerConfig config = ServerConfig::Load(configFile);
-        if (!database.empty()) config.databasePath = database;
-        if (config.databasePath.empty()) config.databasePath = DefaultDatabasePath();
-        if (!host.empty()) config.host = host;
-        if (port >= 0) config.port = port;
+        if (!database.empty())
+            config.databasePath = database;
+        if (config.databasePath.empty())
+            config.databasePath = DefaultDatabasePath();
+        if (!host.empty())
+            config.host = host;
+        if (port >= 0)
+            config.port = port;
         const std::string databasePath = config.databasePath;
 
         if (admin.action) {
@@ -61,7 +67,8 @@ int main(int argc, char** argv) {
         const int listenPort = config.port;
         DevServer server(std::move(config), databasePath);
         const int bound = server.Start(listenHost, listenPort);
-        spdlog::info("idlerig-devserver listening on http://{}:{} (database {})", listenHost, bound, databasePath);
+        spdlog::info("idlerig-devserver listening on http://{}:{} (database {})", listenHost, bound,
+                     databasePath);
         int signal = 0;
         sigwait(&stopSignals, &signal);
         spdlog::info("stopping on {}", signal == SIGINT ? "SIGINT" : "SIGTERM");

@@ -41,7 +41,8 @@ EconomyRun SimulateGreedyPlayer(const SettingsSO& settings, double seconds, doub
     LargeNumber balance(startBalanceBtc);
     CompositeSubscription earnings;
     for (const auto& line : lines)
-        earnings += line->GetMinedAmount().SubscribeToChanges([&balance](const LargeNumber& mined) { balance += mined; });
+        earnings += line->GetMinedAmount().SubscribeToChanges(
+            [&balance](const LargeNumber& mined) { balance += mined; });
 
     EconomyRun run;
     run.seconds = seconds;
@@ -49,7 +50,8 @@ EconomyRun SimulateGreedyPlayer(const SettingsSO& settings, double seconds, doub
     double now = 0;
     std::int32_t purchases = 0;
     run.samples.push_back({0, IncomePerSecond(lines), 0});
-    run.events.push_back({EconomyEvent::Kind::Unlock, 0, lines.front()->GetMinerType(), 1, run.samples[0].incomePerSecond});
+    run.events.push_back(
+        {EconomyEvent::Kind::Unlock, 0, lines.front()->GetMinerType(), 1, run.samples[0].incomePerSecond});
 
     while (now < seconds) {
         // The cheapest next rig.
@@ -102,11 +104,14 @@ EconomyRun SimulateGreedyPlayer(const SettingsSO& settings, double seconds, doub
             run.events.push_back({EconomyEvent::Kind::Unlock, now, line.GetMinerType(), 1, income});
         for (auto milestone : AllMinerCountMilestones)
             if (rigs == static_cast<std::int32_t>(milestone))
-                run.events.push_back({EconomyEvent::Kind::LineMilestone, now, line.GetMinerType(), rigs, income});
+                run.events.push_back(
+                    {EconomyEvent::Kind::LineMilestone, now, line.GetMinerType(), rigs, income});
         while (allLinesMilestones < AllMinerCountMilestones.size() &&
-               lines.front()->CheckExternalPeriodCoefExists(MilestoneName(AllMinerCountMilestones[allLinesMilestones]))) {
+               lines.front()->CheckExternalPeriodCoefExists(
+                   MilestoneName(AllMinerCountMilestones[allLinesMilestones]))) {
             run.events.push_back({EconomyEvent::Kind::AllLinesMilestone, now, line.GetMinerType(),
-                                  static_cast<std::int32_t>(AllMinerCountMilestones[allLinesMilestones]), income});
+                                  static_cast<std::int32_t>(AllMinerCountMilestones[allLinesMilestones]),
+                                  income});
             ++allLinesMilestones;
         }
     }

@@ -15,7 +15,7 @@
 namespace idlerig {
 
 struct IncomeSample {
-    double time = 0;           // seconds since the start
+    double time = 0;            // seconds since the start
     double incomePerSecond = 0; // BTC per second after the purchase at `time`
     std::int32_t purchases = 0;
 };
@@ -23,16 +23,16 @@ struct IncomeSample {
 struct EconomyEvent {
     enum class Kind { Unlock, LineMilestone, AllLinesMilestone };
     Kind kind = Kind::Unlock;
-    double time = 0;            // seconds since the start
+    double time = 0;                      // seconds since the start
     MinerType line = MinerType::Junkcoin; // the line (not used for the all-lines milestone)
-    std::int32_t rigs = 0;      // the milestone's rig count (1 for an unlock)
-    double incomePerSecond = 0; // BTC per second right after it
+    std::int32_t rigs = 0;                // the milestone's rig count (1 for an unlock)
+    double incomePerSecond = 0;           // BTC per second right after it
 };
 
 struct EconomyRun {
     double seconds = 0;
-    std::vector<IncomeSample> samples; // one per purchase, in time order
-    std::vector<EconomyEvent> events;  // unlocks and milestones, in time order
+    std::vector<IncomeSample> samples;   // one per purchase, in time order
+    std::vector<EconomyEvent> events;    // unlocks and milestones, in time order
     std::vector<std::int32_t> finalRigs; // per line, at the end
     double finalIncomePerSecond = 0;
 };

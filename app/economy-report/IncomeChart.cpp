@@ -20,7 +20,8 @@ constexpr double kFirstSecond = 10; // the time axis is logarithmic from here to
 struct Axes {
     double seconds, minExp, maxExp;
     double X(double t) const {
-        const double share = std::log(std::max(t, kFirstSecond) / kFirstSecond) / std::log(seconds / kFirstSecond);
+        const double share =
+            std::log(std::max(t, kFirstSecond) / kFirstSecond) / std::log(seconds / kFirstSecond);
         return kLeft + share * (kWidth - kLeft - kRight);
     }
     double Y(double income) const {
@@ -37,7 +38,8 @@ std::string IncomeChartSvg(const EconomyRun& run, const std::string& title) {
         low = std::min(low, s.incomePerSecond);
         high = std::max(high, s.incomePerSecond);
     }
-    const Axes axes{std::max(run.seconds, 2 * kFirstSecond), std::floor(std::log10(low)), std::ceil(std::log10(high))};
+    const Axes axes{std::max(run.seconds, 2 * kFirstSecond), std::floor(std::log10(low)),
+                    std::ceil(std::log10(high))};
 
     std::string svg = fmt::format(
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" font-family="DejaVu Sans, sans-serif" font-size="12">)"
@@ -48,8 +50,8 @@ std::string IncomeChartSvg(const EconomyRun& run, const std::string& title) {
     // Decades of income.
     for (double e = axes.minExp; e <= axes.maxExp; e += 1) {
         const double y = axes.Y(std::pow(10.0, e));
-        svg += fmt::format("<line x1=\"{}\" y1=\"{:.1f}\" x2=\"{}\" y2=\"{:.1f}\" stroke=\"#ddd\"/>\n", kLeft, y,
-                           kWidth - kRight, y);
+        svg += fmt::format("<line x1=\"{}\" y1=\"{:.1f}\" x2=\"{}\" y2=\"{:.1f}\" stroke=\"#ddd\"/>\n", kLeft,
+                           y, kWidth - kRight, y);
         svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\">1e{}</text>\n", kLeft - 6, y + 4,
                            static_cast<int>(e));
     }
@@ -58,21 +60,22 @@ std::string IncomeChartSvg(const EconomyRun& run, const std::string& title) {
         double seconds;
         const char* label;
     };
-    constexpr Tick ticks[] = {{60, "1 min"},        {600, "10 min"},       {3600, "1 h"},         {6 * 3600, "6 h"},
-                              {86400, "1 day"},     {2 * 86400, "2 days"}, {7 * 86400, "7 days"},
-                              {14 * 86400, "14 days"}, {30 * 86400, "30 days"}};
+    constexpr Tick ticks[] = {{60, "1 min"},         {600, "10 min"},         {3600, "1 h"},
+                              {6 * 3600, "6 h"},     {86400, "1 day"},        {2 * 86400, "2 days"},
+                              {7 * 86400, "7 days"}, {14 * 86400, "14 days"}, {30 * 86400, "30 days"}};
     for (const auto& t : ticks) {
         if (t.seconds > axes.seconds * 1.0001)
             break;
         const double x = axes.X(t.seconds);
-        svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{}\" x2=\"{:.1f}\" y2=\"{}\" stroke=\"#eee\"/>\n", x, kTop, x,
-                           kHeight - kBottom);
+        svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{}\" x2=\"{:.1f}\" y2=\"{}\" stroke=\"#eee\"/>\n", x,
+                           kTop, x, kHeight - kBottom);
         svg += fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>\n", x,
                            kHeight - kBottom + 18, t.label);
     }
     svg += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">time played (log scale)</text>\n",
                        (kLeft + kWidth - kRight) / 2, kHeight - 14);
-    svg += fmt::format("<text x=\"18\" y=\"{0}\" transform=\"rotate(-90 18 {0})\" text-anchor=\"middle\">income (BTC per second, log scale)</text>\n",
+    svg += fmt::format("<text x=\"18\" y=\"{0}\" transform=\"rotate(-90 18 {0})\" "
+                       "text-anchor=\"middle\">income (BTC per second, log scale)</text>\n",
                        (kTop + kHeight - kBottom) / 2);
 
     // All-lines milestones.
@@ -80,9 +83,11 @@ std::string IncomeChartSvg(const EconomyRun& run, const std::string& title) {
         if (e.kind != EconomyEvent::Kind::AllLinesMilestone)
             continue;
         const double x = axes.X(e.time);
-        svg += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1}\" x2=\"{0:.1f}\" y2=\"{2}\" stroke=\"#444\" stroke-dasharray=\"5,4\"/>\n",
+        svg += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1}\" x2=\"{0:.1f}\" y2=\"{2}\" stroke=\"#444\" "
+                           "stroke-dasharray=\"5,4\"/>\n",
                            x, kTop, kHeight - kBottom);
-        svg += fmt::format("<text x=\"{:.1f}\" y=\"{}\" font-size=\"11\">all lines {}</text>\n", x + 4, kTop + 12, e.rigs);
+        svg += fmt::format("<text x=\"{:.1f}\" y=\"{}\" font-size=\"11\">all lines {}</text>\n", x + 4,
+                           kTop + 12, e.rigs);
     }
 
     // The income step curve.
@@ -104,11 +109,13 @@ std::string IncomeChartSvg(const EconomyRun& run, const std::string& title) {
         const char* colour = kLineColours[static_cast<std::size_t>(e.line)];
         const double x = axes.X(e.time), y = axes.Y(e.incomePerSecond);
         if (e.kind == EconomyEvent::Kind::Unlock)
-            svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"9\" height=\"9\" fill=\"{}\" stroke=\"black\"/>\n",
-                               x - 4.5, y - 4.5, colour);
+            svg += fmt::format(
+                "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"9\" height=\"9\" fill=\"{}\" stroke=\"black\"/>\n",
+                x - 4.5, y - 4.5, colour);
         else
-            svg += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"{:.1f}\" fill=\"{}\" stroke=\"white\"/>\n", x, y,
-                               2.5 + std::log2(e.rigs / 25.0), colour);
+            svg += fmt::format(
+                "<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"{:.1f}\" fill=\"{}\" stroke=\"white\"/>\n", x, y,
+                2.5 + std::log2(e.rigs / 25.0), colour);
     }
 
     // Legend.
@@ -116,11 +123,14 @@ std::string IncomeChartSvg(const EconomyRun& run, const std::string& title) {
     svg += fmt::format("<text x=\"{}\" y=\"{}\" font-weight=\"bold\">lines</text>\n", lx, kTop + 4);
     for (std::size_t i = 0; i < AllMinerTypes.size(); ++i) {
         const double y = kTop + 24 + static_cast<double>(i) * 20;
-        svg += fmt::format("<circle cx=\"{}\" cy=\"{}\" r=\"5\" fill=\"{}\"/>\n", lx + 5, y - 4, kLineColours[i]);
-        svg += fmt::format("<text x=\"{}\" y=\"{}\">{}</text>\n", lx + 16, y, MinerTypeDisplayName(AllMinerTypes[i]));
+        svg += fmt::format("<circle cx=\"{}\" cy=\"{}\" r=\"5\" fill=\"{}\"/>\n", lx + 5, y - 4,
+                           kLineColours[i]);
+        svg += fmt::format("<text x=\"{}\" y=\"{}\">{}</text>\n", lx + 16, y,
+                           MinerTypeDisplayName(AllMinerTypes[i]));
     }
     const double ly = kTop + 24 + 10 * 20 + 10;
-    svg += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"9\" height=\"9\" fill=\"#bbb\" stroke=\"black\"/>\n", lx, ly - 8);
+    svg += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"9\" height=\"9\" fill=\"#bbb\" stroke=\"black\"/>\n",
+                       lx, ly - 8);
     svg += fmt::format("<text x=\"{}\" y=\"{}\">line bought</text>\n", lx + 16, ly);
     svg += fmt::format("<circle cx=\"{}\" cy=\"{}\" r=\"4\" fill=\"#bbb\"/>\n", lx + 5, ly + 16);
     svg += fmt::format("<text x=\"{}\" y=\"{}\">25…400 rigs</text>\n", lx + 16, ly + 20);

@@ -1,6 +1,6 @@
 #pragma once
-// Draws a greedy run as an SVG picture: income per second over time played (both on log scales), with a dot for
-// every unlock and rig milestone (coloured by line) and a dashed rule at each all-lines milestone.
+// Draws a greedy run as an SVG picture: income per second over time played (both on log scales), with a dot
+// for every unlock and rig milestone (coloured by line) and a dashed rule at each all-lines milestone.
 
 #include "EconomySimulation.h"
 

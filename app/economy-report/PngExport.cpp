@@ -9,7 +9,8 @@ namespace idlerig {
 
 bool WriteSvgAsPng(const std::string& svg, const std::string& path, std::string& error) {
     GError* gerror = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
     if (!handle) {
         error = gerror ? gerror->message : "cannot read the picture";
         if (gerror)
@@ -21,8 +22,8 @@ bool WriteSvgAsPng(const std::string& svg, const std::string& path, std::string&
         width = 1000;
         height = 600;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width)),
-                                                          static_cast<int>(std::ceil(height)));
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
     cairo_t* cr = cairo_create(surface);
     const RsvgRectangle viewport{0, 0, width, height};
     bool ok = rsvg_handle_render_document(handle, cr, &viewport, &gerror);

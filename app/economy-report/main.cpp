@@ -49,15 +49,17 @@ std::int32_t PurchasesAt(const EconomyRun& run, double time) {
 }
 
 void PrintReport(const EconomyRun& run, const std::string& settingsPath, double startBtc) {
-    fmt::print("Economy report: greedy player buying the cheapest next rig, {} of play\n", Duration(run.seconds));
-    fmt::print("settings: {}\nstart: first line with one rig, {} BTC; every owned line mines without pause\n\n",
-               settingsPath, startBtc);
+    fmt::print("Economy report: greedy player buying the cheapest next rig, {} of play\n",
+               Duration(run.seconds));
+    fmt::print(
+        "settings: {}\nstart: first line with one rig, {} BTC; every owned line mines without pause\n\n",
+        settingsPath, startBtc);
 
     fmt::print("Income per second\n");
     fmt::print("| time played | income (BTC/s) | rigs bought |\n|---|---|---|\n");
-    constexpr std::array<double, 16> checkpoints{60,        300,       900,       1800,      3600,     2 * 3600,
-                                                 4 * 3600,  8 * 3600,  12 * 3600, 24 * 3600, 36 * 3600, 48 * 3600,
-                                                 72 * 3600, 96 * 3600, 120 * 3600, 168 * 3600};
+    constexpr std::array<double, 16> checkpoints{
+        60,        300,       900,       1800,      3600,      2 * 3600,  4 * 3600,   8 * 3600,
+        12 * 3600, 24 * 3600, 36 * 3600, 48 * 3600, 72 * 3600, 96 * 3600, 120 * 3600, 168 * 3600};
     for (double t : checkpoints)
         if (t <= run.seconds)
             fmt::print("| {} | {:.4g} | {} |\n", Duration(t), IncomeAt(run, t), PurchasesAt(run, t));
@@ -84,7 +86,8 @@ void PrintReport(const EconomyRun& run, const std::string& settingsPath, double 
     bool any = false;
     for (const auto& e : run.events)
         if (e.kind == EconomyEvent::Kind::AllLinesMilestone) {
-            fmt::print("- {} rigs on every line: {} (income {:.4g} BTC/s)\n", e.rigs, Duration(e.time), e.incomePerSecond);
+            fmt::print("- {} rigs on every line: {} (income {:.4g} BTC/s)\n", e.rigs, Duration(e.time),
+                       e.incomePerSecond);
             any = true;
         }
     if (!any)
@@ -101,8 +104,12 @@ int main(int argc, char** argv) {
     std::string svgPath = "economy-report.svg";
     std::string pngPath;
     app.add_option("--settings", settingsPath, "mining settings JSON")->capture_default_str();
-    app.add_option("--days", days, "days of play to simulate")->check(CLI::Range(0.01, 60.0))->capture_default_str();
-    app.add_option("--start-btc", startBtc, "BTC balance at the start")->check(CLI::NonNegativeNumber)->capture_default_str();
+    app.add_option("--days", days, "days of play to simulate")
+        ->check(CLI::Range(0.01, 60.0))
+        ->capture_default_str();
+    app.add_option("--start-btc", startBtc, "BTC balance at the start")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     app.add_option("--svg", svgPath, "where to write the chart as SVG (empty: none)")->capture_default_str();
     app.add_option("--png", pngPath, "where to write the chart as PNG (empty: none)");
     CLI11_PARSE(app, argc, argv);
@@ -112,7 +119,8 @@ int main(int argc, char** argv) {
         const SettingsSO settings = SettingsSO::Load(settingsPath);
         const EconomyRun run = SimulateGreedyPlayer(settings, days * 86400, startBtc);
         PrintReport(run, settingsPath, startBtc);
-        const std::string svg = IncomeChartSvg(run, fmt::format("Greedy player: income per second over {} days", days));
+        const std::string svg =
+            IncomeChartSvg(run, fmt::format("Greedy player: income per second over {} days", days));
         if (!svgPath.empty()) {
             std::ofstream out(svgPath, std::ios::binary);
             out << svg;

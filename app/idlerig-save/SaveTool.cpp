@@ -29,31 +29,36 @@ std::optional<std::string> ReadWhole(const fs::path& file, std::ostream& err) {
         return std::nullopt;
     }
     auto content = AtomicFile::Read(file);
-    if (!content) err << "cannot read " << file.string() << "\n";
+    if (!content)
+        err << "cannot read " << file.string() << "\n";
     return content;
 }
 
 // The save text of a save file (its line without the final line feed), or none with the reason.
 std::optional<std::string> ReadSaveText(const fs::path& file, std::ostream& err) {
     auto content = ReadWhole(file, err);
-    if (!content) return std::nullopt;
+    if (!content)
+        return std::nullopt;
     if (content->empty()) {
         err << file.string() << ": the file is empty\n";
         return std::nullopt;
     }
-    if (content->back() == '\n') content->pop_back();
+    if (content->back() == '\n')
+        content->pop_back();
     return content;
 }
 
 std::string Amount(float coefficient, std::int32_t magnitude) {
-    return fmt::format("{} ({} x 1000^{})", LargeNumber(coefficient, magnitude).ToString(), coefficient, magnitude);
+    return fmt::format("{} ({} x 1000^{})", LargeNumber(coefficient, magnitude).ToString(), coefficient,
+                       magnitude);
 }
 
-}  // namespace
+} // namespace
 
 int Decode(const fs::path& saveFile, const std::string& passPhrase, std::ostream& out, std::ostream& err) {
     const auto text = ReadSaveText(saveFile, err);
-    if (!text) return 1;
+    if (!text)
+        return 1;
     std::string plain;
     try {
         plain = StringCipher::Decrypt(*text, passPhrase);
@@ -73,7 +78,8 @@ int Decode(const fs::path& saveFile, const std::string& passPhrase, std::ostream
 int Encode(const fs::path& jsonFile, const fs::path& saveFile, bool overwrite, const std::string& passPhrase,
            std::ostream& out, std::ostream& err) {
     const auto content = ReadWhole(jsonFile, err);
-    if (!content) return 1;
+    if (!content)
+        return 1;
     std::shared_ptr<PlayerSaveInfo> record;
     try {
         record = PlayerSaveInfo::FromJson(*content);
@@ -86,7 +92,8 @@ int Encode(const fs::path& jsonFile, const fs::path& saveFile, bool overwrite, c
         err << saveFile.string() << " exists; use --force to replace it\n";
         return 1;
     }
-    if (auto error = AtomicFile::Write(saveFile, StringCipher::Encrypt(record->ToJson(), passPhrase) + "\n")) {
+    if (auto error =
+            AtomicFile::Write(saveFile, StringCipher::Encrypt(record->ToJson(), passPhrase) + "\n")) {
         err << *error << "\n";
         return 1;
     }
@@ -96,7 +103,8 @@ int Encode(const fs::path& jsonFile, const fs::path& saveFile, bool overwrite, c
 
 int Check(const fs::path& saveFile, const std::string& passPhrase, std::ostream& out, std::ostream& err) {
     const auto text = ReadSaveText(saveFile, err);
-    if (!text) return 1;
+    if (!text)
+        return 1;
     std::shared_ptr<PlayerSaveInfo> record;
     try {
         record = LocalSaveController::DecodeSaveText(*text, passPhrase);
@@ -110,13 +118,15 @@ int Check(const fs::path& saveFile, const std::string& passPhrase, std::ostream&
     out << "usd: " << Amount(record->usd_coof, record->usd_magnitude) << "\n";
     out << "investors: " << Amount(record->investors_coof, record->investors_magnitude) << "\n";
     out << "lifetime_btc: " << Amount(record->lifetime_btc_coof, record->lifetime_btc_magnitude) << "\n";
-    out << "leaderboard_btc: " << Amount(record->leaderboard_btc_coof, record->leaderboard_btc_magnitude) << "\n";
+    out << "leaderboard_btc: " << Amount(record->leaderboard_btc_coof, record->leaderboard_btc_magnitude)
+        << "\n";
     out << "miners: " << record->miners.size() << "\n";
     for (const auto& miner : record->miners)
         out << fmt::format("  {} active={} rigs={} level={} auto={}\n", miner->miner_type, miner->is_active,
                            miner->rig_count, miner->level, miner->is_auto);
     out << "available_boosters: "
-        << (record->available_boosters ? std::to_string(record->available_boosters->size()) : std::string("absent"))
+        << (record->available_boosters ? std::to_string(record->available_boosters->size())
+                                       : std::string("absent"))
         << "\n";
     PlayerSaveInfo copy = *record;
     if (!SaveManager::ValidateInfo(copy, true)) {
@@ -127,4 +137,4 @@ int Check(const fs::path& saveFile, const std::string& passPhrase, std::ostream&
     return 0;
 }
 
-}  // namespace idlerig::save_tool
+} // namespace idlerig::save_tool

@@ -11,9 +11,11 @@
 
 namespace idlerig::save_tool {
 
-int Decode(const std::filesystem::path& saveFile, const std::string& passPhrase, std::ostream& out, std::ostream& err);
+int Decode(const std::filesystem::path& saveFile, const std::string& passPhrase, std::ostream& out,
+           std::ostream& err);
 int Encode(const std::filesystem::path& jsonFile, const std::filesystem::path& saveFile, bool overwrite,
            const std::string& passPhrase, std::ostream& out, std::ostream& err);
-int Check(const std::filesystem::path& saveFile, const std::string& passPhrase, std::ostream& out, std::ostream& err);
+int Check(const std::filesystem::path& saveFile, const std::string& passPhrase, std::ostream& out,
+          std::ostream& err);
 
-}  // namespace idlerig::save_tool
+} // namespace idlerig::save_tool

@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (decode->parsed()) return save_tool::Decode(saveFile, passPhrase, std::cout, std::cerr);
-    if (encode->parsed()) return save_tool::Encode(jsonFile, saveFile, force, passPhrase, std::cout, std::cerr);
+    if (decode->parsed())
+        return save_tool::Decode(saveFile, passPhrase, std::cout, std::cerr);
+    if (encode->parsed())
+        return save_tool::Encode(jsonFile, saveFile, force, passPhrase, std::cout, std::cerr);
     return save_tool::Check(saveFile, passPhrase, std::cout, std::cerr);
 }

@@ -8,23 +8,28 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
     AppOptions o;
     CLI::App app{"idlerig - an idle mining game"};
     app.add_flag("--gallery", o.gallery, "Show the widget gallery");
-    app.add_option("--screenshot", o.screenshot,
-                   "Save a PNG after --frames frames and exit (with --gallery: one PNG per page; PATH is a folder or a "
-                   "file name whose stem prefixes the pages)");
-    app.add_option("--frames", o.frames, "Frames of 1/60 s to run before a screenshot")->check(CLI::Range(1, 100000));
+    app.add_option(
+        "--screenshot", o.screenshot,
+        "Save a PNG after --frames frames and exit (with --gallery: one PNG per page; PATH is a folder or a "
+        "file name whose stem prefixes the pages)");
+    app.add_option("--frames", o.frames, "Frames of 1/60 s to run before a screenshot")
+        ->check(CLI::Range(1, 100000));
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(100, 8000));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(100, 8000));
     app.add_flag("--software", o.software, "Draw the window with SDL's software renderer");
     app.add_option("--config", o.config, "The game's JSON configuration file");
     app.add_flag("--headless", o.headless, "Run the real game without a window and print its progress");
     app.add_option("--seconds", o.seconds, "Headless: game seconds to run")->check(CLI::PositiveNumber);
-    app.add_flag("--fast-forward", o.fastForward, "Headless: step frames back to back instead of in real time");
+    app.add_flag("--fast-forward", o.fastForward,
+                 "Headless: step frames back to back instead of in real time");
     app.add_flag("--autoplay", o.autoplay, "Headless: let the built-in player act");
     app.add_option("--print-every", o.printEvery, "Headless: game seconds between table rows")
         ->check(CLI::PositiveNumber);
-    app.add_option("--server", o.server, "Headless: base address of the game server (default: the environment's)");
+    app.add_option("--server", o.server,
+                   "Headless: base address of the game server (default: the environment's)");
     app.add_option("--data", o.data, "The app data folder (default: the user's data folder)");
-    app.add_flag("--verbose", o.verbose, "Headless: write the log to stderr too (it always goes to the data folder)");
+    app.add_flag("--verbose", o.verbose,
+                 "Headless: write the log to stderr too (it always goes to the data folder)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

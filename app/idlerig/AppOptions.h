@@ -7,22 +7,22 @@
 namespace idlerig {
 
 struct AppOptions {
-    bool gallery = false;               // --gallery: the widget gallery instead of the game
+    bool gallery = false;                  // --gallery: the widget gallery instead of the game
     std::optional<std::string> screenshot; // --screenshot PATH: save PNG(s) after `frames` frames and exit
-    int frames = 45;                    // --frames N: frames run before a screenshot (1/60 s each)
-    int width = 562;                    // --width / --height: window size in pixels
+    int frames = 45;                       // --frames N: frames run before a screenshot (1/60 s each)
+    int width = 562;                       // --width / --height: window size in pixels
     int height = 1218;
-    bool software = false;              // --software: SDL's software renderer in the window
-    std::optional<std::string> config;  // --config FILE: the game's JSON configuration
+    bool software = false;             // --software: SDL's software renderer in the window
+    std::optional<std::string> config; // --config FILE: the game's JSON configuration
 
-    bool headless = false;              // --headless: the real game without a window
-    double seconds = 60;                // --seconds S: game time the headless game runs
-    bool fastForward = false;           // --fast-forward: frames back to back, not in real time
-    bool autoplay = false;              // --autoplay: the built-in player acts
-    double printEvery = 10;             // --print-every S: game seconds between table rows
-    std::optional<std::string> server;  // --server URL: the game server (default: the environment's)
-    std::optional<std::string> data;    // --data DIR: the app data folder
-    bool verbose = false;               // --verbose: the log also on stderr in the headless game
+    bool headless = false;             // --headless: the real game without a window
+    double seconds = 60;               // --seconds S: game time the headless game runs
+    bool fastForward = false;          // --fast-forward: frames back to back, not in real time
+    bool autoplay = false;             // --autoplay: the built-in player acts
+    double printEvery = 10;            // --print-every S: game seconds between table rows
+    std::optional<std::string> server; // --server URL: the game server (default: the environment's)
+    std::optional<std::string> data;   // --data DIR: the app data folder
+    bool verbose = false;              // --verbose: the log also on stderr in the headless game
 };
 
 // Parses argv; returns none (after printing help or the error) when the program should exit

@@ -82,7 +82,8 @@ int RunGallery(const AppOptions& options) {
     auto display = Display::Open({options.width, options.height, "idlerig", capture, options.software});
     if (!display)
         return 1;
-    Log::Info("gallery: drawing with the {} renderer{}", display->RendererName(), display->IsHeadless() ? " (off-screen)" : "");
+    Log::Info("gallery: drawing with the {} renderer{}", display->RendererName(),
+              display->IsHeadless() ? " (off-screen)" : "");
 
     SimulatedAdsSettings adSettings;
     adSettings.initializeSeconds = 0.1;
@@ -138,7 +139,9 @@ int RunGallery(const AppOptions& options) {
             fs::path file = target;
             if (!single) {
                 std::string name = fmt::format("{:02}_{}.png", i + 1, Slug(gallery.PageName(i)));
-                file = target.extension() == ".png" ? target.parent_path() / (target.stem().string() + "_" + name) : target / name;
+                file = target.extension() == ".png"
+                           ? target.parent_path() / (target.stem().string() + "_" + name)
+                           : target / name;
             }
             if (display->SaveScreenshot(file.string()))
                 Log::Info("gallery: saved {}", file.string());

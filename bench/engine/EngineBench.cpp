@@ -42,8 +42,8 @@ void MeasureFrames(benchmark::State& state, MainLoop& loop) {
         loop.StepFrame(0.016);
         ++frames;
     }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(AllocationCount() - before) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
+    state.counters["allocs_per_frame"] = static_cast<double>(AllocationCount() - before) /
+                                         static_cast<double>(std::max<std::uint64_t>(frames, 1));
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
@@ -75,7 +75,9 @@ BENCHMARK(BM_FrameWith1000TimersRoutinesTweens);
 class BenchServer {
 public:
     BenchServer() {
-        _server.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        _server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello", "text/plain");
+        });
         _port = _server.bind_to_any_port("127.0.0.1");
         _thread = std::thread([this] { _server.listen_after_bind(); });
         while (!_server.is_running())
@@ -92,9 +94,9 @@ public:
             socklen_t len = sizeof addr;
             int listening = 0;
             socklen_t optLen = sizeof listening;
-            if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0 && addr.sin_family == AF_INET &&
-                ntohs(addr.sin_port) == _port && getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) == 0 &&
-                listening)
+            if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
+                addr.sin_family == AF_INET && ntohs(addr.sin_port) == _port &&
+                getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) == 0 && listening)
                 listen(fd, 1024);
         }
     }
@@ -157,13 +159,18 @@ void RunRequests(benchmark::State& state, int total, int concurrent) {
         state.counters["frame_p99_us"] = frameTimes[frameTimes.size() * 99 / 100] * 1e6;
     }
     state.counters["us_per_request"] = wall / static_cast<double>(std::max<std::uint64_t>(requests, 1)) * 1e6;
-    state.counters["frame_mean_us"] = frameSum / static_cast<double>(std::max<std::uint64_t>(frames, 1)) * 1e6;
+    state.counters["frame_mean_us"] =
+        frameSum / static_cast<double>(std::max<std::uint64_t>(frames, 1)) * 1e6;
     state.counters["frame_max_us"] = maxFrame * 1e6;
     state.counters["failures"] = static_cast<double>(failures);
 }
 
-void BM_Http1000SequentialGets(benchmark::State& state) { RunRequests(state, 1000, 1); }
-void BM_Http100ConcurrentGets(benchmark::State& state) { RunRequests(state, 100, 100); }
+void BM_Http1000SequentialGets(benchmark::State& state) {
+    RunRequests(state, 1000, 1);
+}
+void BM_Http100ConcurrentGets(benchmark::State& state) {
+    RunRequests(state, 100, 100);
+}
 BENCHMARK(BM_Http1000SequentialGets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Http100ConcurrentGets)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 

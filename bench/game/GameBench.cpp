@@ -40,11 +40,14 @@ private:
 };
 
 using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 int Run(const std::string& server, double seconds) {
     std::random_device random;
-    const auto folder = std::filesystem::temp_directory_path() / ("idlerig_game_bench_" + std::to_string(random()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("idlerig_game_bench_" + std::to_string(random()));
     Log::SetStderrEnabled(false);
     MainLoop loop;
     auto transport = std::make_shared<CountingTransport>(loop);
@@ -65,7 +68,8 @@ int Run(const std::string& server, double seconds) {
         fmt::print("the main scene was not reached\n");
         return 1;
     }
-    fmt::print("cold start to the main scene: {:.3f} s wall, {} requests\n", Since(coldStart), transport->requests);
+    fmt::print("cold start to the main scene: {:.3f} s wall, {} requests\n", Since(coldStart),
+               transport->requests);
 
     // Steady state of mining and crediting: three lines with bots, no purchases.
     PlayerPrefsHelper::SaveTutorFinished();
@@ -88,10 +92,11 @@ int Run(const std::string& server, double seconds) {
         framesWithAllocations += AllocationCount() != frameStart;
     }
     const double steadyWall = Since(steadyStart);
-    fmt::print("steady state ({} frames of 1/60 s, bots mining and crediting, timers running): {:.2f} us/frame, "
-               "{:.3f} heap allocations/frame on average, {} frames allocated at all\n",
-               frames, steadyWall / frames * 1e6, static_cast<double>(AllocationCount() - before) / frames,
-               framesWithAllocations);
+    fmt::print(
+        "steady state ({} frames of 1/60 s, bots mining and crediting, timers running): {:.2f} us/frame, "
+        "{:.3f} heap allocations/frame on average, {} frames allocated at all\n",
+        frames, steadyWall / frames * 1e6, static_cast<double>(AllocationCount() - before) / frames,
+        framesWithAllocations);
 
     // An hour of play, fast-forwarded, with the built-in player.
     AutoPlayer player(app);

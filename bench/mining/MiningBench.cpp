@@ -12,7 +12,6 @@
 
 #include <chrono>
 
-
 namespace idlerig {
 namespace {
 
@@ -33,7 +32,8 @@ struct Rig {
             line->SetState(state);
             lines.push_back(line);
             // What a miner card does: add every mined amount to the balance.
-            earnings += line->GetMinedAmount().SubscribeToChanges([this](const LargeNumber& v) { balance += v; });
+            earnings +=
+                line->GetMinedAmount().SubscribeToChanges([this](const LargeNumber& v) { balance += v; });
         }
         manager = std::make_unique<MinerManagerSystem>(settings.coreProtoSettings, lines, loop);
     }
@@ -62,9 +62,13 @@ void MineAllFrames(benchmark::State& state, double basePeriod) {
 }
 
 // Every line mining, no period ending in the frame (periods of days).
-void BM_MineAll_Mining(benchmark::State& state) { MineAllFrames(state, 1e7); }
+void BM_MineAll_Mining(benchmark::State& state) {
+    MineAllFrames(state, 1e7);
+}
 // Every line completing periods in every frame (period 1/64 ms after milestones).
-void BM_MineAll_PeriodsEndEveryFrame(benchmark::State& state) { MineAllFrames(state, 0.001); }
+void BM_MineAll_PeriodsEndEveryFrame(benchmark::State& state) {
+    MineAllFrames(state, 0.001);
+}
 BENCHMARK(BM_MineAll_Mining);
 BENCHMARK(BM_MineAll_PeriodsEndEveryFrame);
 
@@ -122,13 +126,25 @@ void BM_MineIdleEarnings_BoostersEnd(benchmark::State& state) {
         rig.loop.StepFrame(0.001);
         ServerTime::UtcNowTotalSeconds = static_cast<std::int32_t>(save);
     }
-    state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_call"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 constexpr std::int64_t kMinute = 60, kHour = 3600, kDay = 86400, kYear = 365 * kDay;
-BENCHMARK(BM_MineIdleEarnings_BoostersRunOn)->Arg(kMinute)->Arg(kHour)->Arg(kDay)->Arg(30 * kDay)->Arg(kYear)->Arg(10 * kYear);
+BENCHMARK(BM_MineIdleEarnings_BoostersRunOn)
+    ->Arg(kMinute)
+    ->Arg(kHour)
+    ->Arg(kDay)
+    ->Arg(30 * kDay)
+    ->Arg(kYear)
+    ->Arg(10 * kYear);
 BENCHMARK(BM_MineIdleEarnings_BoostersEnd)
-    ->Arg(kMinute)->Arg(kHour)->Arg(kDay)->Arg(30 * kDay)->Arg(kYear)->Arg(10 * kYear)
+    ->Arg(kMinute)
+    ->Arg(kHour)
+    ->Arg(kDay)
+    ->Arg(30 * kDay)
+    ->Arg(kYear)
+    ->Arg(10 * kYear)
     ->UseManualTime();
 
 } // namespace

@@ -68,12 +68,13 @@ public:
 
 class AcceptingServer final : public ISaveServer {
 public:
-    void GetPlayerEventState(const std::string&, std::function<void(std::shared_ptr<PlayerSaveInfo>)> onSuccess,
+    void GetPlayerEventState(const std::string&,
+                             std::function<void(std::shared_ptr<PlayerSaveInfo>)> onSuccess,
                              FailureCallback) override {
         onSuccess(FullRecord());
     }
-    void SavePlayersState(std::shared_ptr<const PlayerSaveInfo>, std::function<void(const std::string&)> onSuccess,
-                          FailureCallback) override {
+    void SavePlayersState(std::shared_ptr<const PlayerSaveInfo>,
+                          std::function<void(const std::string&)> onSuccess, FailureCallback) override {
         onSuccess("ok");
     }
 };
@@ -82,7 +83,8 @@ struct Folder {
     std::filesystem::path path;
     Folder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "idlerig-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
         path = pattern;
         PreferencesStore::SetDefault(std::make_shared<PreferencesStore>(path / "prefs.json"));
     }
@@ -106,7 +108,8 @@ void BM_SaveCurrentDataMainThread(benchmark::State& state) {
     Folder folder;
     MainLoop loop(std::make_shared<ManualClock>());
     NoHttp http;
-    auto storage = std::make_shared<LocalStorageHelper>(http, "", [] { return false; }, folder.path);
+    auto storage = std::make_shared<LocalStorageHelper>(
+        http, "", [] { return false; }, folder.path);
     LocalSaveController local(loop, storage, kPass, folder.path);
     AcceptingServer server;
     SaveManager manager(server, local, {MinerSettings{}});
@@ -139,35 +142,40 @@ BENCHMARK(BM_LoadMainThread)->Unit(benchmark::kMillisecond);
 // The parts of a save and a load.
 void BM_ToJson(benchmark::State& state) {
     const auto record = FullRecord();
-    for (auto _ : state) benchmark::DoNotOptimize(record->ToJson());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(record->ToJson());
     state.counters["json_bytes"] = static_cast<double>(record->ToJson().size());
 }
 BENCHMARK(BM_ToJson)->Unit(benchmark::kMicrosecond);
 
 void BM_FromJson(benchmark::State& state) {
     const std::string json = FullRecord()->ToJson();
-    for (auto _ : state) benchmark::DoNotOptimize(PlayerSaveInfo::FromJson(json));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlayerSaveInfo::FromJson(json));
 }
 BENCHMARK(BM_FromJson)->Unit(benchmark::kMicrosecond);
 
-void BM_EncryptEmpty(benchmark::State& state) {  // about the key derivation alone
-    for (auto _ : state) benchmark::DoNotOptimize(StringCipher::Encrypt("", kPass));
+void BM_EncryptEmpty(benchmark::State& state) { // about the key derivation alone
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StringCipher::Encrypt("", kPass));
 }
 BENCHMARK(BM_EncryptEmpty)->Unit(benchmark::kMicrosecond);
 
 void BM_Encrypt(benchmark::State& state) {
     const std::string json = FullRecord()->ToJson();
-    for (auto _ : state) benchmark::DoNotOptimize(StringCipher::Encrypt(json, kPass));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StringCipher::Encrypt(json, kPass));
 }
 BENCHMARK(BM_Encrypt)->Unit(benchmark::kMicrosecond);
 
 void BM_Decrypt(benchmark::State& state) {
     const std::string text = StringCipher::Encrypt(FullRecord()->ToJson(), kPass);
-    for (auto _ : state) benchmark::DoNotOptimize(StringCipher::Decrypt(text, kPass));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StringCipher::Decrypt(text, kPass));
 }
 BENCHMARK(BM_Decrypt)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-}  // namespace idlerig
+} // namespace
+} // namespace idlerig
 
 BENCHMARK_MAIN();

@@ -25,7 +25,6 @@
 #include <ctime>
 #include <vector>
 
-
 namespace idlerig {
 namespace {
 
@@ -55,7 +54,8 @@ void MainScreenFrames(benchmark::State& state, bool changingTexts) {
         if (changingTexts)
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 value.clear();
-                fmt::format_to(std::back_inserter(value), "{}.{:02}", (frame * 7 + i) % 1000, (frame + i) % 100);
+                fmt::format_to(std::back_inserter(value), "{}.{:02}", (frame * 7 + i) % 1000,
+                               (frame + i) % 100);
                 texts[i]->SetText(value);
             }
         loop.StepFrame(1.0 / 60);
@@ -100,14 +100,20 @@ void MainScreenFrames(benchmark::State& state, bool changingTexts) {
     state.counters["p50_ms"] = pct(0.50);
     state.counters["p99_ms"] = pct(0.99);
     state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
-    state.counters["allocs_per_frame"] = ms.empty() ? 0 : static_cast<double>(allocations) / static_cast<double>(ms.size());
-    state.counters["glyph_hit_rate"] =
-        stats.glyphLookups ? 1.0 - static_cast<double>(stats.glyphMisses) / static_cast<double>(stats.glyphLookups) : 0;
+    state.counters["allocs_per_frame"] =
+        ms.empty() ? 0 : static_cast<double>(allocations) / static_cast<double>(ms.size());
+    state.counters["glyph_hit_rate"] = stats.glyphLookups ? 1.0 - static_cast<double>(stats.glyphMisses) /
+                                                                      static_cast<double>(stats.glyphLookups)
+                                                          : 0;
     state.SetLabel(display->RendererName() + (display->IsHeadless() ? " off-screen" : " window"));
 }
 
-void BM_MainScreenChangingTexts(benchmark::State& state) { MainScreenFrames(state, true); }
-void BM_MainScreenStaticTexts(benchmark::State& state) { MainScreenFrames(state, false); }
+void BM_MainScreenChangingTexts(benchmark::State& state) {
+    MainScreenFrames(state, true);
+}
+void BM_MainScreenStaticTexts(benchmark::State& state) {
+    MainScreenFrames(state, false);
+}
 BENCHMARK(BM_MainScreenChangingTexts)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainScreenStaticTexts)->Iterations(1000)->Unit(benchmark::kMillisecond);
 

@@ -31,8 +31,9 @@ std::string ServiceContainer::TypeName(const std::type_info& type) {
     return result;
 }
 
-ServiceContainer::Provider* ServiceContainer::AddProvider(const std::type_info& type,
-                                                          std::function<std::shared_ptr<void>(ServiceContainer&)> make) {
+ServiceContainer::Provider*
+ServiceContainer::AddProvider(const std::type_info& type,
+                              std::function<std::shared_ptr<void>(ServiceContainer&)> make) {
     auto provider = std::make_unique<Provider>();
     provider->type = &type;
     provider->make = std::move(make);
@@ -83,8 +84,8 @@ std::shared_ptr<void> ServiceContainer::Find(const std::type_info& type, bool re
         if (it->second.size() > 1) {
             if (!required)
                 return nullptr;
-            throw ServiceError(std::to_string(it->second.size()) + " services are registered as " + TypeName(type) +
-                               "; resolve them all");
+            throw ServiceError(std::to_string(it->second.size()) + " services are registered as " +
+                               TypeName(type) + "; resolve them all");
         }
         auto& key = it->second.front();
         return key.cast(c->Instance(*key.provider));
@@ -92,7 +93,8 @@ std::shared_ptr<void> ServiceContainer::Find(const std::type_info& type, bool re
     return nullptr;
 }
 
-void ServiceContainer::CollectAll(const std::type_info& type, const std::function<void(std::shared_ptr<void>)>& add) {
+void ServiceContainer::CollectAll(const std::type_info& type,
+                                  const std::function<void(std::shared_ptr<void>)>& add) {
     if (_parent)
         _parent->CollectAll(type, add);
     auto it = _keys.find(std::type_index(type));

@@ -30,8 +30,7 @@ public:
 };
 
 // Makes a new T for each call of Create.
-template <typename T, typename... Args>
-class Factory {
+template <typename T, typename... Args> class Factory {
 public:
     using Make = std::function<std::shared_ptr<T>(Args...)>;
     explicit Factory(Make make) : _make(std::move(make)) {}
@@ -43,8 +42,7 @@ private:
 
 // Keeps released instances of T for reuse. Spawn hands out a free one (making one if none is
 // free); Despawn takes it back. OnSpawn/OnDespawn reset an instance (e.g. show or hide a view).
-template <typename T>
-class Pool {
+template <typename T> class Pool {
 public:
     using Make = std::function<std::shared_ptr<T>()>;
     using Hook = std::function<void(T&)>;
@@ -92,11 +90,9 @@ class ServiceContainer {
     struct Provider;
 
 public:
-    template <typename T>
-    class Binder {
+    template <typename T> class Binder {
     public:
-        template <typename Interface>
-        Binder& As() {
+        template <typename Interface> Binder& As() {
             static_assert(std::is_base_of_v<Interface, T>, "a service is bound only as one of its bases");
             _container->AddKey(typeid(Interface), _provider, &CastTo<T, Interface>);
             return *this;
@@ -108,7 +104,8 @@ public:
 
     private:
         friend class ServiceContainer;
-        Binder(ServiceContainer* container, Provider* provider) : _container(container), _provider(provider) {}
+        Binder(ServiceContainer* container, Provider* provider)
+            : _container(container), _provider(provider) {}
         ServiceContainer* _container;
         Provider* _provider;
     };
@@ -122,16 +119,14 @@ public:
     std::unique_ptr<ServiceContainer> CreateChild();
     ServiceContainer* Parent() const { return _parent; }
 
-    template <typename T>
-    Binder<T> BindSingle(std::function<std::shared_ptr<T>(ServiceContainer&)> make) {
+    template <typename T> Binder<T> BindSingle(std::function<std::shared_ptr<T>(ServiceContainer&)> make) {
         auto* provider = AddProvider(typeid(T), [make = std::move(make)](ServiceContainer& c) {
             return std::shared_ptr<void>(make(c));
         });
         AddKey(typeid(T), provider, &CastTo<T, T>);
         return Binder<T>(this, provider);
     }
-    template <typename T>
-    Binder<T> BindInstance(std::shared_ptr<T> instance) {
+    template <typename T> Binder<T> BindInstance(std::shared_ptr<T> instance) {
         if (!instance)
             throw ServiceError("BindInstance: no instance given for " + TypeName(typeid(T)));
         auto* provider = AddProvider(typeid(T), {});
@@ -139,8 +134,7 @@ public:
         AddKey(typeid(T), provider, &CastTo<T, T>);
         return Binder<T>(this, provider);
     }
-    template <typename T, typename... Args>
-    void BindFactory(typename Factory<T, Args...>::Make make) {
+    template <typename T, typename... Args> void BindFactory(typename Factory<T, Args...>::Make make) {
         BindInstance(std::make_shared<Factory<T, Args...>>(std::move(make)));
     }
     template <typename T>
@@ -154,28 +148,23 @@ public:
     // Makes every eager single not made yet, in order of registration.
     void Build();
 
-    template <typename T>
-    std::shared_ptr<T> Resolve() {
+    template <typename T> std::shared_ptr<T> Resolve() {
         auto found = Find(typeid(T), true);
         if (!found)
             throw ServiceError("nothing is registered as " + TypeName(typeid(T)));
         return std::static_pointer_cast<T>(found);
     }
-    template <typename T>
-    std::shared_ptr<T> TryResolve() {
+    template <typename T> std::shared_ptr<T> TryResolve() {
         return std::static_pointer_cast<T>(Find(typeid(T), false));
     }
     // Every registration of T, the parent's first, each in order of registration.
-    template <typename T>
-    std::vector<std::shared_ptr<T>> ResolveAll() {
+    template <typename T> std::vector<std::shared_ptr<T>> ResolveAll() {
         std::vector<std::shared_ptr<T>> all;
-        CollectAll(typeid(T), [&](std::shared_ptr<void> p) { all.push_back(std::static_pointer_cast<T>(p)); });
+        CollectAll(typeid(T),
+                   [&](std::shared_ptr<void> p) { all.push_back(std::static_pointer_cast<T>(p)); });
         return all;
     }
-    template <typename T>
-    bool HasBinding() const {
-        return HasKey(typeid(T));
-    }
+    template <typename T> bool HasBinding() const { return HasKey(typeid(T)); }
 
     static std::string TypeName(const std::type_info& type);
 
@@ -193,12 +182,12 @@ private:
         Caster cast;
     };
 
-    template <typename T, typename I>
-    static std::shared_ptr<void> CastTo(const std::shared_ptr<void>& p) {
+    template <typename T, typename I> static std::shared_ptr<void> CastTo(const std::shared_ptr<void>& p) {
         return std::static_pointer_cast<I>(std::static_pointer_cast<T>(p));
     }
 
-    Provider* AddProvider(const std::type_info& type, std::function<std::shared_ptr<void>(ServiceContainer&)> make);
+    Provider* AddProvider(const std::type_info& type,
+                          std::function<std::shared_ptr<void>(ServiceContainer&)> make);
     void AddKey(const std::type_info& type, Provider* provider, Caster cast);
     std::shared_ptr<void> Instance(Provider& provider);
     std::shared_ptr<void> Find(const std::type_info& type, bool required);

@@ -11,22 +11,28 @@
 namespace idlerig {
 
 PlayerData::PlayerData(ApiInterface& apiInterface, SaveManager& saveManager, FCMHelper& fcmHelper,
-                       ApplovinManager& applovinManager, std::vector<std::shared_ptr<IMinerGenerator>> generators,
-                       Purchaser& purchaser, LocalStorageHelper& localStorageHelper, FacebookManager& facebookManager,
+                       ApplovinManager& applovinManager,
+                       std::vector<std::shared_ptr<IMinerGenerator>> generators, Purchaser& purchaser,
+                       LocalStorageHelper& localStorageHelper, FacebookManager& facebookManager,
                        MainLoop& loop)
-    : _apiInterface(apiInterface), _saveManager(saveManager), _fcmHelper(fcmHelper), _applovinManager(applovinManager),
-      _generators(std::move(generators)), _purchaser(purchaser), _localStorageHelper(localStorageHelper),
-      _facebookManager(facebookManager), _loop(loop), _routines(std::make_unique<RoutineRunner>(loop)) {}
+    : _apiInterface(apiInterface), _saveManager(saveManager), _fcmHelper(fcmHelper),
+      _applovinManager(applovinManager), _generators(std::move(generators)), _purchaser(purchaser),
+      _localStorageHelper(localStorageHelper), _facebookManager(facebookManager), _loop(loop),
+      _routines(std::make_unique<RoutineRunner>(loop)) {}
 
 PlayerData::~PlayerData() {
     *_alive = false;
     Dispose();
 }
 
-void PlayerData::Dispose() { _serverTimeCounter.Dispose(); }
+void PlayerData::Dispose() {
+    _serverTimeCounter.Dispose();
+}
 
 // The stored exchange rate, widened to 64 bits; 10000 until a rate was fetched.
-static double StoredRate() { return static_cast<double>(PlayerPrefsHelper::GetLastExchangeRate()); }
+static double StoredRate() {
+    return static_cast<double>(PlayerPrefsHelper::GetLastExchangeRate());
+}
 
 void PlayerData::AddMinedAmount(const LargeNumber& btcMinedAmount) {
     lifetimeBtc = LargeNumber::AddNonAlloc(lifetimeBtc, lifetimeBtc, btcMinedAmount);
@@ -70,7 +76,9 @@ void PlayerData::SwitchBuyRigModifier() {
     _currentBuyRigModifier.Set((_currentBuyRigModifier.Value() + 1) % BuyRigModifierCount);
 }
 
-void PlayerData::SetAutoExchange(bool b) { _isAutoExchange.Set(b); }
+void PlayerData::SetAutoExchange(bool b) {
+    _isAutoExchange.Set(b);
+}
 
 void PlayerData::CheckUpgradeAvailable() {
     upgradeBuyAvailable.Set(false);

@@ -56,10 +56,10 @@ public:
     ~PlayerData();
 
     // --- start-up event streams (read by the loading scene) ---
-    EventStream<Action> needShowNoInternetPopup; // a retry action to show, or an empty one to hide
+    EventStream<Action> needShowNoInternetPopup;   // a retry action to show, or an empty one to hide
     EventStream<std::string> needForceUpdatePopup; // the update address
     EventStream<bool> needNoAccessPopup;
-    EventStream<bool> PresigePerfomed;             // a prestige reset has just been done
+    EventStream<bool> PresigePerfomed; // a prestige reset has just been done
     EventStream<std::shared_ptr<UserResponse>> UserResponseSubject;
 
     // --- read-only observable views ---
@@ -79,8 +79,8 @@ public:
     // --- wallet ---
     void AddMinedAmount(const LargeNumber& btcMinedAmount);
     void ExchangeCurrentBitcoins();
-    void ExchangeBitcoinsPart(double part);          // part of the BTC balance, 0 ... 1
-    LargeNumber GetExchangePart(double part);        // the USD ExchangeBitcoinsPart(part) would credit
+    void ExchangeBitcoinsPart(double part);   // part of the BTC balance, 0 ... 1
+    LargeNumber GetExchangePart(double part); // the USD ExchangeBitcoinsPart(part) would credit
     LargeNumber GetThisRunBtc() const { return thisrunBtc; }
     LargeNumber GetLifetimeBtc() const { return lifetimeBtc; }
     // Pays cost USD when cost <= the balance, then onSuccess; otherwise onError (if any).
@@ -187,10 +187,10 @@ private:
     std::int32_t _eventClickBoosterTimer = 0;
     std::int32_t _eventClickBoosterCooldown = 0;
 
-    CompositeSubscription _saveMirrors;      // balances written into currentSaveInfo
-    Subscription _activationWatch;           // the one-time reaction to the client's activation
-    Subscription _connectionWatch;           // connection status while the start-up runs
-    std::uint64_t _loadGeneration = 0;       // replies of an earlier load are dropped
+    CompositeSubscription _saveMirrors; // balances written into currentSaveInfo
+    Subscription _activationWatch;      // the one-time reaction to the client's activation
+    Subscription _connectionWatch;      // connection status while the start-up runs
+    std::uint64_t _loadGeneration = 0;  // replies of an earlier load are dropped
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -63,7 +63,9 @@ void PlayerData::TryToClaimEventReward() {
             DevToDevManager::SetEventWithParams(DevToDevKeys::event_reward_claimed,
                                                 {DevToDevParam(DevToDevKeys::rank, place)});
         },
-        [](const ErrorData& error) { Log::Error("Claiming the contest reward failed: {}", error.ToString()); });
+        [](const ErrorData& error) {
+            Log::Error("Claiming the contest reward failed: {}", error.ToString());
+        });
 }
 
 } // namespace idlerig

@@ -8,9 +8,13 @@
 
 namespace idlerig {
 
-void PlayerData::AddPremiumAmount(std::int32_t count) { _premiumCredits.Set(_premiumCredits.Value() + count); }
+void PlayerData::AddPremiumAmount(std::int32_t count) {
+    _premiumCredits.Set(_premiumCredits.Value() + count);
+}
 
-void PlayerData::SpentPremium(std::int32_t cost) { _premiumCredits.Set(_premiumCredits.Value() - cost); }
+void PlayerData::SpentPremium(std::int32_t cost) {
+    _premiumCredits.Set(_premiumCredits.Value() - cost);
+}
 
 static std::vector<GemPack> GemPacksOf(const MarketResponse& market) {
     std::vector<GemPack> packs;

@@ -97,7 +97,8 @@ void PlayerData::OnSignIn(const std::shared_ptr<SignInResponse>& response) {
     PlayerPrefsHelper::SavePlayerToken(response->access_token);
     PlayerPrefsHelper::SaveInvestorsCoefs(*response);
 
-    const std::string stateName = response->user ? response->user->current_state_name : std::string("default");
+    const std::string stateName =
+        response->user ? response->user->current_state_name : std::string("default");
     const auto generation = _loadGeneration;
     std::weak_ptr<bool> alive = _alive;
     auto banner = response->banner;
@@ -240,7 +241,8 @@ void PlayerData::UpdateServerTimer(Action callback) {
                 return;
             ServerTime::UtcNowTotalSeconds = t->time;
             if (!_serverTimeCounter.IsActive())
-                _serverTimeCounter = _loop.GetTimers().Interval(1.0, [] { ++ServerTime::UtcNowTotalSeconds; });
+                _serverTimeCounter =
+                    _loop.GetTimers().Interval(1.0, [] { ++ServerTime::UtcNowTotalSeconds; });
             if (callback)
                 callback();
         },
@@ -257,6 +259,8 @@ void PlayerData::SaveCurrentData(const std::vector<std::shared_ptr<MinerSaveInfo
     });
 }
 
-std::int64_t PlayerData::GetLastSaveTime() const { return currentSaveInfo ? currentSaveInfo->file_updated_time : 0; }
+std::int64_t PlayerData::GetLastSaveTime() const {
+    return currentSaveInfo ? currentSaveInfo->file_updated_time : 0;
+}
 
 } // namespace idlerig

@@ -80,9 +80,13 @@ AppConfig AppConfig::FromJson(const nlohmann::json& root, std::string source) {
     return AppConfig(std::make_unique<nlohmann::json>(root), std::move(source));
 }
 
-const nlohmann::json& AppConfig::Root() const { return *_root; }
+const nlohmann::json& AppConfig::Root() const {
+    return *_root;
+}
 
-bool AppConfig::Has(std::string_view pointer) const { return _root->contains(Pointer(pointer, _source)); }
+bool AppConfig::Has(std::string_view pointer) const {
+    return _root->contains(Pointer(pointer, _source));
+}
 
 const nlohmann::json& AppConfig::At(std::string_view pointer) const {
     auto p = Pointer(pointer, _source);

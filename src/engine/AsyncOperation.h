@@ -12,8 +12,12 @@ public:
     float Progress() const { return _progress; }
     bool IsDone() const { return _done; }
 
-    [[nodiscard]] Subscription OnProgress(std::function<void(float)> f) const { return _progressed.Add(std::move(f)); }
-    [[nodiscard]] Subscription OnCompleted(std::function<void()> f) const { return _completed.Add(std::move(f)); }
+    [[nodiscard]] Subscription OnProgress(std::function<void(float)> f) const {
+        return _progressed.Add(std::move(f));
+    }
+    [[nodiscard]] Subscription OnCompleted(std::function<void()> f) const {
+        return _completed.Add(std::move(f));
+    }
 
     // Maker side: report this frame's progress; finish once (progress 1, then completion).
     void Report(float progress) {

@@ -20,8 +20,7 @@ namespace detail {
 void ReportCallbackFailure(std::string_view where, std::exception_ptr error) noexcept;
 } // namespace detail
 
-template <typename... Args>
-class CallbackList {
+template <typename... Args> class CallbackList {
 public:
     using Callback = std::function<void(Args...)>;
 

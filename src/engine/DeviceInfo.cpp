@@ -80,12 +80,13 @@ void DeviceInfo::OpenUrl(const std::string& url) {
 
 std::string DeviceInfo::LanguageFromLocale(const std::string& locale) {
     static const std::pair<const char*, const char*> kLanguages[] = {
-        {"ar", "Arabic"},   {"zh", "Chinese"},   {"cs", "Czech"},      {"da", "Danish"},    {"nl", "Dutch"},
-        {"en", "English"},  {"fi", "Finnish"},   {"fr", "French"},     {"de", "German"},    {"el", "Greek"},
-        {"he", "Hebrew"},   {"hu", "Hungarian"}, {"id", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},
-        {"ko", "Korean"},   {"nb", "Norwegian"}, {"no", "Norwegian"},  {"pl", "Polish"},    {"pt", "Portuguese"},
-        {"ro", "Romanian"}, {"ru", "Russian"},   {"es", "Spanish"},    {"sv", "Swedish"},   {"th", "Thai"},
-        {"tr", "Turkish"},  {"uk", "Ukrainian"}, {"vi", "Vietnamese"},
+        {"ar", "Arabic"},     {"zh", "Chinese"},   {"cs", "Czech"},     {"da", "Danish"},
+        {"nl", "Dutch"},      {"en", "English"},   {"fi", "Finnish"},   {"fr", "French"},
+        {"de", "German"},     {"el", "Greek"},     {"he", "Hebrew"},    {"hu", "Hungarian"},
+        {"id", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},  {"ko", "Korean"},
+        {"nb", "Norwegian"},  {"no", "Norwegian"}, {"pl", "Polish"},    {"pt", "Portuguese"},
+        {"ro", "Romanian"},   {"ru", "Russian"},   {"es", "Spanish"},   {"sv", "Swedish"},
+        {"th", "Thai"},       {"tr", "Turkish"},   {"uk", "Ukrainian"}, {"vi", "Vietnamese"},
     };
     std::string code;
     for (char c : locale) {

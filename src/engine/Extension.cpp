@@ -57,7 +57,8 @@ DateTime Extension::UnixTimeStampToDateTimeLocal(double unixTimeStamp) {
 }
 
 Subscription Extension::ToObservable(const std::shared_ptr<AsyncOperation>& asyncOperation,
-                                     std::function<void(float)> onProgress, std::function<void()> onCompleted) {
+                                     std::function<void(float)> onProgress,
+                                     std::function<void()> onCompleted) {
     if (!asyncOperation)
         throw std::invalid_argument("asyncOperation");
     if (asyncOperation->IsDone()) {
@@ -75,7 +76,8 @@ Subscription Extension::ToObservable(const std::shared_ptr<AsyncOperation>& asyn
         if (onCompleted)
             onCompleted();
     });
-    auto both = std::make_shared<std::pair<Subscription, Subscription>>(std::move(progress), std::move(completed));
+    auto both =
+        std::make_shared<std::pair<Subscription, Subscription>>(std::move(progress), std::move(completed));
     return Subscription([both] {
         both->first.Dispose();
         both->second.Dispose();

@@ -14,20 +14,28 @@ namespace idlerig {
 
 const char* ToString(HttpMethod method) {
     switch (method) {
-    case HttpMethod::Get: return "GET";
-    case HttpMethod::Post: return "POST";
-    case HttpMethod::Put: return "PUT";
+    case HttpMethod::Get:
+        return "GET";
+    case HttpMethod::Post:
+        return "POST";
+    case HttpMethod::Put:
+        return "PUT";
     }
     return "GET";
 }
 
 const char* ToString(HttpEndState state) {
     switch (state) {
-    case HttpEndState::Finished: return "Finished";
-    case HttpEndState::TransportError: return "TransportError";
-    case HttpEndState::Aborted: return "Aborted";
-    case HttpEndState::ConnectTimeout: return "ConnectTimeout";
-    case HttpEndState::ProcessingTimeout: return "ProcessingTimeout";
+    case HttpEndState::Finished:
+        return "Finished";
+    case HttpEndState::TransportError:
+        return "TransportError";
+    case HttpEndState::Aborted:
+        return "Aborted";
+    case HttpEndState::ConnectTimeout:
+        return "ConnectTimeout";
+    case HttpEndState::ProcessingTimeout:
+        return "ProcessingTimeout";
     }
     return "TransportError";
 }
@@ -64,21 +72,36 @@ namespace {
 
 const char* ReasonPhrase(long status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "";
     }
 }
 
@@ -122,8 +145,9 @@ struct CurlHttpTransport::Impl {
     CURLM* multi = nullptr;
     std::uint64_t nextId = 0;
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers; // sent, not yet delivered
-    std::deque<std::uint64_t> waiting;   // beyond maxConcurrent, in order of sending
-    std::vector<std::uint64_t> deliverNext; // ended without curl (aborted, not startable): delivered on the next poll
+    std::deque<std::uint64_t> waiting; // beyond maxConcurrent, in order of sending
+    std::vector<std::uint64_t>
+        deliverNext; // ended without curl (aborted, not startable): delivered on the next poll
     int active = 0;
 
     explicit Impl(Settings s) : settings(s) {
@@ -186,8 +210,10 @@ struct CurlHttpTransport::Impl {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L); // no keep-alive
         curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, seconds(request.connectTimeoutSeconds, settings.connectTimeoutSeconds));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, seconds(request.totalTimeoutSeconds, settings.totalTimeoutSeconds));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                         seconds(request.connectTimeoutSeconds, settings.connectTimeoutSeconds));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                         seconds(request.totalTimeoutSeconds, settings.totalTimeoutSeconds));
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -195,7 +221,9 @@ struct CurlHttpTransport::Impl {
         curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
         switch (request.method) {
-        case HttpMethod::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
+        case HttpMethod::Get:
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            break;
         case HttpMethod::Post:
         case HttpMethod::Put:
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -366,6 +394,8 @@ void CurlHttpTransport::Poll() {
     impl->Poll();
 }
 
-std::size_t CurlHttpTransport::InFlight() const { return _impl->transfers.size(); }
+std::size_t CurlHttpTransport::InFlight() const {
+    return _impl->transfers.size();
+}
 
 } // namespace idlerig

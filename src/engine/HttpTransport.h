@@ -31,8 +31,8 @@ using HttpFields = std::vector<std::pair<std::string, std::string>>;
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     std::string url;
-    HttpFields headers;             // in order
-    std::string body;               // POST/PUT: e.g. UrlEncodeForm(...) with its Content-Type header
+    HttpFields headers;               // in order
+    std::string body;                 // POST/PUT: e.g. UrlEncodeForm(...) with its Content-Type header
     double connectTimeoutSeconds = 0; // 0: the transport's setting
     double totalTimeoutSeconds = 0;   // 0: the transport's setting
 
@@ -84,8 +84,8 @@ public:
     struct Settings {
         double connectTimeoutSeconds = 20;
         double totalTimeoutSeconds = 60;
-        int maxConcurrent = 64;                        // more wait in line
-        std::size_t maxBodyBytes = 64 * 1024 * 1024;   // a longer reply ends as TransportError
+        int maxConcurrent = 64;                      // more wait in line
+        std::size_t maxBodyBytes = 64 * 1024 * 1024; // a longer reply ends as TransportError
     };
 
     CurlHttpTransport(MainLoop& loop, Settings settings);
@@ -95,8 +95,8 @@ public:
     ~CurlHttpTransport() override; // drops running requests; their callbacks never run
 
     HttpRequestHandle Send(HttpRequest request, HttpCallback callback) override;
-    void Poll();                   // called by the main loop at the start of every frame
-    std::size_t InFlight() const;  // requests sent whose callback has not run
+    void Poll();                  // called by the main loop at the start of every frame
+    std::size_t InFlight() const; // requests sent whose callback has not run
 
 private:
     struct Impl;

@@ -49,9 +49,12 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warning: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
+    case LogLevel::Info:
+        return spdlog::level::info;
+    case LogLevel::Warning:
+        return spdlog::level::warn;
+    case LogLevel::Error:
+        return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -91,7 +94,8 @@ bool Log::OpenFile(const std::filesystem::path& folder) {
     try {
         std::filesystem::create_directories(folder);
         // Kept small: the current file and two older ones of at most 5 MB.
-        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / "idlerig.log").string(), 5 * 1024 * 1024, 2);
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / "idlerig.log").string(),
+                                                                           5 * 1024 * 1024, 2);
         std::lock_guard lock(state.mutex);
         state.fileSink = sink;
         state.Rebuild();

@@ -21,16 +21,13 @@ enum class LogLevel { Info, Warning, Error };
 
 class Log {
 public:
-    template <typename... Args>
-    static void Info(fmt::format_string<Args...> format, Args&&... args) {
+    template <typename... Args> static void Info(fmt::format_string<Args...> format, Args&&... args) {
         Write(LogLevel::Info, fmt::format(format, std::forward<Args>(args)...));
     }
-    template <typename... Args>
-    static void Warning(fmt::format_string<Args...> format, Args&&... args) {
+    template <typename... Args> static void Warning(fmt::format_string<Args...> format, Args&&... args) {
         Write(LogLevel::Warning, fmt::format(format, std::forward<Args>(args)...));
     }
-    template <typename... Args>
-    static void Error(fmt::format_string<Args...> format, Args&&... args) {
+    template <typename... Args> static void Error(fmt::format_string<Args...> format, Args&&... args) {
         Write(LogLevel::Error, fmt::format(format, std::forward<Args>(args)...));
     }
     static void Write(LogLevel level, std::string_view message);

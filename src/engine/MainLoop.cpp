@@ -21,7 +21,9 @@ MainLoop::MainLoop(std::shared_ptr<IClock> clock)
     _routines = std::make_unique<RoutineRunner>(*this);
 }
 
-MainLoop::~MainLoop() { _routines.reset(); }
+MainLoop::~MainLoop() {
+    _routines.reset();
+}
 
 void MainLoop::RunFrame() {
     auto now = _clock->Now();
@@ -100,7 +102,8 @@ void MainLoop::Frame(double unscaledSeconds) {
         if (!detail::IsDetached(*runner))
             detail::TickRunner(*runner);
     }
-    std::erase_if(_runners, [](const std::shared_ptr<detail::RunnerState>& r) { return detail::IsDetached(*r); });
+    std::erase_if(_runners,
+                  [](const std::shared_ptr<detail::RunnerState>& r) { return detail::IsDetached(*r); });
 
     _updates.Invoke(_deltaTime);
     _tweens.Tick(_deltaTime, _unscaledDeltaTime);
@@ -116,6 +119,8 @@ void MainLoop::NotifyReturn() {
     _return.Invoke();
 }
 
-void MainLoop::NotifyQuit() { _quit.Invoke(); }
+void MainLoop::NotifyQuit() {
+    _quit.Invoke();
+}
 
 } // namespace idlerig

@@ -28,8 +28,8 @@ public:
     MainLoop& operator=(const MainLoop&) = delete;
     ~MainLoop();
 
-    void RunFrame();                 // one frame of the clock's elapsed time (capped by MaximumDeltaTime)
-    void StepFrame(double seconds);  // one frame of exactly `seconds` unscaled seconds
+    void RunFrame();                // one frame of the clock's elapsed time (capped by MaximumDeltaTime)
+    void StepFrame(double seconds); // one frame of exactly `seconds` unscaled seconds
     void StepFrames(int count, double seconds); // `count` frames of `seconds` each
 
     double DeltaTime() const { return _deltaTime; }                 // scaled seconds of this frame
@@ -38,7 +38,7 @@ public:
     double UnscaledTime() const { return _unscaledTime; }
     std::uint64_t FrameCount() const { return _frame; } // frames begun so far
     double TimeScale() const { return _timeScale; }
-    void SetTimeScale(double scale);       // >= 0; 0 pauses scaled time
+    void SetTimeScale(double scale); // >= 0; 0 pauses scaled time
     double MaximumDeltaTime() const { return _maximumDeltaTime; }
     void SetMaximumDeltaTime(double seconds) { _maximumDeltaTime = seconds; }
     const IClock& Clock() const { return *_clock; }
@@ -55,12 +55,18 @@ public:
     Tweens& GetTweens() { return _tweens; }
 
     // Per-frame updates with the scaled frame duration (components' Update).
-    [[nodiscard]] Subscription OnUpdate(std::function<void(double dt)> update) const { return _updates.Add(std::move(update)); }
+    [[nodiscard]] Subscription OnUpdate(std::function<void(double dt)> update) const {
+        return _updates.Add(std::move(update));
+    }
     // Work done first in every frame (polling outside sources such as the HTTP transport).
-    [[nodiscard]] Subscription AddPoller(std::function<void()> poll) const { return _pollers.Add(std::move(poll)); }
+    [[nodiscard]] Subscription AddPoller(std::function<void()> poll) const {
+        return _pollers.Add(std::move(poll));
+    }
 
     // App lifecycle: the app calls Notify*, the game subscribes.
-    [[nodiscard]] Subscription OnBackground(std::function<void()> f) const { return _background.Add(std::move(f)); }
+    [[nodiscard]] Subscription OnBackground(std::function<void()> f) const {
+        return _background.Add(std::move(f));
+    }
     [[nodiscard]] Subscription OnReturn(std::function<void()> f) const { return _return.Add(std::move(f)); }
     [[nodiscard]] Subscription OnQuit(std::function<void()> f) const { return _quit.Add(std::move(f)); }
     void NotifyBackground();

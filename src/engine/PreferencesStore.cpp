@@ -56,7 +56,9 @@ void MaskIfSecret(const std::string& key, const std::string& value) {
 
 } // namespace
 
-PreferencesStore::PreferencesStore(std::filesystem::path file) : _file(std::move(file)) { Load(); }
+PreferencesStore::PreferencesStore(std::filesystem::path file) : _file(std::move(file)) {
+    Load();
+}
 
 void PreferencesStore::Load() {
     _values.clear();
@@ -95,8 +97,7 @@ void PreferencesStore::Load() {
                 if (value.is_string()) {
                     _values[key] = value.get<std::string>();
                     MaskIfSecret(key, value.get<std::string>());
-                }
-                else
+                } else
                     Log::Warning("Preferences: ignored the text \"{}\" of unreadable value", key);
             }
     } catch (const std::exception& e) {
@@ -105,8 +106,8 @@ void PreferencesStore::Load() {
         aside += ".corrupt";
         std::error_code ec;
         std::filesystem::rename(_file, aside, ec);
-        Log::Error("Preferences file {} is corrupt ({}); starting empty, the old file is kept as {}", _file.string(),
-                   e.what(), aside.string());
+        Log::Error("Preferences file {} is corrupt ({}); starting empty, the old file is kept as {}",
+                   _file.string(), e.what(), aside.string());
     }
 }
 
@@ -158,14 +159,20 @@ void PreferencesStore::Set(const std::string& key, Value value) {
     Save();
 }
 
-void PreferencesStore::SetInt(const std::string& key, std::int32_t value) { Set(key, value); }
-void PreferencesStore::SetFloat(const std::string& key, float value) { Set(key, value); }
+void PreferencesStore::SetInt(const std::string& key, std::int32_t value) {
+    Set(key, value);
+}
+void PreferencesStore::SetFloat(const std::string& key, float value) {
+    Set(key, value);
+}
 void PreferencesStore::SetString(const std::string& key, const std::string& value) {
     MaskIfSecret(key, value);
     Set(key, value);
 }
 
-bool PreferencesStore::HasKey(const std::string& key) const { return _values.contains(key); }
+bool PreferencesStore::HasKey(const std::string& key) const {
+    return _values.contains(key);
+}
 
 void PreferencesStore::DeleteKey(const std::string& key) {
     if (_values.erase(key) > 0)
@@ -184,6 +191,8 @@ PreferencesStore& PreferencesStore::Default() {
     return *store;
 }
 
-void PreferencesStore::SetDefault(std::shared_ptr<PreferencesStore> store) { DefaultStore() = std::move(store); }
+void PreferencesStore::SetDefault(std::shared_ptr<PreferencesStore> store) {
+    DefaultStore() = std::move(store);
+}
 
 } // namespace idlerig

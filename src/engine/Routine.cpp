@@ -62,11 +62,16 @@ struct RunnerState {
             return false;
         switch (t.wait) {
         case WaitKind::None:
-        case WaitKind::NextFrame: return true;
-        case WaitKind::Seconds: return Now() + kEpsilon >= t.until;
-        case WaitKind::UnscaledSeconds: return UnscaledNow() + kEpsilon >= t.until;
-        case WaitKind::Until: return t.predicate();
-        case WaitKind::Threaded: return t.threaded->done.load(std::memory_order_acquire);
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::Seconds:
+            return Now() + kEpsilon >= t.until;
+        case WaitKind::UnscaledSeconds:
+            return UnscaledNow() + kEpsilon >= t.until;
+        case WaitKind::Until:
+            return t.predicate();
+        case WaitKind::Threaded:
+            return t.threaded->done.load(std::memory_order_acquire);
         }
         return true;
     }
@@ -298,7 +303,9 @@ void RoutineRunner::Stop(Id id) {
         }
 }
 
-void RoutineRunner::StopAll() { _state->StopAll(); }
+void RoutineRunner::StopAll() {
+    _state->StopAll();
+}
 
 bool RoutineRunner::IsRunning(Id id) const {
     for (auto& t : _state->tasks)
@@ -317,6 +324,10 @@ std::size_t RoutineRunner::Count() const {
 } // namespace idlerig
 
 namespace idlerig::detail {
-void TickRunner(RunnerState& runner) { runner.Tick(); }
-bool IsDetached(const RunnerState& runner) { return runner.detached; }
+void TickRunner(RunnerState& runner) {
+    runner.Tick();
+}
+bool IsDetached(const RunnerState& runner) {
+    return runner.detached;
+}
 } // namespace idlerig::detail

@@ -111,11 +111,21 @@ struct WaitForThreadedTaskAwaiter {
     ThreadedTaskResult await_resume();
 };
 
-inline NextFrameAwaiter NextFrame() { return {}; }
-inline WaitSecondsAwaiter WaitSeconds(double seconds) { return {{}, seconds, false}; }
-inline WaitSecondsAwaiter WaitSecondsRealtime(double seconds) { return {{}, seconds, true}; }
-inline WaitUntilAwaiter WaitUntil(std::function<bool()> predicate) { return {std::move(predicate)}; }
-inline WaitForThreadedTaskAwaiter WaitForThreadedTask(std::function<void()> task) { return {std::move(task), {}}; }
+inline NextFrameAwaiter NextFrame() {
+    return {};
+}
+inline WaitSecondsAwaiter WaitSeconds(double seconds) {
+    return {{}, seconds, false};
+}
+inline WaitSecondsAwaiter WaitSecondsRealtime(double seconds) {
+    return {{}, seconds, true};
+}
+inline WaitUntilAwaiter WaitUntil(std::function<bool()> predicate) {
+    return {std::move(predicate)};
+}
+inline WaitForThreadedTaskAwaiter WaitForThreadedTask(std::function<void()> task) {
+    return {std::move(task), {}};
+}
 
 // Runs routines frame by frame; registered with its main loop for the runner's lifetime.
 class RoutineRunner {
@@ -129,8 +139,8 @@ public:
 
     // Starts the routine (it runs now up to its first wait); returns its id (0 if it already ended).
     Id Start(Routine routine);
-    void Stop(Id id);      // ends that routine now; unknown or ended ids are ignored
-    void StopAll();        // ends every routine of this runner now
+    void Stop(Id id); // ends that routine now; unknown or ended ids are ignored
+    void StopAll();   // ends every routine of this runner now
     bool IsRunning(Id id) const;
     std::size_t Count() const; // routines still running
 

@@ -7,7 +7,8 @@
 namespace idlerig {
 
 namespace {
-Routine ScaleNextFrame(float heightToFit, std::function<float()> height, std::function<void(float)> setUniformScale) {
+Routine ScaleNextFrame(float heightToFit, std::function<float()> height,
+                       std::function<void(float)> setUniformScale) {
     co_await NextFrame();
     setUniformScale(ScaleToFitHeight::ScaleFor(height(), heightToFit));
 }

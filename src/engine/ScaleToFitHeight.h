@@ -14,7 +14,8 @@ public:
 
     static float ScaleFor(float height, float heightToFit);
     // `height` reads the view's own height; `setUniformScale` sets its x, y and z scale alike.
-    void Start(RoutineRunner& runner, std::function<float()> height, std::function<void(float)> setUniformScale);
+    void Start(RoutineRunner& runner, std::function<float()> height,
+               std::function<void(float)> setUniformScale);
 };
 
 } // namespace idlerig

@@ -6,7 +6,8 @@
 namespace idlerig {
 
 Scene::Scene(Scenes id, MainLoop& loop, ServiceContainer& appContainer)
-    : _id(id), _loop(loop), _container(appContainer.CreateChild()), _routines(std::make_unique<RoutineRunner>(loop)) {}
+    : _id(id), _loop(loop), _container(appContainer.CreateChild()),
+      _routines(std::make_unique<RoutineRunner>(loop)) {}
 
 Scene::~Scene() {
     _subscriptions.Dispose();

@@ -32,8 +32,7 @@ public:
     CompositeSubscription& Subscriptions() { return _subscriptions; }
 
     // Keeps `component` until the scene ends; returns it.
-    template <typename T>
-    std::shared_ptr<T> AddComponent(std::shared_ptr<T> component) {
+    template <typename T> std::shared_ptr<T> AddComponent(std::shared_ptr<T> component) {
         _components.push_back(component);
         return component;
     }

@@ -35,7 +35,9 @@ MySceneManager::~MySceneManager() {
     _active.reset();
 }
 
-void MySceneManager::RegisterScene(Scenes scene, SceneBuilder builder) { _builders[scene] = std::move(builder); }
+void MySceneManager::RegisterScene(Scenes scene, SceneBuilder builder) {
+    _builders[scene] = std::move(builder);
+}
 
 std::shared_ptr<AsyncOperation> MySceneManager::LoadScene(Scenes scene, bool, bool) {
     if (ActiveSceneName() == ToString(scene) || isSceneLoading)
@@ -46,11 +48,15 @@ std::shared_ptr<AsyncOperation> MySceneManager::LoadScene(Scenes scene, bool, bo
     return async;
 }
 
-bool MySceneManager::IsScene(Scenes scene) const { return ActiveSceneName() == ToString(scene); }
+bool MySceneManager::IsScene(Scenes scene) const {
+    return ActiveSceneName() == ToString(scene);
+}
 
 void MySceneManager::FadeOutScene(std::function<void()>) {}
 
-std::string_view MySceneManager::ActiveSceneName() const { return _active ? _active->Name() : std::string_view(); }
+std::string_view MySceneManager::ActiveSceneName() const {
+    return _active ? _active->Name() : std::string_view();
+}
 
 void MySceneManager::Replace(Scenes scene) {
     _active.reset(); // the old scene ends before the new one is made

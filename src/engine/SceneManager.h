@@ -30,7 +30,8 @@ public:
 
     void RegisterScene(Scenes scene, SceneBuilder builder);
 
-    std::shared_ptr<AsyncOperation> LoadScene(Scenes scene, bool shouldFade = false, bool shouldChangeSceneMusic = false);
+    std::shared_ptr<AsyncOperation> LoadScene(Scenes scene, bool shouldFade = false,
+                                              bool shouldChangeSceneMusic = false);
     bool IsScene(Scenes scene) const;
     void FadeOutScene(std::function<void()> callback); // does nothing; the callback is not called
     bool IsSceneFaded() const { return false; }
@@ -38,7 +39,9 @@ public:
     Scene* ActiveScene() const { return _active.get(); }
     std::string_view ActiveSceneName() const; // empty before the first load
     // After each load completes, with the new scene.
-    [[nodiscard]] Subscription OnSceneLoaded(std::function<void(Scene&)> f) const { return _loaded.Add(std::move(f)); }
+    [[nodiscard]] Subscription OnSceneLoaded(std::function<void(Scene&)> f) const {
+        return _loaded.Add(std::move(f));
+    }
 
     std::shared_ptr<AsyncOperation> async; // the running or last load
     bool isSceneLoading = false;

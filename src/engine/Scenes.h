@@ -10,10 +10,14 @@ enum class Scenes : std::int32_t { LoadingScene = 0, MainScene = 1, NextPlaygrou
 
 constexpr std::string_view ToString(Scenes scene) {
     switch (scene) {
-    case Scenes::LoadingScene: return "LoadingScene";
-    case Scenes::MainScene: return "MainScene";
-    case Scenes::NextPlayground: return "NextPlayground";
-    case Scenes::EventScene: return "EventScene";
+    case Scenes::LoadingScene:
+        return "LoadingScene";
+    case Scenes::MainScene:
+        return "MainScene";
+    case Scenes::NextPlayground:
+        return "NextPlayground";
+    case Scenes::EventScene:
+        return "EventScene";
     }
     return "";
 }

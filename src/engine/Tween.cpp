@@ -20,18 +20,30 @@ double EaseValue(Ease ease, double t) {
         return 1;
     using std::numbers::pi;
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * pi / 2);
-    case Ease::OutSine: return std::sin(t * pi / 2);
-    case Ease::InOutSine: return -(std::cos(pi * t) - 1) / 2;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3);
-    case Ease::InOutCubic: return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
-    case Ease::InBack: return (kBack + 1) * t * t * t - kBack * t * t;
-    case Ease::OutBack: return 1 + (kBack + 1) * std::pow(t - 1, 3) + kBack * std::pow(t - 1, 2);
+    case Ease::Linear:
+        return t;
+    case Ease::InSine:
+        return 1 - std::cos(t * pi / 2);
+    case Ease::OutSine:
+        return std::sin(t * pi / 2);
+    case Ease::InOutSine:
+        return -(std::cos(pi * t) - 1) / 2;
+    case Ease::InQuad:
+        return t * t;
+    case Ease::OutQuad:
+        return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+        return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+    case Ease::InCubic:
+        return t * t * t;
+    case Ease::OutCubic:
+        return 1 - std::pow(1 - t, 3);
+    case Ease::InOutCubic:
+        return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+    case Ease::InBack:
+        return (kBack + 1) * t * t * t - kBack * t * t;
+    case Ease::OutBack:
+        return 1 + (kBack + 1) * std::pow(t - 1, 3) + kBack * std::pow(t - 1, 2);
     case Ease::InOutBack: {
         constexpr double c = kBack * 1.525;
         return t < 0.5 ? (std::pow(2 * t, 2) * ((c + 1) * 2 * t - c)) / 2
@@ -125,7 +137,9 @@ void TweenNode::Goto(double time) {
     }
 }
 
-double SequenceNode::CycleDuration() const { return end; }
+double SequenceNode::CycleDuration() const {
+    return end;
+}
 
 void SequenceNode::Place(double at, const std::shared_ptr<TweenNode>& node) {
     if (!node)
@@ -268,7 +282,9 @@ void Tween::Goto(double seconds) {
 
 Sequence::Sequence(std::shared_ptr<detail::SequenceNode> node) : Tween(std::move(node)) {}
 
-detail::SequenceNode& Sequence::Seq() const { return static_cast<detail::SequenceNode&>(*_node); }
+detail::SequenceNode& Sequence::Seq() const {
+    return static_cast<detail::SequenceNode&>(*_node);
+}
 
 Sequence& Sequence::Append(const Tween& tween) {
     if (_node)

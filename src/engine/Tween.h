@@ -17,10 +17,18 @@ namespace idlerig {
 
 enum class Ease : std::uint8_t {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InBack, OutBack, InOutBack,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InBack,
+    OutBack,
+    InOutBack,
 };
 inline constexpr Ease DefaultEase = Ease::OutQuad; // of value tweens; sequences default to Linear
 
@@ -66,7 +74,7 @@ public:
     void Kill(bool fireOnKill = true);
 
 protected:
-    virtual void Begin() {}              // first time the node starts: capture the start value
+    virtual void Begin() {}               // first time the node starts: capture the start value
     virtual void Apply(double eased) = 0; // eased fraction of the current loop
     void Fire(std::function<void()>& callback);
 };
@@ -81,7 +89,7 @@ public:
     bool IsValid() const { return _node && !_node->killed; } // made and not killed
     bool IsPlaying() const { return IsValid() && _node->playing && !_node->complete; }
     bool IsComplete() const { return _node && _node->complete; }
-    double Elapsed() const { return _node ? _node->elapsed : 0; }   // seconds played, delay included
+    double Elapsed() const { return _node ? _node->elapsed : 0; } // seconds played, delay included
     double Duration() const { return _node ? _node->TotalDuration() : 0; }
     int CompletedLoops() const { return _node ? _node->loopsDone : 0; }
 
@@ -89,7 +97,7 @@ public:
     Tween& SetDelay(double seconds);
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart); // -1: for ever
     Tween& SetIgnoreTimeScale(bool ignore = true);
-    Tween& SetAutoKill(bool autoKill); // false: stays after completing, so it can be rewound
+    Tween& SetAutoKill(bool autoKill);    // false: stays after completing, so it can be rewound
     Tween& SetTarget(const void* target); // for Tweens::Kill(target)
     Tween& OnComplete(std::function<void()> callback);
     Tween& OnStepComplete(std::function<void()> callback);
@@ -132,8 +140,7 @@ private:
 
 namespace detail {
 
-template <typename T>
-class ValueTween final : public TweenNode {
+template <typename T> class ValueTween final : public TweenNode {
 public:
     ValueTween(std::function<T()> getter, std::function<void(T)> setter, T from, T to, bool hasFrom)
         : _getter(std::move(getter)), _setter(std::move(setter)), _from(from), _to(to), _hasFrom(hasFrom) {}

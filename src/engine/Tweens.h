@@ -23,14 +23,16 @@ public:
     // From the getter's value when the tween starts (after its delay) to `end`.
     template <typename T>
     Tween To(std::function<T()> getter, std::function<void(T)> setter, T end, double duration) {
-        return Add(std::make_shared<detail::ValueTween<T>>(std::move(getter), std::move(setter), end, end, false),
+        return Add(
+            std::make_shared<detail::ValueTween<T>>(std::move(getter), std::move(setter), end, end, false),
+            duration);
+    }
+    template <typename T> Tween FromTo(std::function<void(T)> setter, T from, T to, double duration) {
+        return Add(std::make_shared<detail::ValueTween<T>>(nullptr, std::move(setter), from, to, true),
                    duration);
     }
-    template <typename T>
-    Tween FromTo(std::function<void(T)> setter, T from, T to, double duration) {
-        return Add(std::make_shared<detail::ValueTween<T>>(nullptr, std::move(setter), from, to, true), duration);
-    }
-    Tween Fade(std::function<float()> alpha, std::function<void(float)> setAlpha, float end, double duration) {
+    Tween Fade(std::function<float()> alpha, std::function<void(float)> setAlpha, float end,
+               double duration) {
         return To<float>(std::move(alpha), std::move(setAlpha), end, duration);
     }
     template <typename T>

@@ -22,8 +22,8 @@
 #include "net/ApiInterface.h"
 #include "net/ApiReceiptVerifier.h"
 #include "net/BuildSettings.h"
-#include "net/FacebookManager.h"
 #include "net/FCMHelper.h"
+#include "net/FacebookManager.h"
 #include "net/SimulatedGamesSignInService.h"
 #include "net/SimulatedPushSdk.h"
 #include "net/SimulatedSocialSdk.h"
@@ -109,7 +109,8 @@ void GameApp::SingletonInstaller() {
 
     auto analytics = std::make_shared<DevToDevManager>(
         std::make_shared<DevToDevFileSink>(basics->dataFolder / "analytics.jsonl"),
-        DevToDevSettings{config.GetString("/devtodev/application_id", ""), config.GetString("/devtodev/secret", "")});
+        DevToDevSettings{config.GetString("/devtodev/application_id", ""),
+                         config.GetString("/devtodev/secret", "")});
     analytics->Start();
     _container.BindInstance(analytics);
 
@@ -139,13 +140,15 @@ void GameApp::SingletonInstaller() {
     SimulatedSocialSdk::Settings socialSettings;
     if (fast)
         socialSettings.initDelaySeconds = 0;
-    auto facebook = std::make_shared<FacebookManager>(std::make_shared<SimulatedSocialSdk>(timers, socialSettings),
-                                                      [this](double scale) { _loop.SetTimeScale(scale); });
+    auto facebook =
+        std::make_shared<FacebookManager>(std::make_shared<SimulatedSocialSdk>(timers, socialSettings),
+                                          [this](double scale) { _loop.SetTimeScale(scale); });
     _container.BindInstance(facebook);
 
     auto pushSdk = std::make_shared<SimulatedPushSdk>();
     _container.BindInstance(pushSdk);
-    auto fcm = std::make_shared<FCMHelper>(*api, *pushSdk, _loop, [] { PlayerPrefsHelper::SavePushInitialized(); });
+    auto fcm =
+        std::make_shared<FCMHelper>(*api, *pushSdk, _loop, [] { PlayerPrefsHelper::SavePushInitialized(); });
     _container.BindInstance(fcm);
 
     SimulatedAdsSettings adsSettings;
@@ -155,13 +158,16 @@ void GameApp::SingletonInstaller() {
     }
     auto ads = std::make_shared<SimulatedAdsService>(timers, adsSettings);
     _container.BindInstance(ads);
-    auto applovin = std::make_shared<ApplovinManager>(
-        ads, timers,
-        ApplovinSettings{config.GetString("/applovin/sdk_key", ""), config.GetString("/applovin/ad_unit_id", "")});
+    auto applovin =
+        std::make_shared<ApplovinManager>(ads, timers,
+                                          ApplovinSettings{config.GetString("/applovin/sdk_key", ""),
+                                                           config.GetString("/applovin/ad_unit_id", "")});
     _container.BindInstance(applovin);
 
     SimulatedStoreSettings storeSettings;
-    storeSettings.receiptKey = config.GetString("/environments/" + std::string(EnvironmentTypeName(basics->build.environment)) + "/store_receipt_key", "");
+    storeSettings.receiptKey = config.GetString(
+        "/environments/" + std::string(EnvironmentTypeName(basics->build.environment)) + "/store_receipt_key",
+        "");
     if (fast) {
         storeSettings.initializeSeconds = 0;
         storeSettings.purchaseSeconds = 0;
@@ -172,13 +178,15 @@ void GameApp::SingletonInstaller() {
             storeSettings.catalogue[sku] = cents.get<std::int32_t>();
     auto store = std::make_shared<SimulatedStore>(timers, storeSettings);
     _container.BindInstance(store);
-    auto purchaser = std::make_shared<Purchaser>(store, std::make_shared<ApiReceiptVerifier>(*api), facebook, timers);
+    auto purchaser =
+        std::make_shared<Purchaser>(store, std::make_shared<ApiReceiptVerifier>(*api), facebook, timers);
     _container.BindInstance(purchaser);
 
     NotificationManagerSettings notificationSettings;
     notificationSettings.file = basics->dataFolder / "notifications.json";
     auto notifications = std::make_shared<NotificationManager>(timers, notificationSettings);
-    notifications->Initialize({NotificationChannel{"channel_id", "Default Channel", "Generic notifications"}});
+    notifications->Initialize(
+        {NotificationChannel{"channel_id", "Default Channel", "Generic notifications"}});
     _container.BindInstance(notifications);
 
     auto localStorage = std::make_shared<LocalStorageHelper>(
@@ -186,8 +194,8 @@ void GameApp::SingletonInstaller() {
         [deviceInfo] { return deviceInfo->InternetReachability() != NetworkReachability::NotReachable; },
         basics->dataFolder);
     _container.BindInstance(localStorage);
-    auto localSave = std::make_shared<LocalSaveController>(_loop, localStorage, LocalSaveController::PassPhrase(config),
-                                                           basics->dataFolder);
+    auto localSave = std::make_shared<LocalSaveController>(
+        _loop, localStorage, LocalSaveController::PassPhrase(config), basics->dataFolder);
     _container.BindInstance(localSave);
     auto saveManager =
         std::make_shared<SaveManager>(*api, *localSave, _container.Resolve<SettingsSO>()->miners);
@@ -207,15 +215,16 @@ void GameApp::SingletonInstaller() {
     if (!_settings.audio)
         setenv("SDL_AUDIODRIVER", "dummy", 0); // silent, without a device
     std::shared_ptr<IAudioOutput> audioOutput = std::make_shared<SdlAudioOutput>();
-    auto sound = std::make_shared<SoundManager>(
-        _loop, audioOutput, clips,
-        SoundSwitches{[] { return PlayerPrefsHelper::IsSoundEnabled(); }, [] { return PlayerPrefsHelper::IsMusicEnabled(); }});
+    auto sound =
+        std::make_shared<SoundManager>(_loop, audioOutput, clips,
+                                       SoundSwitches{[] { return PlayerPrefsHelper::IsSoundEnabled(); },
+                                                     [] { return PlayerPrefsHelper::IsMusicEnabled(); }});
     sound->Awake();
     _container.BindInstance(sound);
 
     std::vector<std::shared_ptr<IMinerGenerator>> generators(_generators.begin(), _generators.end());
-    auto playerData = std::make_shared<PlayerData>(*api, *saveManager, *fcm, *applovin, generators, *purchaser,
-                                                   *localStorage, *facebook, _loop);
+    auto playerData = std::make_shared<PlayerData>(*api, *saveManager, *fcm, *applovin, generators,
+                                                   *purchaser, *localStorage, *facebook, _loop);
     _container.BindInstance(playerData);
 }
 
@@ -279,19 +288,35 @@ void GameApp::MainScreenInstaller(Scene& scene) {
     playground->Start();
 }
 
-void GameApp::Start() { SceneManager().LoadScene(Scenes::LoadingScene); }
+void GameApp::Start() {
+    SceneManager().LoadScene(Scenes::LoadingScene);
+}
 
 bool GameApp::InMainScene() const {
     auto& manager = const_cast<GameApp*>(this)->SceneManager();
     return manager.IsScene(Scenes::MainScene) && !manager.isSceneLoading && _controller != nullptr;
 }
 
-PlayerData& GameApp::Player() { return *_container.Resolve<PlayerData>(); }
-ApiInterface& GameApp::Api() { return *_container.Resolve<ApiInterface>(); }
-MySceneManager& GameApp::SceneManager() { return *_container.Resolve<MySceneManager>(); }
-Purchaser& GameApp::Store() { return *_container.Resolve<Purchaser>(); }
-SimulatedStore& GameApp::StoreSimulator() { return *_container.Resolve<SimulatedStore>(); }
-SimulatedAdsService& GameApp::AdsSimulator() { return *_container.Resolve<SimulatedAdsService>(); }
-NotificationManager& GameApp::Notifications() { return *_container.Resolve<NotificationManager>(); }
+PlayerData& GameApp::Player() {
+    return *_container.Resolve<PlayerData>();
+}
+ApiInterface& GameApp::Api() {
+    return *_container.Resolve<ApiInterface>();
+}
+MySceneManager& GameApp::SceneManager() {
+    return *_container.Resolve<MySceneManager>();
+}
+Purchaser& GameApp::Store() {
+    return *_container.Resolve<Purchaser>();
+}
+SimulatedStore& GameApp::StoreSimulator() {
+    return *_container.Resolve<SimulatedStore>();
+}
+SimulatedAdsService& GameApp::AdsSimulator() {
+    return *_container.Resolve<SimulatedAdsService>();
+}
+NotificationManager& GameApp::Notifications() {
+    return *_container.Resolve<NotificationManager>();
+}
 
 } // namespace idlerig

@@ -39,13 +39,13 @@ class SimulatedStore;
 class SimulatedGamesSignInService;
 
 struct GameAppSettings {
-    std::filesystem::path configFile;        // empty: AppConfig::FindPath()
-    std::filesystem::path dataFolder;        // empty: AppPaths::DataFolder()
-    std::optional<std::string> baseAddress;  // replaces the environment's game-server and price hosts
-    bool fastSimulators = false;             // outside services answer at once (tests, fast-forward)
+    std::filesystem::path configFile;       // empty: AppConfig::FindPath()
+    std::filesystem::path dataFolder;       // empty: AppPaths::DataFolder()
+    std::optional<std::string> baseAddress; // replaces the environment's game-server and price hosts
+    bool fastSimulators = false;            // outside services answer at once (tests, fast-forward)
     double connectTimeoutSeconds = 5;
     double totalTimeoutSeconds = 20;
-    bool audio = false;                      // open an audio device
+    bool audio = false;                        // open an audio device
     std::shared_ptr<IHttpTransport> transport; // none: libcurl (tests hand in a scripted one)
 };
 

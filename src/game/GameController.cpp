@@ -47,10 +47,13 @@ void GameController::Start() {
         _needSave.Set(false);
     });
     _playerData.FetchExchangeRate();
-    _subscriptions += _loop.GetTimers().Interval(RateRefreshSeconds, [this] { _playerData.FetchExchangeRate(); });
+    _subscriptions +=
+        _loop.GetTimers().Interval(RateRefreshSeconds, [this] { _playerData.FetchExchangeRate(); });
 
     _subscriptions += _minerManager.onBoosterAppliedSubject().Subscribe(
-        [this](const std::shared_ptr<FiniteBooster>& booster) { _notificationManager.OnBoosterApplied(booster); });
+        [this](const std::shared_ptr<FiniteBooster>& booster) {
+            _notificationManager.OnBoosterApplied(booster);
+        });
     _notificationManager.DismissAll();
 
     if (!PlayerPrefsHelper::IsTutorFinished()) {
@@ -66,7 +69,8 @@ void GameController::Start() {
     }
 
     _subscriptions += _playerData.AutoBotBuyAvailable().Subscribe([this](const bool& available) {
-        if (available && !PlayerPrefsHelper::IsTutorFinished() && CurrentStateName() == "default" && !_inTutorial) {
+        if (available && !PlayerPrefsHelper::IsTutorFinished() && CurrentStateName() == "default" &&
+            !_inTutorial) {
             _inTutorial = true;
             RunBotTutorial();
         }
@@ -74,9 +78,9 @@ void GameController::Start() {
 
     _subscriptions += _apiInterface.internetConnectionStatus().Subscribe([this](const bool& connected) {
         if (!connected) {
-            _screens.navigation->ShowNoInternetPopup("No Internet Connection",
-                                                     "You don't have the internet connection or it is too low.",
-                                                     "RECONNECT", [this] { _playerData.TryToGetMe(); });
+            _screens.navigation->ShowNoInternetPopup(
+                "No Internet Connection", "You don't have the internet connection or it is too low.",
+                "RECONNECT", [this] { _playerData.TryToGetMe(); });
         } else if (_screens.navigation->IsNoInternetPopupShowing()) {
             _screens.navigation->ForceCloseNoInternetPopup();
         }
@@ -87,7 +91,8 @@ void GameController::Start() {
 
     _subscriptions += _playerData.IsDataReady().Subscribe([this](const bool& ready) {
         if (ready && _playerData.CheckIsWrongState()) {
-            _playerData.SwitchToState("default", [this] { _mySceneManager.LoadScene(Scenes::LoadingScene, true); });
+            _playerData.SwitchToState("default",
+                                      [this] { _mySceneManager.LoadScene(Scenes::LoadingScene, true); });
         }
     });
 
@@ -133,7 +138,9 @@ void GameController::OnDeveloperResetKey() {
     _mySceneManager.LoadScene(Scenes::NextPlayground, true);
 }
 
-void GameController::Save() { _playerData.SaveCurrentData(_minerManager.GetMinersStateInfo()); }
+void GameController::Save() {
+    _playerData.SaveCurrentData(_minerManager.GetMinersStateInfo());
+}
 
 void GameController::ForceSaveData() {
     if (_timeBetweenSave > DeferredSaveSeconds) {
@@ -158,7 +165,9 @@ void GameController::Resume() {
     _notificationManager.DismissAll();
 }
 
-void GameController::Quit() { Save(); }
+void GameController::Quit() {
+    Save();
+}
 
 void GameController::TryGetOfflineEarningsForCurrentState() {
     const std::int64_t lastSaveTime = _playerData.GetLastSaveTime();
@@ -169,7 +178,9 @@ void GameController::TryGetOfflineEarningsForCurrentState() {
         _screens.playground->CalculateOfflineEarnings(timeToSkip, lastSaveTime);
 }
 
-void GameController::PlayBtcParticle(float x, float y) { _screens.playground->PlayBtcParticle(x, y); }
+void GameController::PlayBtcParticle(float x, float y) {
+    _screens.playground->PlayBtcParticle(x, y);
+}
 
 Routine GameController::ShowRewardPopupAndClaim() {
     co_await NextFrame();

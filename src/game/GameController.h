@@ -31,13 +31,14 @@ public:
     static constexpr double PeriodicSaveSeconds = 60.0;
     static constexpr double RateRefreshSeconds = 300.0;
 
-    GameController(MainLoop& loop, PlayerData& playerData, IMinerManager& minerManager, MySceneManager& sceneManager,
-                   GameNotifications& notifications, ApiInterface& apiInterface, GameScreens screens);
+    GameController(MainLoop& loop, PlayerData& playerData, IMinerManager& minerManager,
+                   MySceneManager& sceneManager, GameNotifications& notifications, ApiInterface& apiInterface,
+                   GameScreens screens);
     GameController(const GameController&) = delete;
     GameController& operator=(const GameController&) = delete;
     ~GameController();
 
-    void Start();                 // the start-up steps, in order
+    void Start();                  // the start-up steps, in order
     void Update(double deltaTime); // every frame
     void ForceSaveData();
     void TryGetOfflineEarningsForCurrentState();

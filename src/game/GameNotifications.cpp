@@ -27,7 +27,8 @@ void GameNotifications::OnBoosterApplied(const std::shared_ptr<FiniteBooster>& b
         return;
     if (_serverNow() - booster->startTime > BoosterFreshnessSeconds)
         return; // re-applied from the server's list at start-up, not just started
-    const auto finish = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(booster->startTime + booster->duration));
+    const auto finish = std::chrono::system_clock::from_time_t(
+        static_cast<std::time_t>(booster->startTime + booster->duration));
 
     bool laterAnnounced = false;
     std::vector<std::int32_t> collected;
@@ -57,6 +58,8 @@ void GameNotifications::OnBoosterApplied(const std::shared_ptr<FiniteBooster>& b
         entry->Reschedule = true;
 }
 
-void GameNotifications::DismissAll() { _manager.DismissAllNotifications(); }
+void GameNotifications::DismissAll() {
+    _manager.DismissAllNotifications();
+}
 
 } // namespace idlerig

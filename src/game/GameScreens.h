@@ -63,8 +63,8 @@ public:
 class IGameNavigation {
 public:
     virtual ~IGameNavigation() = default;
-    virtual void ShowNoInternetPopup(const std::string& title, const std::string& text, const std::string& button,
-                                     DoneCallback onButton) = 0;
+    virtual void ShowNoInternetPopup(const std::string& title, const std::string& text,
+                                     const std::string& button, DoneCallback onButton) = 0;
     virtual bool IsNoInternetPopupShowing() const = 0;
     virtual void ForceCloseNoInternetPopup() = 0;
     virtual bool IsStackContainsReward() const = 0;

@@ -15,8 +15,8 @@ namespace idlerig {
 HeadlessPlayground::HeadlessPlayground(MainLoop& loop, PlayerData& playerData, IMinerManager& minerManager,
                                        std::vector<std::shared_ptr<IMinerGenerator>> generators,
                                        ApiInterface& apiInterface)
-    : _loop(loop), _playerData(playerData), _minerManager(minerManager), _minerGenerators(std::move(generators)),
-      _apiInterface(apiInterface) {}
+    : _loop(loop), _playerData(playerData), _minerManager(minerManager),
+      _minerGenerators(std::move(generators)), _apiInterface(apiInterface) {}
 
 void HeadlessPlayground::Start() {
     _subscriptions += _minerManager.GetOfflineMinedResult().Subscribe(

@@ -10,20 +10,23 @@
 
 namespace idlerig {
 
-LoadingScreenPresenter::LoadingScreenPresenter(MainLoop& loop, ILoadingScreenView& view) : _loop(loop), _view(view) {}
+LoadingScreenPresenter::LoadingScreenPresenter(MainLoop& loop, ILoadingScreenView& view)
+    : _loop(loop), _view(view) {}
 
 void LoadingScreenPresenter::Construct(PlayerData& playerData, MySceneManager& sceneManager) {
     _playerData = &playerData;
     _sceneManager = &sceneManager;
-    _subscriptions += playerData.needShowNoInternetPopup.Subscribe([this](const std::function<void()>& retry) {
-        if (retry)
-            ShowNoInternetPopup(retry);
-        else
-            HideNoInternetPopup();
-    });
+    _subscriptions +=
+        playerData.needShowNoInternetPopup.Subscribe([this](const std::function<void()>& retry) {
+            if (retry)
+                ShowNoInternetPopup(retry);
+            else
+                HideNoInternetPopup();
+        });
     _subscriptions += playerData.needForceUpdatePopup.Subscribe(
         [this](const std::string& url) { _view.ShowForceUpdatePopup(url); });
-    _subscriptions += playerData.needNoAccessPopup.Subscribe([this](const bool&) { _view.ShowNoAccessPopup(); });
+    _subscriptions +=
+        playerData.needNoAccessPopup.Subscribe([this](const bool&) { _view.ShowNoAccessPopup(); });
 }
 
 void LoadingScreenPresenter::Start() {

@@ -20,7 +20,9 @@ struct FiniteBooster {
     std::string boosterType;
 
     // Seconds until the end; negative once it has ended.
-    std::int64_t TimeBeforeFinish(std::int64_t currentTime) const { return startTime + duration - currentTime; }
+    std::int64_t TimeBeforeFinish(std::int64_t currentTime) const {
+        return startTime + duration - currentTime;
+    }
     // The end as local calendar time.
     std::tm finishTime() const;
     // Orders by end time: 0 for this very booster, else the difference of the ends in 32-bit

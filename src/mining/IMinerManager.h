@@ -25,8 +25,8 @@ public:
 
     virtual ~IMinerManager() = default;
 
-    virtual void MineAll(float deltaTime) = 0;                          // seconds of this frame
-    virtual void ActivateSelected(MinerType type) = 0;                  // does nothing
+    virtual void MineAll(float deltaTime) = 0;         // seconds of this frame
+    virtual void ActivateSelected(MinerType type) = 0; // does nothing
     // Credits skipTime seconds of mining at once: pushes the total on GetSkipMinedResult, hands it
     // to rewardClaim (which only presents it) and starts the warp's cooldown countdown.
     virtual void SkipAll(std::shared_ptr<WarpTimeEffect> warpTimeEffect, RewardClaim rewardClaim) = 0;
@@ -34,7 +34,7 @@ public:
     // Every line's save record in line order. The same list object each time, refilled: do not
     // hold on to it across calls.
     virtual const std::vector<std::shared_ptr<MinerSaveInfo>>& GetMinersStateInfo() = 0;
-    virtual void FakeAutoMining(bool fakeAutoMining) = 0;               // bots on/off for owned lines
+    virtual void FakeAutoMining(bool fakeAutoMining) = 0; // bots on/off for owned lines
     virtual void ApplyFiniteBooster(std::shared_ptr<FiniteBooster> booster) = 0; // once per id
     // Mines secondsToSkip seconds that began at server time lastSaveTime, cut at the ends of the
     // running boosters; pushes the total once on GetOfflineMinedResult.
@@ -44,13 +44,14 @@ public:
     // What a warp of deltaTime seconds is shown to yield: bot lines' BTC per second × seconds.
     virtual LargeNumber ForecastSkipMining(float deltaTime) const = 0;
     virtual const EventStream<std::shared_ptr<FiniteBooster>>& onBoosterAppliedSubject() const = 0;
-    virtual const EventStream<std::int32_t>& GetCooldownFinished() const = 0;        // countdown ids
-    virtual const EventStream<std::shared_ptr<TimeLeftInfo>>& GetCooldownProcessing() const = 0; // every frame
+    virtual const EventStream<std::int32_t>& GetCooldownFinished() const = 0; // countdown ids
+    virtual const EventStream<std::shared_ptr<TimeLeftInfo>>&
+    GetCooldownProcessing() const = 0; // every frame
     virtual void StartWarpCooldown(std::shared_ptr<WarpTimeEffect> warpTimeEffect) = 0;
     virtual void ResetGenerators() = 0;
     virtual void EnableInvestors(bool enable) = 0;
     virtual void AddAddNewExternalAPSCoef(std::int32_t id, double coef) = 0; // on every line
-    virtual void RemoveExternalBooster(std::int32_t key) = 0;               // on every line
+    virtual void RemoveExternalBooster(std::int32_t key) = 0;                // on every line
 };
 
 } // namespace idlerig

@@ -9,13 +9,11 @@
 
 namespace idlerig {
 
-MinerGenerator::MinerGenerator(MinerSettings minerSettings, std::shared_ptr<const CoreProtoSettings> protoSettings)
-    : _minerSettings(std::move(minerSettings)),
-      _minerType(_minerSettings.name),
-      _protoSettings(std::move(protoSettings)),
-      rigBaseCost(_minerSettings.rigBaseCost),
-      rigCostMultiplier(_minerSettings.rigCostMultiplier),
-      _currentState(std::make_shared<MinerSaveInfo>()) {
+MinerGenerator::MinerGenerator(MinerSettings minerSettings,
+                               std::shared_ptr<const CoreProtoSettings> protoSettings)
+    : _minerSettings(std::move(minerSettings)), _minerType(_minerSettings.name),
+      _protoSettings(std::move(protoSettings)), rigBaseCost(_minerSettings.rigBaseCost),
+      rigCostMultiplier(_minerSettings.rigCostMultiplier), _currentState(std::make_shared<MinerSaveInfo>()) {
     if (_protoSettings)
         upgradeCoef = LargeNumber(_protoSettings->upgradeBaseNumber);
     CalculateAPS();
@@ -53,7 +51,8 @@ void MinerGenerator::CalculateAPS() {
     if (_enableInvestor)
         LargeNumber::MulDoubleNonAlloc(APS, _prestige, _protoSettings->prestigeCoef);
     LargeNumber::AddNonAlloc(APS, APS, oneLN);
-    LargeNumber::PowerNonAlloc(upgradeCoef, LargeNumber(_protoSettings->upgradeBaseNumber), upgradeLevel.Value());
+    LargeNumber::PowerNonAlloc(upgradeCoef, LargeNumber(_protoSettings->upgradeBaseNumber),
+                               upgradeLevel.Value());
     LargeNumber::MulNonAlloc(APS, {APS, upgradeCoef});
     PPP.Set(APS * revenue);
     LargeNumber::MulDoubleNonAlloc(APS, PPP.Value(), frequency);
@@ -188,7 +187,9 @@ void MinerGenerator::Activate() {
     _currentState->started_at = ServerTime::UtcNowTotalSeconds;
 }
 
-void MinerGenerator::Deactivate() { _isActiveMiner.Set(false); }
+void MinerGenerator::Deactivate() {
+    _isActiveMiner.Set(false);
+}
 
 void MinerGenerator::SetAutomaticMiner(bool enable) {
     isAutomaticMiner = enable;

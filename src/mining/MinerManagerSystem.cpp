@@ -14,8 +14,10 @@ constexpr double kMilestonePeriodCoef = 0.5;
 } // namespace
 
 MinerManagerSystem::MinerManagerSystem(std::shared_ptr<const CoreProtoSettings> coreProtoSettings,
-                                       std::vector<std::shared_ptr<MinerGenerator>> generators, MainLoop& loop)
-    : _generators(std::move(generators)), _coreProtoSettings(std::move(coreProtoSettings)), _countdowns(loop) {
+                                       std::vector<std::shared_ptr<MinerGenerator>> generators,
+                                       MainLoop& loop)
+    : _generators(std::move(generators)), _coreProtoSettings(std::move(coreProtoSettings)),
+      _countdowns(loop) {
     minerStateInfos.reserve(_generators.size());
     _expiryTimer = loop.GetTimers().Interval(kExpiryCheckSeconds, [this] { CheckBoosterForCompletion(); });
     _subscriptions += offlineOnMined.Subscribe([this](const LargeNumber& amount) {
@@ -25,7 +27,8 @@ MinerManagerSystem::MinerManagerSystem(std::shared_ptr<const CoreProtoSettings> 
         LargeNumber::AddNonAlloc(minedOnSkipResult, minedOnSkipResult, amount);
     });
     for (const auto& generator : _generators)
-        _subscriptions += generator->GetMinerCount().Subscribe([this](std::int32_t) { CheckMilestonePeriodDenomination(); });
+        _subscriptions += generator->GetMinerCount().Subscribe(
+            [this](std::int32_t) { CheckMilestonePeriodDenomination(); });
 }
 
 MinerManagerSystem::~MinerManagerSystem() = default;
@@ -127,8 +130,8 @@ void MinerManagerSystem::CheckBoosterForCompletion() {
 }
 
 template <typename Step, typename Done>
-void MinerManagerSystem::SimulateMining(std::int64_t secondsToSkip, std::int64_t simulatedTimeStart, Step step,
-                                        Done done) {
+void MinerManagerSystem::SimulateMining(std::int64_t secondsToSkip, std::int64_t simulatedTimeStart,
+                                        Step step, Done done) {
     _boostersByEnd.clear();
     for (const auto& [id, booster] : currentActiveFiniteBoosters)
         _boostersByEnd.push_back(booster);

@@ -35,7 +35,9 @@ public:
     void FakeAutoMining(bool fakeAutoMining) override;
     void ApplyFiniteBooster(std::shared_ptr<FiniteBooster> booster) override;
     void MineIdleEarnings(std::int64_t secondsToSkip, std::int64_t lastSaveTime) override;
-    const EventStream<LargeNumber>& GetOfflineMinedResult() const override { return offlineMinedResultSubject; }
+    const EventStream<LargeNumber>& GetOfflineMinedResult() const override {
+        return offlineMinedResultSubject;
+    }
     const EventStream<LargeNumber>& GetSkipMinedResult() const override { return skipMinedResultSubject; }
     LargeNumber ForecastSkipMining(float deltaTime) const override;
     const EventStream<std::shared_ptr<FiniteBooster>>& onBoosterAppliedSubject() const override {
@@ -83,8 +85,8 @@ private:
     EventStream<std::int32_t> cooldownFinishedSubject;
     EventStream<std::shared_ptr<TimeLeftInfo>> cooldownProcessingSubject;
 
-    std::vector<std::int32_t> _expiredBoosterIds;                   // reused by every expiry tick
-    std::vector<std::shared_ptr<FiniteBooster>> _boostersByEnd;     // reused by every simulation
+    std::vector<std::int32_t> _expiredBoosterIds;               // reused by every expiry tick
+    std::vector<std::shared_ptr<FiniteBooster>> _boostersByEnd; // reused by every simulation
     CompositeSubscription _subscriptions;
     Subscription _expiryTimer;
     RoutineRunner _countdowns; // last: its routines end before the streams they push to

@@ -13,15 +13,15 @@
 namespace idlerig {
 
 struct MinerSaveInfo {
-    std::string miner_type;      // MinerType name, e.g. "Bitcoin_Cash"
-    bool is_active = false;      // the line is owned
-    std::int32_t rig_count = 0;  // rigs
-    std::int32_t level = 0;      // upgrade level
-    bool is_auto = false;        // the line has its bot
-    std::int32_t started_at = 0; // server seconds when the running period started; 0 = not running
-    std::int32_t position = 0;   // index of the line, set on upload
+    std::string miner_type;        // MinerType name, e.g. "Bitcoin_Cash"
+    bool is_active = false;        // the line is owned
+    std::int32_t rig_count = 0;    // rigs
+    std::int32_t level = 0;        // upgrade level
+    bool is_auto = false;          // the line has its bot
+    std::int32_t started_at = 0;   // server seconds when the running period started; 0 = not running
+    std::int32_t position = 0;     // index of the line, set on upload
     std::int64_t lastSaveTime = 0; // server seconds of the save holding this record
-    LargeNumber prestige;        // investors applied to the line (not written to the save file)
+    LargeNumber prestige;          // investors applied to the line (not written to the save file)
 
     // The line named by miner_type; the display form with spaces ("Bitcoin Cash") is accepted.
     // None when the text names no line.

@@ -25,8 +25,8 @@ enum class MinerType : std::int32_t {
 };
 
 inline constexpr std::array<MinerType, 10> AllMinerTypes{
-    MinerType::Junkcoin, MinerType::NEM,      MinerType::Komodo,   MinerType::Neo,          MinerType::Litecoin,
-    MinerType::Monero,   MinerType::Dash,     MinerType::Ethereum, MinerType::Bitcoin_Cash, MinerType::Bitcoin,
+    MinerType::Junkcoin, MinerType::NEM,  MinerType::Komodo,   MinerType::Neo,          MinerType::Litecoin,
+    MinerType::Monero,   MinerType::Dash, MinerType::Ethereum, MinerType::Bitcoin_Cash, MinerType::Bitcoin,
 };
 
 std::string_view MinerTypeName(MinerType type);   // "Bitcoin_Cash"
@@ -44,7 +44,7 @@ enum class MinerCountMilestones : std::int32_t {
 };
 
 inline constexpr std::array<MinerCountMilestones, 5> AllMinerCountMilestones{
-    MinerCountMilestones::TwentyFive, MinerCountMilestones::Fifty, MinerCountMilestones::Hundred,
+    MinerCountMilestones::TwentyFive, MinerCountMilestones::Fifty,       MinerCountMilestones::Hundred,
     MinerCountMilestones::TwoHundred, MinerCountMilestones::FourHundred,
 };
 

@@ -107,8 +107,8 @@ SettingsSO SettingsSO::Parse(std::string_view jsonText, std::string_view source)
     if (!miners.is_array())
         reader.Fail("miners", "must be a list");
     if (miners.size() != AllMinerTypes.size())
-        reader.Fail("miners", "must hold " + std::to_string(AllMinerTypes.size()) + " lines, one per currency (holds " +
-                                  std::to_string(miners.size()) + ")");
+        reader.Fail("miners", "must hold " + std::to_string(AllMinerTypes.size()) +
+                                  " lines, one per currency (holds " + std::to_string(miners.size()) + ")");
 
     std::array<bool, AllMinerTypes.size()> seen{};
     for (std::size_t i = 0; i < miners.size(); ++i) {

@@ -23,9 +23,9 @@ public:
 
 struct SettingsSO {
     struct CoreProtoSettings {
-        std::int32_t initialAmount = 0;  // designer value, not read by the game
-        double prestigeCoef = 0.0;       // profit factor added per investor
-        double upgradeBaseNumber = 1.0;  // profit multiplier per upgrade level (> 0)
+        std::int32_t initialAmount = 0; // designer value, not read by the game
+        double prestigeCoef = 0.0;      // profit factor added per investor
+        double upgradeBaseNumber = 1.0; // profit multiplier per upgrade level (> 0)
     };
 
     struct MinerSettings {

@@ -20,10 +20,14 @@ std::string_view ForLog(const std::string& body) {
     return std::string_view(body).substr(0, kLoggedBodyLimit);
 }
 
-bool IsSuccessStatus(long status) { return (status >= 200 && status <= 299) || status == 304; }
+bool IsSuccessStatus(long status) {
+    return (status >= 200 && status <= 299) || status == 304;
+}
 
 // A path segment taken from a caller's text, so it cannot change the address's shape.
-std::string PathSegment(const std::string& text) { return HttpRequest::UrlEncode(text); }
+std::string PathSegment(const std::string& text) {
+    return HttpRequest::UrlEncode(text);
+}
 
 } // namespace
 
@@ -38,10 +42,14 @@ bool IsBlankBody(const std::string& body) {
 
 std::string_view SocialTypeName(SocialType type) {
     switch (type) {
-    case SocialType::none: return "none";
-    case SocialType::android: return "android";
-    case SocialType::ios: return "ios";
-    case SocialType::editor: return "editor";
+    case SocialType::none:
+        return "none";
+    case SocialType::android:
+        return "android";
+    case SocialType::ios:
+        return "ios";
+    case SocialType::editor:
+        return "editor";
     }
     return "none";
 }
@@ -53,7 +61,8 @@ struct ApiInterface::PendingRequest {
     ErrorCallback onFailure;
 };
 
-ApiInterface::ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSignInService& gamesSignIn, Settings settings)
+ApiInterface::ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSignInService& gamesSignIn,
+                           Settings settings)
     : _transport(transport), _gamesSignIn(gamesSignIn), _settings(std::move(settings)),
       _mainUrl(_settings.environment.CrudEndpoint()), _routines(loop) {
     Log::AddSecret(_settings.environment.client_secret);
@@ -61,7 +70,9 @@ ApiInterface::ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSign
         _settings.playerToken = &PlayerPrefsHelper::GetPlayersToken;
 }
 
-ApiInterface::~ApiInterface() { *_alive = false; }
+ApiInterface::~ApiInterface() {
+    *_alive = false;
+}
 
 void ApiInterface::Start() {
     if (_started)
@@ -75,8 +86,8 @@ bool ApiInterface::IsHistoryRequest(const std::string& url) const {
     return url.find(_settings.environment.HistoryPriceUrl()) != std::string::npos;
 }
 
-HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form form, bool isAuthorized, bool track,
-                                     ReplyReader reader, ErrorCallback onFailure) {
+HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form form, bool isAuthorized,
+                                     bool track, ReplyReader reader, ErrorCallback onFailure) {
     HttpRequest request;
     request.method = method;
     request.url = call;
@@ -94,7 +105,8 @@ HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form f
         request.body = form.Encode();
     }
 
-    auto pending = std::make_shared<PendingRequest>(PendingRequest{std::move(call), track, std::move(reader), std::move(onFailure)});
+    auto pending = std::make_shared<PendingRequest>(
+        PendingRequest{std::move(call), track, std::move(reader), std::move(onFailure)});
     std::weak_ptr<bool> alive = _alive;
     return _transport.Send(std::move(request), [this, alive, pending](const HttpResult& result) {
         if (alive.expired())
@@ -108,9 +120,9 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
     switch (result.state) {
     case HttpEndState::Finished: {
         if (request.track)
-            DevToDevManager::SetEventWithParams(DevToDevKeys::server_resp,
-                                                {{DevToDevKeys::api_www, request.url},
-                                                 {DevToDevKeys::code, std::to_string(result.status)}});
+            DevToDevManager::SetEventWithParams(
+                DevToDevKeys::server_resp,
+                {{DevToDevKeys::api_www, request.url}, {DevToDevKeys::code, std::to_string(result.status)}});
         if (IsSuccessStatus(result.status)) {
             std::function<void()> deliver;
             if (IsHistoryRequest(request.url)) {
@@ -134,8 +146,9 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
             _internetConnectionStatus.SetAndForceNotify(true);
             return;
         }
-        Log::Warning("Request finished Successfully, but the server sent an error. Status Code: {}-{} Message: {}",
-                     result.status, result.statusText, ForLog(result.body));
+        Log::Warning(
+            "Request finished Successfully, but the server sent an error. Status Code: {}-{} Message: {}",
+            result.status, result.statusText, ForLog(result.body));
         Log::Error("ERROR {}", request.url);
         ErrorData error;
         error.errorCode = result.status;
@@ -155,7 +168,8 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
         Log::Error("Request Finished with Error! {}", result.error.empty() ? "No Exception" : result.error);
         DevToDevManager::SetEventWithParams(
             DevToDevKeys::server_error,
-            {{DevToDevKeys::message, result.error.empty() ? std::string("No message exception") : result.error}});
+            {{DevToDevKeys::message,
+              result.error.empty() ? std::string("No message exception") : result.error}});
         return;
     case HttpEndState::Aborted:
         Log::Warning("Request Aborted!");
@@ -179,7 +193,8 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
 void ApiInterface::TryToSignIn(FacebookManager& facebookManager, SuccessCallback<SignInResponse> onSuccess,
                                ErrorCallback onFailure) {
     facebookManager.Initialize();
-    _deviceUniqueIdentifier = _settings.deviceUniqueIdentifier ? _settings.deviceUniqueIdentifier() : std::string();
+    _deviceUniqueIdentifier =
+        _settings.deviceUniqueIdentifier ? _settings.deviceUniqueIdentifier() : std::string();
     TryToSignWithSocial(_deviceUniqueIdentifier, std::move(onSuccess), std::move(onFailure));
 }
 
@@ -225,14 +240,15 @@ void ApiInterface::SignIn(SuccessCallback<SignInResponse> onSuccess, ErrorCallba
         form.AddField("platform", std::string(GlobalConstant::platform));
     }
     // The token is masked in the log before anyone can see the reply.
-    SuccessCallback<SignInResponse> masked = [onSuccess = std::move(onSuccess)](std::shared_ptr<SignInResponse> reply) {
-        if (reply && !reply->access_token.empty())
-            Log::AddSecret(reply->access_token);
-        if (onSuccess)
-            onSuccess(std::move(reply));
-    };
-    Post<SignInResponse>(_mainUrl + "/users/sign_in", std::move(form), std::move(masked), std::move(onFailure), false,
-                         false);
+    SuccessCallback<SignInResponse> masked =
+        [onSuccess = std::move(onSuccess)](std::shared_ptr<SignInResponse> reply) {
+            if (reply && !reply->access_token.empty())
+                Log::AddSecret(reply->access_token);
+            if (onSuccess)
+                onSuccess(std::move(reply));
+        };
+    Post<SignInResponse>(_mainUrl + "/users/sign_in", std::move(form), std::move(masked),
+                         std::move(onFailure), false, false);
 }
 
 // --- game-server operations ---
@@ -242,7 +258,8 @@ std::string ApiInterface::StateUrl(const std::string& stateName) const {
 }
 
 void ApiInterface::GetServerTime(SuccessCallback<ServerTimeResponse> onSuccess, ErrorCallback onFailure) {
-    Get<ServerTimeResponse>(_mainUrl + "/users/server_time", std::move(onSuccess), std::move(onFailure), false);
+    Get<ServerTimeResponse>(_mainUrl + "/users/server_time", std::move(onSuccess), std::move(onFailure),
+                            false);
 }
 
 void ApiInterface::GetMe(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure) {
@@ -254,10 +271,13 @@ void ApiInterface::GetPlayerEventState(const std::string& eventId,
                                        ISaveServer::FailureCallback onFailure) {
     auto url = StateUrl(eventId);
     Log::Info("STATE URL: {}", url);
-    Get<PlayerSaveInfo>(std::move(url), std::move(onSuccess), [onFailure = std::move(onFailure)](const ErrorData& error) {
-        if (onFailure)
-            onFailure(error.ToString());
-    }, true);
+    Get<PlayerSaveInfo>(
+        std::move(url), std::move(onSuccess),
+        [onFailure = std::move(onFailure)](const ErrorData& error) {
+            if (onFailure)
+                onFailure(error.ToString());
+        },
+        true);
 }
 
 void ApiInterface::SavePlayersState(std::shared_ptr<const PlayerSaveInfo> saveInfo,
@@ -265,15 +285,16 @@ void ApiInterface::SavePlayersState(std::shared_ptr<const PlayerSaveInfo> saveIn
                                     ISaveServer::FailureCallback onFailure) {
     if (!saveInfo)
         return;
-    Put<std::string>(StateUrl(saveInfo->CurrentStateName()), MakeStateForm(*saveInfo),
-                     [onSuccess = std::move(onSuccess)](std::shared_ptr<std::string> reply) {
-                         if (onSuccess)
-                             onSuccess(reply ? *reply : std::string());
-                     },
-                     [onFailure = std::move(onFailure)](const ErrorData& error) {
-                         if (onFailure)
-                             onFailure(error.ToString());
-                     });
+    Put<std::string>(
+        StateUrl(saveInfo->CurrentStateName()), MakeStateForm(*saveInfo),
+        [onSuccess = std::move(onSuccess)](std::shared_ptr<std::string> reply) {
+            if (onSuccess)
+                onSuccess(reply ? *reply : std::string());
+        },
+        [onFailure = std::move(onFailure)](const ErrorData& error) {
+            if (onFailure)
+                onFailure(error.ToString());
+        });
 }
 
 void ApiInterface::GetMarket(SuccessCallback<MarketResponse> onSuccess, ErrorCallback onFailure) {
@@ -281,22 +302,23 @@ void ApiInterface::GetMarket(SuccessCallback<MarketResponse> onSuccess, ErrorCal
                         std::move(onFailure), true);
 }
 
-void ApiInterface::BuyProduct(const std::string& sku, const std::string& receipt, SuccessCallback<UserResponse> onSuccess,
-                              ErrorCallback onFailure) {
+void ApiInterface::BuyProduct(const std::string& sku, const std::string& receipt,
+                              SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure) {
     Post<UserResponse>(_mainUrl + "/market/" + std::string(GlobalConstant::platform) + "/buy_product",
-                       Form{{"sku", sku}, {"receipt", receipt}}, std::move(onSuccess), std::move(onFailure), true, false);
+                       Form{{"sku", sku}, {"receipt", receipt}}, std::move(onSuccess), std::move(onFailure),
+                       true, false);
 }
 
 void ApiInterface::BuyBooster(std::int32_t id, SuccessCallback<AvailableBoosterResponse> onSuccess,
                               ErrorCallback onFailure) {
-    Post<AvailableBoosterResponse>(_mainUrl + "/market/buy_booster/" + std::to_string(id), {}, std::move(onSuccess),
-                                   std::move(onFailure), true, false);
+    Post<AvailableBoosterResponse>(_mainUrl + "/market/buy_booster/" + std::to_string(id), {},
+                                   std::move(onSuccess), std::move(onFailure), true, false);
 }
 
 void ApiInterface::UseBooster(std::int32_t id, SuccessCallback<AvailableBoosterResponse> onSuccess,
                               ErrorCallback onFailure) {
-    Post<AvailableBoosterResponse>(_mainUrl + "/users/use_booster/" + std::to_string(id), {}, std::move(onSuccess),
-                                   std::move(onFailure), true, false);
+    Post<AvailableBoosterResponse>(_mainUrl + "/users/use_booster/" + std::to_string(id), {},
+                                   std::move(onSuccess), std::move(onFailure), true, false);
 }
 
 void ApiInterface::UseAdsBooster(BoosterType boosterType, SuccessCallback<AvailableBoosterResponse> onSuccess,
@@ -308,12 +330,14 @@ void ApiInterface::UseAdsBooster(BoosterType boosterType, SuccessCallback<Availa
 
 void ApiInterface::UseClickBooster(const std::string& gameType, const std::string& startDateTime,
                                    SuccessCallback<std::string> onSuccess, ErrorCallback onFailure) {
-    Post<std::string>(_mainUrl + "/users/click_booster_cooldown", Form{{"game_type", gameType}, {"start", startDateTime}},
-                      std::move(onSuccess), std::move(onFailure), true, false);
+    Post<std::string>(_mainUrl + "/users/click_booster_cooldown",
+                      Form{{"game_type", gameType}, {"start", startDateTime}}, std::move(onSuccess),
+                      std::move(onFailure), true, false);
 }
 
 void ApiInterface::JoinCurrentEvent(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure) {
-    Post<UserResponse>(_mainUrl + "/events/join", {}, std::move(onSuccess), std::move(onFailure), true, false);
+    Post<UserResponse>(_mainUrl + "/events/join", {}, std::move(onSuccess), std::move(onFailure), true,
+                       false);
 }
 
 void ApiInterface::SwitchState(const std::string& eventId, SuccessCallback<UserResponse> onSuccess,
@@ -323,11 +347,13 @@ void ApiInterface::SwitchState(const std::string& eventId, SuccessCallback<UserR
 }
 
 void ApiInterface::ClaimCurrentEvent(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure) {
-    Post<UserResponse>(_mainUrl + "/events/claim_reward", {}, std::move(onSuccess), std::move(onFailure), true, false);
+    Post<UserResponse>(_mainUrl + "/events/claim_reward", {}, std::move(onSuccess), std::move(onFailure),
+                       true, false);
 }
 
 void ApiInterface::GetLeaderboard(SuccessCallback<LeaderboardResponse> onSuccess, ErrorCallback onFailure) {
-    Get<LeaderboardResponse>(_mainUrl + "/events/leaderboards", std::move(onSuccess), std::move(onFailure), true);
+    Get<LeaderboardResponse>(_mainUrl + "/events/leaderboards", std::move(onSuccess), std::move(onFailure),
+                             true);
 }
 
 void ApiInterface::GetBanner(SuccessCallback<BannerResponse> onSuccess, ErrorCallback onFailure) {
@@ -336,17 +362,18 @@ void ApiInterface::GetBanner(SuccessCallback<BannerResponse> onSuccess, ErrorCal
 
 void ApiInterface::SaveBannerAdClick(std::int32_t bannerId, SuccessCallback<std::string> onSuccess,
                                      ErrorCallback onFailure) {
-    Post<std::string>(_mainUrl + "/banners/click", Form{{"id", std::to_string(bannerId)}}, std::move(onSuccess),
-                      std::move(onFailure), true, false);
+    Post<std::string>(_mainUrl + "/banners/click", Form{{"id", std::to_string(bannerId)}},
+                      std::move(onSuccess), std::move(onFailure), true, false);
 }
 
 void ApiInterface::SaveBannerAdView(std::int32_t bannerId, SuccessCallback<std::string> onSuccess,
                                     ErrorCallback onFailure) {
-    Post<std::string>(_mainUrl + "/banners/show", Form{{"id", std::to_string(bannerId)}}, std::move(onSuccess),
-                      std::move(onFailure), true, false);
+    Post<std::string>(_mainUrl + "/banners/show", Form{{"id", std::to_string(bannerId)}},
+                      std::move(onSuccess), std::move(onFailure), true, false);
 }
 
-void ApiInterface::PostDevice(const std::string& token, SuccessCallback<std::string> onSuccess, ErrorCallback onFailure) {
+void ApiInterface::PostDevice(const std::string& token, SuccessCallback<std::string> onSuccess,
+                              ErrorCallback onFailure) {
     Post<std::string>(_mainUrl + "/devices/create", Form{{"device[token]", token}}, std::move(onSuccess),
                       std::move(onFailure), true, false);
 }
@@ -370,7 +397,8 @@ void ApiInterface::GetExchangeRate(std::function<void(double)> onSuccess) {
         {}, false);
 }
 
-void ApiInterface::GetHistoryRates(std::function<void(std::vector<ChartCandleModel>)> onSuccess, ErrorCallback onFailure) {
+void ApiInterface::GetHistoryRates(std::function<void(std::vector<ChartCandleModel>)> onSuccess,
+                                   ErrorCallback onFailure) {
     auto url = HistoryRatesUrl(_settings.environment.HistoryPriceUrl(), ServerTime::UtcNowTotalSeconds);
     Get<HistoryRows>(
         std::move(url),

@@ -46,18 +46,18 @@ std::string_view SocialTypeName(SocialType type);
 
 class ApiInterface final : public ISaveServer {
 public:
-    template <typename T>
-    using SuccessCallback = std::function<void(std::shared_ptr<T>)>;
+    template <typename T> using SuccessCallback = std::function<void(std::shared_ptr<T>)>;
     using ErrorCallback = std::function<void(const ErrorData&)>;
 
     struct Settings {
         EnvironmentSettings environment;
-        std::string appVersion;                               // the "AppVersion" header
-        std::function<std::string()> playerToken;             // none: PlayerPrefsHelper::GetPlayersToken
-        std::function<std::string()> deviceUniqueIdentifier;  // taken at sign-in
+        std::string appVersion;                              // the "AppVersion" header
+        std::function<std::string()> playerToken;            // none: PlayerPrefsHelper::GetPlayersToken
+        std::function<std::string()> deviceUniqueIdentifier; // taken at sign-in
     };
 
-    ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSignInService& gamesSignIn, Settings settings);
+    ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSignInService& gamesSignIn,
+                 Settings settings);
     ~ApiInterface() override;
     ApiInterface(const ApiInterface&) = delete;
     ApiInterface& operator=(const ApiInterface&) = delete;
@@ -77,9 +77,10 @@ public:
 
     // --- request frame; `call` is a full address ---
     template <typename T>
-    HttpRequestHandle Get(std::string call, SuccessCallback<T> onSuccess, ErrorCallback onFailure, bool isAuthorized) {
-        return Send(HttpMethod::Get, std::move(call), {}, isAuthorized, true, MakeReader<T>(std::move(onSuccess)),
-                    std::move(onFailure));
+    HttpRequestHandle Get(std::string call, SuccessCallback<T> onSuccess, ErrorCallback onFailure,
+                          bool isAuthorized) {
+        return Send(HttpMethod::Get, std::move(call), {}, isAuthorized, true,
+                    MakeReader<T>(std::move(onSuccess)), std::move(onFailure));
     }
     template <typename T>
     HttpRequestHandle Post(std::string call, Form form, SuccessCallback<T> onSuccess, ErrorCallback onFailure,
@@ -88,15 +89,18 @@ public:
                     MakeReader<T>(std::move(onSuccess)), std::move(onFailure));
     }
     template <typename T>
-    HttpRequestHandle Put(std::string call, Form form, SuccessCallback<T> onSuccess, ErrorCallback onFailure) {
-        return Send(HttpMethod::Put, std::move(call), std::move(form), true, false, MakeReader<T>(std::move(onSuccess)),
-                    std::move(onFailure));
+    HttpRequestHandle Put(std::string call, Form form, SuccessCallback<T> onSuccess,
+                          ErrorCallback onFailure) {
+        return Send(HttpMethod::Put, std::move(call), std::move(form), true, false,
+                    MakeReader<T>(std::move(onSuccess)), std::move(onFailure));
     }
 
     // --- sign-in ---
     // FacebookManager.Initialize(), then the games sign-in service, then SignIn.
-    void TryToSignIn(FacebookManager& facebookManager, SuccessCallback<SignInResponse> onSuccess, ErrorCallback onFailure);
-    void TryToSignWithSocial(std::string device, SuccessCallback<SignInResponse> onSuccess, ErrorCallback onFailure);
+    void TryToSignIn(FacebookManager& facebookManager, SuccessCallback<SignInResponse> onSuccess,
+                     ErrorCallback onFailure);
+    void TryToSignWithSocial(std::string device, SuccessCallback<SignInResponse> onSuccess,
+                             ErrorCallback onFailure);
     void SignIn(SuccessCallback<SignInResponse> onSuccess, ErrorCallback onFailure, SocialType type,
                 std::string socialToken, std::string device, std::string username);
 
@@ -104,48 +108,54 @@ public:
     void GetServerTime(SuccessCallback<ServerTimeResponse> onSuccess, ErrorCallback onFailure);
     void GetMe(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure);
     // ISaveServer: GET and PUT /users/{state}/state; the failure receives ErrorData's text.
-    void GetPlayerEventState(const std::string& eventId, std::function<void(std::shared_ptr<PlayerSaveInfo>)> onSuccess,
+    void GetPlayerEventState(const std::string& eventId,
+                             std::function<void(std::shared_ptr<PlayerSaveInfo>)> onSuccess,
                              ISaveServer::FailureCallback onFailure) override;
     void SavePlayersState(std::shared_ptr<const PlayerSaveInfo> saveInfo,
                           std::function<void(const std::string& reply)> onSuccess,
                           ISaveServer::FailureCallback onFailure) override;
     void GetMarket(SuccessCallback<MarketResponse> onSuccess, ErrorCallback onFailure);
-    void BuyProduct(const std::string& sku, const std::string& receipt, SuccessCallback<UserResponse> onSuccess,
+    void BuyProduct(const std::string& sku, const std::string& receipt,
+                    SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure);
+    void BuyBooster(std::int32_t id, SuccessCallback<AvailableBoosterResponse> onSuccess,
                     ErrorCallback onFailure);
-    void BuyBooster(std::int32_t id, SuccessCallback<AvailableBoosterResponse> onSuccess, ErrorCallback onFailure);
-    void UseBooster(std::int32_t id, SuccessCallback<AvailableBoosterResponse> onSuccess, ErrorCallback onFailure);
+    void UseBooster(std::int32_t id, SuccessCallback<AvailableBoosterResponse> onSuccess,
+                    ErrorCallback onFailure);
     void UseAdsBooster(BoosterType boosterType, SuccessCallback<AvailableBoosterResponse> onSuccess,
                        ErrorCallback onFailure);
     // gameType "regular" or "event"; startDateTime "yyyy-MM-dd HH:mm:ss" (UTC, UtcDateTimeText).
     void UseClickBooster(const std::string& gameType, const std::string& startDateTime,
                          SuccessCallback<std::string> onSuccess, ErrorCallback onFailure);
     void JoinCurrentEvent(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure);
-    void SwitchState(const std::string& eventId, SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure);
+    void SwitchState(const std::string& eventId, SuccessCallback<UserResponse> onSuccess,
+                     ErrorCallback onFailure);
     void ClaimCurrentEvent(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure);
     void GetLeaderboard(SuccessCallback<LeaderboardResponse> onSuccess, ErrorCallback onFailure);
     void GetBanner(SuccessCallback<BannerResponse> onSuccess, ErrorCallback onFailure);
-    void SaveBannerAdClick(std::int32_t bannerId, SuccessCallback<std::string> onSuccess, ErrorCallback onFailure);
-    void SaveBannerAdView(std::int32_t bannerId, SuccessCallback<std::string> onSuccess, ErrorCallback onFailure);
-    void PostDevice(const std::string& token, SuccessCallback<std::string> onSuccess, ErrorCallback onFailure);
+    void SaveBannerAdClick(std::int32_t bannerId, SuccessCallback<std::string> onSuccess,
+                           ErrorCallback onFailure);
+    void SaveBannerAdView(std::int32_t bannerId, SuccessCallback<std::string> onSuccess,
+                          ErrorCallback onFailure);
+    void PostDevice(const std::string& token, SuccessCallback<std::string> onSuccess,
+                    ErrorCallback onFailure);
 
     // --- exchange-rate feed (outside the game server, unauthorized) ---
     // The BTC sell price in USD, rounded to a 32-bit float; nothing is called when it cannot be had.
     void GetExchangeRate(std::function<void(double rate)> onSuccess);
     // The week of daily candles ending on the server clock's UTC date, in the order received.
-    void GetHistoryRates(std::function<void(std::vector<ChartCandleModel>)> onSuccess, ErrorCallback onFailure);
+    void GetHistoryRates(std::function<void(std::vector<ChartCandleModel>)> onSuccess,
+                         ErrorCallback onFailure);
 
     // The body read as a reply of type T: std::string takes the body as it is, HistoryRows a JSON
     // list of lists of numbers, a message type a JSON object (an empty or null body gives none).
     // Throws when the body does not fit.
-    template <typename T>
-    static std::shared_ptr<T> ParseReply(const std::string& body);
+    template <typename T> static std::shared_ptr<T> ParseReply(const std::string& body);
 
 private:
     // Parses a body and returns the call that hands the result on; throws when the body does not fit.
     using ReplyReader = std::function<std::function<void()>(const std::string& body)>;
 
-    template <typename T>
-    static ReplyReader MakeReader(SuccessCallback<T> onSuccess) {
+    template <typename T> static ReplyReader MakeReader(SuccessCallback<T> onSuccess) {
         return [onSuccess = std::move(onSuccess)](const std::string& body) -> std::function<void()> {
             std::shared_ptr<T> value = ParseReply<T>(body);
             return [onSuccess, value] {
@@ -161,7 +171,8 @@ private:
     void HandleReply(const PendingRequest& request, const HttpResult& result);
     bool IsHistoryRequest(const std::string& url) const;
     std::string StateUrl(const std::string& stateName) const;
-    Routine SignInWhenReady(std::string device, SuccessCallback<SignInResponse> onSuccess, ErrorCallback onFailure);
+    Routine SignInWhenReady(std::string device, SuccessCallback<SignInResponse> onSuccess,
+                            ErrorCallback onFailure);
 
     IHttpTransport& _transport;
     IGamesSignInService& _gamesSignIn;
@@ -182,8 +193,7 @@ namespace detail {
 bool IsBlankBody(const std::string& body);
 }
 
-template <typename T>
-std::shared_ptr<T> ApiInterface::ParseReply(const std::string& body) {
+template <typename T> std::shared_ptr<T> ApiInterface::ParseReply(const std::string& body) {
     if constexpr (std::is_same_v<T, std::string>) {
         return std::make_shared<std::string>(body);
     } else if constexpr (std::is_same_v<T, HistoryRows>) {

@@ -12,7 +12,8 @@ class ApiReceiptVerifier final : public IReceiptVerifier {
 public:
     explicit ApiReceiptVerifier(ApiInterface& api) : _api(api) {}
 
-    void BuyProduct(const std::string& sku, const std::string& receipt, std::function<void(std::int32_t)> onSuccess,
+    void BuyProduct(const std::string& sku, const std::string& receipt,
+                    std::function<void(std::int32_t)> onSuccess,
                     std::function<void(const std::string&)> onFailure) override {
         _api.BuyProduct(
             sku, receipt,

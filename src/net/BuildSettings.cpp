@@ -40,10 +40,10 @@ std::string RequireKey(const nlohmann::json& merged, const char* key, std::strin
                        const std::string& variable) {
     auto it = merged.find(key);
     if (it == merged.end() || it->get<std::string>().empty())
-        throw std::runtime_error("environment " + std::string(environment) + " has no " + key +
-                                 ": set environments." + std::string(environment) + "." + key +
-                                 " in the configuration, in the file named by IDLERIG_ENVIRONMENTS_FILE, or " +
-                                 variable);
+        throw std::runtime_error(
+            "environment " + std::string(environment) + " has no " + key + ": set environments." +
+            std::string(environment) + "." + key +
+            " in the configuration, in the file named by IDLERIG_ENVIRONMENTS_FILE, or " + variable);
     return it->get<std::string>();
 }
 
@@ -73,12 +73,24 @@ std::optional<std::string> ProcessEnvironment(const std::string& name) {
     return std::nullopt;
 }
 
-std::string BuildSettings::ShortProjectName() { return "idlerig"; }
-std::string BuildSettings::KeystoreFilePath() { return Env("IDLERIG_KEYSTORE_FILE"); }
-std::string BuildSettings::KeystorePassword() { return Env("IDLERIG_KEYSTORE_PASSWORD"); }
-std::string BuildSettings::KeyAliasName() { return Env("IDLERIG_KEY_ALIAS_NAME"); }
-std::string BuildSettings::KeyAliasPassword() { return Env("IDLERIG_KEY_ALIAS_PASSWORD"); }
-std::string BuildSettings::BuildPath() { return Env("IDLERIG_BUILD_PATH"); }
+std::string BuildSettings::ShortProjectName() {
+    return "idlerig";
+}
+std::string BuildSettings::KeystoreFilePath() {
+    return Env("IDLERIG_KEYSTORE_FILE");
+}
+std::string BuildSettings::KeystorePassword() {
+    return Env("IDLERIG_KEYSTORE_PASSWORD");
+}
+std::string BuildSettings::KeyAliasName() {
+    return Env("IDLERIG_KEY_ALIAS_NAME");
+}
+std::string BuildSettings::KeyAliasPassword() {
+    return Env("IDLERIG_KEY_ALIAS_PASSWORD");
+}
+std::string BuildSettings::BuildPath() {
+    return Env("IDLERIG_BUILD_PATH");
+}
 
 BuildSettings BuildSettings::Load(const nlohmann::json& config, const EnvironmentLookup& lookup) {
     BuildSettings settings;
@@ -116,7 +128,8 @@ BuildSettings BuildSettings::Load(const nlohmann::json& config, const Environmen
             throw std::runtime_error("cannot read the environments file named by IDLERIG_ENVIRONMENTS_FILE");
         auto outside = nlohmann::json::parse(in, nullptr, false);
         if (outside.is_discarded() || !outside.is_object())
-            throw std::runtime_error("the environments file named by IDLERIG_ENVIRONMENTS_FILE is not a JSON object");
+            throw std::runtime_error(
+                "the environments file named by IDLERIG_ENVIRONMENTS_FILE is not a JSON object");
         if (auto all = outside.find("environments"); all != outside.end() && all->is_object())
             if (auto own = all->find(environmentName); own != all->end())
                 MergeEnvironment(merged, *own, "environments file: environments." + environmentName);
@@ -124,18 +137,20 @@ BuildSettings BuildSettings::Load(const nlohmann::json& config, const Environmen
 
     const std::string prefix = "IDLERIG_" + Upper(environmentName) + "_";
     auto variable = [&](const char* key) { return prefix + Upper(key); };
-    for (const char* key : {"base_address", "client_id", "client_secret", "price_api_host", "exchange_api_host"})
+    for (const char* key :
+         {"base_address", "client_id", "client_secret", "price_api_host", "exchange_api_host"})
         if (auto value = lookup(variable(key)); value && !value->empty())
             merged[key] = *value;
 
     auto& env = settings.environmentSettings;
-    env.base_address = WithoutTrailingSlash(RequireKey(merged, "base_address", environmentName, variable("base_address")));
+    env.base_address =
+        WithoutTrailingSlash(RequireKey(merged, "base_address", environmentName, variable("base_address")));
     env.client_id = RequireKey(merged, "client_id", environmentName, variable("client_id"));
     env.client_secret = RequireKey(merged, "client_secret", environmentName, variable("client_secret"));
-    env.price_api_host =
-        WithoutTrailingSlash(RequireKey(merged, "price_api_host", environmentName, variable("price_api_host")));
-    env.exchange_api_host =
-        WithoutTrailingSlash(RequireKey(merged, "exchange_api_host", environmentName, variable("exchange_api_host")));
+    env.price_api_host = WithoutTrailingSlash(
+        RequireKey(merged, "price_api_host", environmentName, variable("price_api_host")));
+    env.exchange_api_host = WithoutTrailingSlash(
+        RequireKey(merged, "exchange_api_host", environmentName, variable("exchange_api_host")));
 
     // Only the development server on this machine is spoken to in the clear: the other
     // environments carry the client secret and bearer tokens and must use HTTPS.

@@ -54,9 +54,9 @@ std::optional<std::string> ProcessEnvironment(const std::string& name);
 struct BuildSettings {
     bool isTestMode = false;
     EnvironmentType environment = EnvironmentType::LocalHost;
-    std::string versionInfo;     // project version, e.g. "0.1.0"
-    std::string commitShortHash; // source revision the library was built from
-    std::string buildTime;       // UTC time the library's build information was made
+    std::string versionInfo;                 // project version, e.g. "0.1.0"
+    std::string commitShortHash;             // source revision the library was built from
+    std::string buildTime;                   // UTC time the library's build information was made
     EnvironmentSettings environmentSettings; // of `environment`
 
     // Values for the build tooling (signing and output), read from IDLERIG_* environment
@@ -70,7 +70,8 @@ struct BuildSettings {
 
     // Reads the "build" and "environments" sections of `config`; throws std::runtime_error naming
     // the missing or wrong setting.
-    static BuildSettings Load(const nlohmann::json& config, const EnvironmentLookup& lookup = ProcessEnvironment);
+    static BuildSettings Load(const nlohmann::json& config,
+                              const EnvironmentLookup& lookup = ProcessEnvironment);
 };
 
 } // namespace idlerig

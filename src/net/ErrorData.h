@@ -21,9 +21,9 @@ std::string_view ErrorTypeName(ErrorType type);
 std::optional<ErrorType> ParseErrorType(std::string_view name);
 
 struct ErrorData {
-    std::string Message;                            // the reply body, or "Error undefined"
+    std::string Message; // the reply body, or "Error undefined"
     idlerig::ErrorType ErrorType = idlerig::ErrorType::something_wrong;
-    std::int64_t errorCode = 0;                     // the HTTP status code
+    std::int64_t errorCode = 0; // the HTTP status code
 
     const std::string& ToString() const { return Message; }
 };

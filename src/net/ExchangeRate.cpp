@@ -8,13 +8,19 @@
 namespace idlerig {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
-void ReadMessage(const nlohmann::json& object, ExchangeRateData& out) { json_fields::Read(object, "amount", out.amount); }
+void ReadMessage(const nlohmann::json& object, ExchangeRateData& out) {
+    json_fields::Read(object, "amount", out.amount);
+}
 
-void ReadMessage(const nlohmann::json& object, ExchangeRate& out) { json_fields::Read(object, "data", out.data); }
+void ReadMessage(const nlohmann::json& object, ExchangeRate& out) {
+    json_fields::Read(object, "data", out.data);
+}
 
 std::optional<float> ParseRateAmount(std::string_view text) {
     // Copy without thousands separators, checking the shape as we go.

@@ -7,7 +7,9 @@ namespace idlerig {
 FacebookManager::FacebookManager(std::shared_ptr<ISocialSdk> sdk, std::function<void(double)> setTimeScale)
     : _sdk(std::move(sdk)), _setTimeScale(std::move(setTimeScale)) {}
 
-FacebookManager::~FacebookManager() { *_alive = false; }
+FacebookManager::~FacebookManager() {
+    *_alive = false;
+}
 
 void FacebookManager::Initialize() {
     Log::Info("Facebook Manager Initialize");

@@ -15,7 +15,9 @@ public:
     Form() = default;
     Form(std::initializer_list<std::pair<std::string, std::string>> fields) : _fields(fields) {}
 
-    void AddField(std::string name, std::string value) { _fields.emplace_back(std::move(name), std::move(value)); }
+    void AddField(std::string name, std::string value) {
+        _fields.emplace_back(std::move(name), std::move(value));
+    }
 
     const HttpFields& Fields() const { return _fields; }
     bool Empty() const { return _fields.empty(); }

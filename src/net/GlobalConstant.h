@@ -8,9 +8,11 @@
 namespace idlerig {
 
 struct GlobalConstant {
-    static constexpr int APP_VERSION = 2;                 // protocol version, compared with app_version
+    static constexpr int APP_VERSION = 2;                   // protocol version, compared with app_version
     static constexpr std::string_view platform = "android"; // sign-in platform and market path
-    static std::string rateAppUrl(std::string_view packageId) { return "market://details?id=" + std::string(packageId); }
+    static std::string rateAppUrl(std::string_view packageId) {
+        return "market://details?id=" + std::string(packageId);
+    }
 };
 
 } // namespace idlerig

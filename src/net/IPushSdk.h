@@ -25,7 +25,7 @@ enum class DependencyStatus : std::int32_t {
 std::string_view DependencyStatusName(DependencyStatus status);
 
 struct PushMessage {
-    std::string From;      // the sender
+    std::string From; // the sender
     std::string MessageId;
     std::string Body;
 };

@@ -16,7 +16,8 @@ public:
     // Starts initialising; `onInitComplete` runs when it has finished (check IsInitialized), and
     // `onHideUnity(isGameShown)` whenever the SDK covers the game with its own interface or
     // uncovers it.
-    virtual void Init(std::function<void()> onInitComplete, std::function<void(bool isGameShown)> onHideUnity) = 0;
+    virtual void Init(std::function<void()> onInitComplete,
+                      std::function<void(bool isGameShown)> onHideUnity) = 0;
     // Reports that the app was activated (an app event).
     virtual void ActivateApp() = 0;
     // Reports a purchase (an app event): `amount` in `currency`, with named parameters.

@@ -7,11 +7,11 @@ namespace idlerig::json_fields {
 namespace {
 
 [[noreturn]] void Mismatch(const char* what, const char* expected, const nlohmann::json& node) {
-    throw MessageFormatError(std::string("'") + what + "' should be " + expected + ", not " + node.type_name());
+    throw MessageFormatError(std::string("'") + what + "' should be " + expected + ", not " +
+                             node.type_name());
 }
 
-template <typename I>
-I AsInteger(const nlohmann::json& node, const char* what, const char* expected) {
+template <typename I> I AsInteger(const nlohmann::json& node, const char* what, const char* expected) {
     if (node.is_number_integer()) {
         if (node.is_number_unsigned()) {
             auto v = node.get<std::uint64_t>();
@@ -27,7 +27,8 @@ I AsInteger(const nlohmann::json& node, const char* what, const char* expected) 
     if (node.is_number_float()) {
         // Whole numbers written with a fraction part (3.0) are accepted.
         double v = node.get<double>();
-        if (std::isfinite(v) && v == std::trunc(v) && v >= static_cast<double>(std::numeric_limits<I>::min()) &&
+        if (std::isfinite(v) && v == std::trunc(v) &&
+            v >= static_cast<double>(std::numeric_limits<I>::min()) &&
             v < -static_cast<double>(std::numeric_limits<I>::min()))
             return static_cast<I>(v);
     }

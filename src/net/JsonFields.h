@@ -33,36 +33,41 @@ void RequireObject(const nlohmann::json& node, const char* what);
 const nlohmann::json* Find(const nlohmann::json& object, const char* key);
 
 inline void Read(const nlohmann::json& j, const char* key, std::int32_t& out) {
-    if (auto* n = Find(j, key)) out = AsInt32(*n, key);
+    if (auto* n = Find(j, key))
+        out = AsInt32(*n, key);
 }
 inline void Read(const nlohmann::json& j, const char* key, std::int64_t& out) {
-    if (auto* n = Find(j, key)) out = AsInt64(*n, key);
+    if (auto* n = Find(j, key))
+        out = AsInt64(*n, key);
 }
 inline void Read(const nlohmann::json& j, const char* key, float& out) {
-    if (auto* n = Find(j, key)) out = AsFloat(*n, key);
+    if (auto* n = Find(j, key))
+        out = AsFloat(*n, key);
 }
 inline void Read(const nlohmann::json& j, const char* key, double& out) {
-    if (auto* n = Find(j, key)) out = AsDouble(*n, key);
+    if (auto* n = Find(j, key))
+        out = AsDouble(*n, key);
 }
 inline void Read(const nlohmann::json& j, const char* key, bool& out) {
-    if (auto* n = Find(j, key)) out = AsBool(*n, key);
+    if (auto* n = Find(j, key))
+        out = AsBool(*n, key);
 }
 inline void Read(const nlohmann::json& j, const char* key, std::string& out) {
-    if (auto* n = Find(j, key)) out = AsString(*n, key);
+    if (auto* n = Find(j, key))
+        out = AsString(*n, key);
 }
 
 // A record type R provides `void ReadMessage(const nlohmann::json& object, R& out)` found by ADL.
-template <typename R>
-std::shared_ptr<R> ReadRecord(const nlohmann::json& node, const char* what) {
+template <typename R> std::shared_ptr<R> ReadRecord(const nlohmann::json& node, const char* what) {
     RequireObject(node, what);
     auto record = std::make_shared<R>();
     ReadMessage(node, *record);
     return record;
 }
 
-template <typename R>
-void Read(const nlohmann::json& j, const char* key, std::shared_ptr<R>& out) {
-    if (auto* n = Find(j, key)) out = ReadRecord<R>(*n, key);
+template <typename R> void Read(const nlohmann::json& j, const char* key, std::shared_ptr<R>& out) {
+    if (auto* n = Find(j, key))
+        out = ReadRecord<R>(*n, key);
 }
 
 template <typename R>

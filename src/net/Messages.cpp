@@ -135,12 +135,20 @@ void ReadMessage(const nlohmann::json& j, MarketResponse& out) {
     Read(j, "skippers", out.skippers);
 }
 
-void ReadMessage(const nlohmann::json& j, ServerTimeResponse& out) { Read(j, "time", out.time); }
+void ReadMessage(const nlohmann::json& j, ServerTimeResponse& out) {
+    Read(j, "time", out.time);
+}
 
-void ReadMessage(const nlohmann::json& j, BannerResponse& out) { Read(j, "banner", out.banner); }
+void ReadMessage(const nlohmann::json& j, BannerResponse& out) {
+    Read(j, "banner", out.banner);
+}
 
-void ReadMessage(const nlohmann::json& j, AvailableBoosterResponse& out) { out = *AvailableBoosterResponse::FromJsonValue(j); }
+void ReadMessage(const nlohmann::json& j, AvailableBoosterResponse& out) {
+    out = *AvailableBoosterResponse::FromJsonValue(j);
+}
 
-void ReadMessage(const nlohmann::json& j, PlayerSaveInfo& out) { out = *PlayerSaveInfo::FromJsonValue(j); }
+void ReadMessage(const nlohmann::json& j, PlayerSaveInfo& out) {
+    out = *PlayerSaveInfo::FromJsonValue(j);
+}
 
 } // namespace idlerig

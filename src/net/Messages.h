@@ -91,7 +91,9 @@ struct EventResponse {
     std::shared_ptr<EventResultResponse> event_result;
     std::int32_t next_starts_at = 0;
 
-    std::optional<EventStatus> GetStatus() const { return ParseEventStatus(status); } // none: absent or unknown
+    std::optional<EventStatus> GetStatus() const {
+        return ParseEventStatus(status);
+    } // none: absent or unknown
 };
 
 // The user record.

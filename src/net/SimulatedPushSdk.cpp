@@ -4,7 +4,9 @@
 
 namespace idlerig {
 
-SimulatedPushSdk::~SimulatedPushSdk() { WaitIdle(); }
+SimulatedPushSdk::~SimulatedPushSdk() {
+    WaitIdle();
+}
 
 void SimulatedPushSdk::SetSettings(Settings settings) {
     std::lock_guard lock(_mutex);

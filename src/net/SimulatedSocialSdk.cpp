@@ -4,7 +4,8 @@
 
 namespace idlerig {
 
-SimulatedSocialSdk::SimulatedSocialSdk(Timers& timers, Settings settings) : _timers(timers), _settings(settings) {}
+SimulatedSocialSdk::SimulatedSocialSdk(Timers& timers, Settings settings)
+    : _timers(timers), _settings(settings) {}
 
 void SimulatedSocialSdk::Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideUnity) {
     ++_initCalls;

@@ -23,7 +23,8 @@ public:
     explicit SimulatedSocialSdk(Timers& timers) : SimulatedSocialSdk(timers, Settings{}) {}
 
     bool IsInitialized() const override { return _initialized; }
-    void Init(std::function<void()> onInitComplete, std::function<void(bool isGameShown)> onHideUnity) override;
+    void Init(std::function<void()> onInitComplete,
+              std::function<void(bool isGameShown)> onHideUnity) override;
     void ActivateApp() override { _events.push_back("activate_app"); }
     void LogPurchase(float amount, const std::string& currency,
                      const std::map<std::string, std::string>& parameters) override;

@@ -6,7 +6,9 @@
 namespace idlerig {
 namespace {
 
-std::string BoolText(bool value) { return value ? "true" : "false"; }
+std::string BoolText(bool value) {
+    return value ? "true" : "false";
+}
 
 } // namespace
 

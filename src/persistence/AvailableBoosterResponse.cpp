@@ -13,19 +13,24 @@ constexpr std::array<std::string_view, 3> kStatusNames{"active", "kept", "cooldo
 template <typename E, std::size_t N>
 std::optional<E> ParseName(const std::array<std::string_view, N>& names, std::string_view name) {
     for (std::size_t i = 0; i < N; ++i)
-        if (names[i] == name) return static_cast<E>(i);
+        if (names[i] == name)
+            return static_cast<E>(i);
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<BoosterType> ParseBoosterType(std::string_view name) { return ParseName<BoosterType>(kTypeNames, name); }
+std::optional<BoosterType> ParseBoosterType(std::string_view name) {
+    return ParseName<BoosterType>(kTypeNames, name);
+}
 
 std::optional<BoosterStatus> ParseBoosterStatus(std::string_view name) {
     return ParseName<BoosterStatus>(kStatusNames, name);
 }
 
-std::string_view BoosterTypeName(BoosterType type) { return kTypeNames.at(static_cast<std::size_t>(type)); }
+std::string_view BoosterTypeName(BoosterType type) {
+    return kTypeNames.at(static_cast<std::size_t>(type));
+}
 
 std::shared_ptr<FiniteBooster> AvailableBoosterResponse::ParseToFiniteBooster() const {
     auto booster = std::make_shared<FiniteBooster>();
@@ -77,4 +82,4 @@ std::shared_ptr<AvailableBoosterResponse> AvailableBoosterResponse::FromJsonValu
     return r;
 }
 
-}  // namespace idlerig
+} // namespace idlerig

@@ -31,4 +31,4 @@ public:
                                   FailureCallback onFailure) = 0;
 };
 
-}  // namespace idlerig
+} // namespace idlerig

@@ -32,5 +32,5 @@ void Read(const nlohmann::json& j, const char* key, std::int64_t& out);
 void Read(const nlohmann::json& j, const char* key, bool& out);
 void Read(const nlohmann::json& j, const char* key, std::string& out);
 
-}  // namespace json_values
-}  // namespace idlerig
+} // namespace json_values
+} // namespace idlerig

@@ -30,8 +30,8 @@ public:
     static constexpr const char* FileNamePart = "saves";
 
     // passPhrase: the configured save pass phrase (PassPhrase(config)); never logged.
-    LocalSaveController(MainLoop& loop, std::shared_ptr<LocalStorageHelper> localStorageHelper, std::string passPhrase,
-                        std::filesystem::path dataFolder);
+    LocalSaveController(MainLoop& loop, std::shared_ptr<LocalStorageHelper> localStorageHelper,
+                        std::string passPhrase, std::filesystem::path dataFolder);
 
     // onSuccess gets the record; onFailure the reason: "File not found", "" for an empty file,
     // "empty save file", "bad state name" or why the content cannot be read.
@@ -44,12 +44,13 @@ public:
     // File tasks started and not yet ended (a quitting app lets them end before it exits).
     std::size_t PendingFileTasks() const { return _routines.Count(); }
 
-    std::filesystem::path SaveFilePath(const std::string& stateName) const;  // <data folder>/<state>_saves
+    std::filesystem::path SaveFilePath(const std::string& stateName) const; // <data folder>/<state>_saves
     static bool IsValidStateName(const std::string& stateName);
 
     // The record in a save file's text (its content without the final line feed). Throws
     // CipherError or SaveFormatError with the reason.
-    static std::shared_ptr<PlayerSaveInfo> DecodeSaveText(const std::string& text, const std::string& passPhrase);
+    static std::shared_ptr<PlayerSaveInfo> DecodeSaveText(const std::string& text,
+                                                          const std::string& passPhrase);
 
     // The "save_pass_phrase" setting of the game configuration; throws AppConfigError when it is
     // missing or empty.
@@ -59,7 +60,7 @@ private:
     std::shared_ptr<LocalStorageHelper> _localStorageHelper;
     std::string _passPhrase;
     std::filesystem::path _dataFolder;
-    RoutineRunner _routines;  // last: ends its routines before the members they use go
+    RoutineRunner _routines; // last: ends its routines before the members they use go
 };
 
-}  // namespace idlerig
+} // namespace idlerig

@@ -1,7 +1,7 @@
 #include "persistence/LocalStorageHelper.h"
 
-#include "engine/Log.h"
 #include "engine/AtomicFile.h"
+#include "engine/Log.h"
 
 #include <deque>
 #include <map>
@@ -25,7 +25,7 @@ struct LocalStorageHelper::State {
     std::function<bool()> isNetworkReachable;
     fs::path dataFolder;
     std::map<std::string, std::vector<PictureCallback>> waitingImageList;
-    std::map<fs::path, std::deque<std::uint64_t>> fileQueues;  // tickets of the operations per path
+    std::map<fs::path, std::deque<std::uint64_t>> fileQueues; // tickets of the operations per path
     std::uint64_t nextTicket = 1;
 };
 
@@ -44,7 +44,8 @@ void WriteFile(const fs::path& path, std::string_view content) {
         pathMutex = &pathMutexes[fs::absolute(path).lexically_normal()];
     }
     std::lock_guard lock(*pathMutex);
-    if (auto error = AtomicFile::Write(path, content)) throw std::runtime_error(*error);
+    if (auto error = AtomicFile::Write(path, content))
+        throw std::runtime_error(*error);
 }
 
 // A place in the line of operations on one file, held by the routine for as long as it uses the
@@ -52,7 +53,8 @@ void WriteFile(const fs::path& path, std::string_view content) {
 class FileTurn {
 public:
     FileTurn(std::shared_ptr<State> state, const fs::path& file)
-        : _state(std::move(state)), _key(fs::absolute(file).lexically_normal()), _ticket(_state->nextTicket++) {
+        : _state(std::move(state)), _key(fs::absolute(file).lexically_normal()),
+          _ticket(_state->nextTicket++) {
         _state->fileQueues[_key].push_back(_ticket);
     }
     FileTurn(const FileTurn&) = delete;
@@ -62,11 +64,13 @@ public:
     bool IsMine() const { return _state->fileQueues.at(_key).front() == _ticket; }
 
     void Release() {
-        if (_released) return;
+        if (_released)
+            return;
         _released = true;
         auto it = _state->fileQueues.find(_key);
         std::erase(it->second, _ticket);
-        if (it->second.empty()) _state->fileQueues.erase(it);
+        if (it->second.empty())
+            _state->fileQueues.erase(it);
     }
 
 private:
@@ -81,12 +85,14 @@ private:
 // aborts its download.
 class ImageFetch {
 public:
-    ImageFetch(std::shared_ptr<State> state, std::string url) : _state(std::move(state)), _url(std::move(url)) {}
+    ImageFetch(std::shared_ptr<State> state, std::string url)
+        : _state(std::move(state)), _url(std::move(url)) {}
     ImageFetch(const ImageFetch&) = delete;
     ImageFetch& operator=(const ImageFetch&) = delete;
     ~ImageFetch() {
         download.Abort();
-        if (!_finished) _state->waitingImageList.erase(_url);
+        if (!_finished)
+            _state->waitingImageList.erase(_url);
     }
 
     // Removes the address first, so a callback that asks again starts a new fetch.
@@ -105,21 +111,25 @@ private:
 };
 
 void Call(const PictureCallback& callback, const std::shared_ptr<const Picture>& picture) {
-    if (callback) callback(picture);
+    if (callback)
+        callback(picture);
 }
 
 bool IsUsableFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
 std::string JoinAddress(const std::string& base, const std::string& path) {
-    if (!base.empty() && !path.empty() && base.back() != '/' && path.front() != '/') return base + "/" + path;
+    if (!base.empty() && !path.empty() && base.back() != '/' && path.front() != '/')
+        return base + "/" + path;
     return base + path;
 }
 
 std::string DescribeFailure(const HttpResult& result) {
     if (result.state == HttpEndState::Finished) {
-        if (result.body.empty() && result.IsSuccessStatus()) return "empty reply";
+        if (result.body.empty() && result.IsSuccessStatus())
+            return "empty reply";
         return std::to_string(result.status) + " " + result.statusText;
     }
     return std::string(ToString(result.state)) + (result.error.empty() ? "" : ": " + result.error);
@@ -139,13 +149,16 @@ Routine ReadRoutine(std::shared_ptr<State> state, fs::path file, LocalStorageHel
     std::function<void()> work = [file, outcome] {
         std::error_code error;
         std::optional<std::string> content;
-        if (fs::is_regular_file(file, error)) content = AtomicFile::Read(file);
+        if (fs::is_regular_file(file, error))
+            content = AtomicFile::Read(file);
         if (!content) {
             outcome->failure = "File not found";
             return;
         }
-        if (content->empty()) return;  // an empty file: no success, empty failure text
-        if (content->back() == '\n') content->pop_back();
+        if (content->empty())
+            return; // an empty file: no success, empty failure text
+        if (content->back() == '\n')
+            content->pop_back();
         outcome->result = std::move(*content);
         outcome->success = true;
     };
@@ -158,7 +171,8 @@ Routine ReadRoutine(std::shared_ptr<State> state, fs::path file, LocalStorageHel
         outcome->failure = "File not found";
     }
     if (outcome->success) {
-        if (onSuccess) onSuccess(outcome->result);
+        if (onSuccess)
+            onSuccess(outcome->result);
     } else if (onFailure) {
         onFailure(outcome->failure);
     }
@@ -181,10 +195,12 @@ Routine WriteRoutine(std::shared_ptr<State> state, fs::path path, std::string te
         Log::Info("save file done");
     else
         Log::Error("cannot write file {}: {}", path.filename().string(), task.error);
-    if (onDone) onDone(task);
+    if (onDone)
+        onDone(task);
 }
 
-Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, PictureCallback callback, std::string hash) {
+Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, PictureCallback callback,
+                          std::string hash) {
     if (auto it = state->waitingImageList.find(url); it != state->waitingImageList.end()) {
         it->second.push_back(std::move(callback));
         co_return;
@@ -194,7 +210,8 @@ Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, Picture
 
     auto fail = [&](const std::string& why) {
         Log::Error("image {} not loaded: {}", url, why);
-        for (const auto& waiting : fetch.TakeWaiting()) Call(waiting, nullptr);
+        for (const auto& waiting : fetch.TakeWaiting())
+            Call(waiting, nullptr);
         Call(callback, nullptr);
     };
 
@@ -207,17 +224,21 @@ Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, Picture
     const fs::path file = folder / name;
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) Log::Warning("cannot make the image cache folder: {}", error.message());
+    if (error)
+        Log::Warning("cannot make the image cache folder: {}", error.message());
 
     if (fs::exists(file, error)) {
         auto bytes = std::make_shared<std::string>();
-        std::function<void()> work = [file, bytes] { *bytes = AtomicFile::Read(file).value_or(std::string{}); };
+        std::function<void()> work = [file, bytes] {
+            *bytes = AtomicFile::Read(file).value_or(std::string{});
+        };
         const ThreadedTaskResult read = co_await WaitForThreadedTask(std::move(work));
         if (read && !bytes->empty()) {
             auto picture = std::make_shared<Picture>(Picture{name, file, std::move(*bytes)});
             auto waiting = fetch.TakeWaiting();
             Call(callback, picture);
-            for (const auto& w : waiting) Call(w, picture);
+            for (const auto& w : waiting)
+                Call(w, picture);
             Log::Info("LOCAL LOAD IMAGE {}", name);
             co_return;
         }
@@ -250,12 +271,13 @@ Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, Picture
         picture->file.clear();
     }
     auto waiting = fetch.TakeWaiting();
-    for (const auto& w : waiting) Call(w, picture);
+    for (const auto& w : waiting)
+        Call(w, picture);
     Call(callback, picture);
     Log::Info("SERVER LOAD IMAGE {}", name);
 }
 
-}  // namespace
+} // namespace
 
 LocalStorageHelper::LocalStorageHelper(IHttpTransport& http, std::string baseAddress,
                                        std::function<bool()> isNetworkReachable, fs::path dataFolder)
@@ -268,7 +290,8 @@ LocalStorageHelper::LocalStorageHelper(IHttpTransport& http, std::string baseAdd
 
 LocalStorageHelper::~LocalStorageHelper() = default;
 
-Routine LocalStorageHelper::ReaderStringFileAsync(fs::path file, TextCallback onSuccess, TextCallback onFailure) {
+Routine LocalStorageHelper::ReaderStringFileAsync(fs::path file, TextCallback onSuccess,
+                                                  TextCallback onFailure) {
     return ReadRoutine(_state, std::move(file), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -286,8 +309,12 @@ std::string LocalStorageHelper::CacheFileName(const std::string& url, const std:
     return hash.empty() ? segment : hash + "_" + segment;
 }
 
-fs::path LocalStorageHelper::DownloadedFolder() const { return _state->dataFolder / "downloaded"; }
+fs::path LocalStorageHelper::DownloadedFolder() const {
+    return _state->dataFolder / "downloaded";
+}
 
-bool LocalStorageHelper::IsFetching(const std::string& url) const { return _state->waitingImageList.contains(url); }
+bool LocalStorageHelper::IsFetching(const std::string& url) const {
+    return _state->waitingImageList.contains(url);
+}
 
-}  // namespace idlerig
+} // namespace idlerig

@@ -29,8 +29,8 @@ public:
 
     // http and the reachability test are used for image downloads from baseAddress (the
     // environment's base address, without the API path).
-    LocalStorageHelper(IHttpTransport& http, std::string baseAddress, std::function<bool()> isNetworkReachable,
-                       std::filesystem::path dataFolder);
+    LocalStorageHelper(IHttpTransport& http, std::string baseAddress,
+                       std::function<bool()> isNetworkReachable, std::filesystem::path dataFolder);
     LocalStorageHelper(const LocalStorageHelper&) = delete;
     LocalStorageHelper& operator=(const LocalStorageHelper&) = delete;
     ~LocalStorageHelper();
@@ -52,7 +52,7 @@ public:
     static std::string CacheFileName(const std::string& url, const std::string& hash);
 
     std::filesystem::path DownloadedFolder() const;
-    bool IsFetching(const std::string& url) const;  // the address is in waitingImageList
+    bool IsFetching(const std::string& url) const; // the address is in waitingImageList
 
     struct State;
 
@@ -60,4 +60,4 @@ private:
     std::shared_ptr<State> _state;
 };
 
-}  // namespace idlerig
+} // namespace idlerig

@@ -13,13 +13,13 @@
 namespace idlerig {
 
 struct Picture {
-    std::string name;             // cache file name, e.g. "ab_banner.png"
-    std::filesystem::path file;   // the cache file (empty if it could not be stored)
-    std::string bytes;            // the encoded image
-    float pivotX = 0.5F;          // fraction of the width
-    float pivotY = 0.5F;          // fraction of the height
+    std::string name;           // cache file name, e.g. "ab_banner.png"
+    std::filesystem::path file; // the cache file (empty if it could not be stored)
+    std::string bytes;          // the encoded image
+    float pivotX = 0.5F;        // fraction of the width
+    float pivotY = 0.5F;        // fraction of the height
 };
 
 using PictureCallback = std::function<void(std::shared_ptr<const Picture>)>;
 
-}  // namespace idlerig
+} // namespace idlerig

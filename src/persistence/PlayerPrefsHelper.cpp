@@ -5,30 +5,58 @@
 namespace idlerig {
 namespace {
 
-PreferencesStore& Store() { return PreferencesStore::Default(); }
+PreferencesStore& Store() {
+    return PreferencesStore::Default();
+}
 
 // The store writes itself to disk on every change, so a set key is already flushed.
-void SaveInt(const char* key, std::int32_t value) { Store().SetInt(key, value); }
+void SaveInt(const char* key, std::int32_t value) {
+    Store().SetInt(key, value);
+}
 
-}  // namespace
+} // namespace
 
-bool PlayerPrefsHelper::IsSoundEnabled() { return Store().GetInt(SoundEnabledKey, 1) == 1; }
-void PlayerPrefsHelper::SaveSoundEnabled(bool enabled) { SaveInt(SoundEnabledKey, enabled ? 1 : 0); }
+bool PlayerPrefsHelper::IsSoundEnabled() {
+    return Store().GetInt(SoundEnabledKey, 1) == 1;
+}
+void PlayerPrefsHelper::SaveSoundEnabled(bool enabled) {
+    SaveInt(SoundEnabledKey, enabled ? 1 : 0);
+}
 
-bool PlayerPrefsHelper::IsMusicEnabled() { return Store().GetInt(MusicEnabledKey, 1) == 1; }
-void PlayerPrefsHelper::SaveMusicEnabled(bool enabled) { SaveInt(MusicEnabledKey, enabled ? 1 : 0); }
+bool PlayerPrefsHelper::IsMusicEnabled() {
+    return Store().GetInt(MusicEnabledKey, 1) == 1;
+}
+void PlayerPrefsHelper::SaveMusicEnabled(bool enabled) {
+    SaveInt(MusicEnabledKey, enabled ? 1 : 0);
+}
 
-bool PlayerPrefsHelper::IsAutoExchange() { return Store().HasKey(AutoExchangeKey) && Store().GetInt(AutoExchangeKey, 0) == 1; }
-void PlayerPrefsHelper::SaveAutoExchange(bool enabled) { SaveInt(AutoExchangeKey, enabled ? 1 : 0); }
+bool PlayerPrefsHelper::IsAutoExchange() {
+    return Store().HasKey(AutoExchangeKey) && Store().GetInt(AutoExchangeKey, 0) == 1;
+}
+void PlayerPrefsHelper::SaveAutoExchange(bool enabled) {
+    SaveInt(AutoExchangeKey, enabled ? 1 : 0);
+}
 
-bool PlayerPrefsHelper::IsTutorFinished() { return Store().GetInt(TutorFinishedKey, 0) == 1; }
-void PlayerPrefsHelper::SaveTutorFinished() { SaveInt(TutorFinishedKey, 1); }
+bool PlayerPrefsHelper::IsTutorFinished() {
+    return Store().GetInt(TutorFinishedKey, 0) == 1;
+}
+void PlayerPrefsHelper::SaveTutorFinished() {
+    SaveInt(TutorFinishedKey, 1);
+}
 
-std::string PlayerPrefsHelper::GetPlayersToken() { return Store().GetString(PlayerTokenKey, ""); }
-void PlayerPrefsHelper::SavePlayerToken(const std::string& token) { Store().SetString(PlayerTokenKey, token); }
+std::string PlayerPrefsHelper::GetPlayersToken() {
+    return Store().GetString(PlayerTokenKey, "");
+}
+void PlayerPrefsHelper::SavePlayerToken(const std::string& token) {
+    Store().SetString(PlayerTokenKey, token);
+}
 
-float PlayerPrefsHelper::GetLastExchangeRate() { return Store().GetFloat(LastExchangeRateKey, 10000.0F); }
-void PlayerPrefsHelper::SaveLastExchangeRate(float rate) { Store().SetFloat(LastExchangeRateKey, rate); }
+float PlayerPrefsHelper::GetLastExchangeRate() {
+    return Store().GetFloat(LastExchangeRateKey, 10000.0F);
+}
+void PlayerPrefsHelper::SaveLastExchangeRate(float rate) {
+    Store().SetFloat(LastExchangeRateKey, rate);
+}
 
 std::map<std::string, std::int32_t> PlayerPrefsHelper::GetInvestorsCoefs() {
     return {
@@ -45,7 +73,11 @@ void PlayerPrefsHelper::SaveInvestorsCoefs(std::int32_t investorsMultiplier, std
     SaveInt(InvestorsDividerPowerKey, investorsDividerPower);
 }
 
-void PlayerPrefsHelper::SavePushInitialized() { SaveInt(PushInitializedKey, 1); }
-void PlayerPrefsHelper::SaveLeaveTime(std::int32_t serverSeconds) { SaveInt(LeaveTimeKey, serverSeconds); }
+void PlayerPrefsHelper::SavePushInitialized() {
+    SaveInt(PushInitializedKey, 1);
+}
+void PlayerPrefsHelper::SaveLeaveTime(std::int32_t serverSeconds) {
+    SaveInt(LeaveTimeKey, serverSeconds);
+}
 
-}  // namespace idlerig
+} // namespace idlerig

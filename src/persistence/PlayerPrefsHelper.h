@@ -25,19 +25,19 @@ public:
     static constexpr const char* PushInitializedKey = "key_push_initialized";
     static constexpr const char* LeaveTimeKey = "last_save_time_key";
 
-    static bool IsSoundEnabled();  // default on
+    static bool IsSoundEnabled(); // default on
     static void SaveSoundEnabled(bool enabled);
-    static bool IsMusicEnabled();  // default on
+    static bool IsMusicEnabled(); // default on
     static void SaveMusicEnabled(bool enabled);
-    static bool IsAutoExchange();  // the key exists and holds 1
+    static bool IsAutoExchange(); // the key exists and holds 1
     static void SaveAutoExchange(bool enabled);
-    static bool IsTutorFinished();  // default not finished
+    static bool IsTutorFinished(); // default not finished
     static void SaveTutorFinished();
 
-    static std::string GetPlayersToken();  // the bearer token of the last sign-in; empty if none
+    static std::string GetPlayersToken(); // the bearer token of the last sign-in; empty if none
     static void SavePlayerToken(const std::string& token);
 
-    static float GetLastExchangeRate();  // USD per BTC; 10000 until a rate was fetched
+    static float GetLastExchangeRate(); // USD per BTC; 10000 until a rate was fetched
     static void SaveLastExchangeRate(float rate);
 
     // The three investors formula keys with their values (defaults 150, 10 and 15).
@@ -46,13 +46,13 @@ public:
                                    std::int32_t investorsDividerPower);
     // From a sign-in reply with the fields investors_multiplier, investors_divider and
     // investors_divider_power.
-    template <typename SignInResponse>
-    static void SaveInvestorsCoefs(const SignInResponse& response) {
-        SaveInvestorsCoefs(response.investors_multiplier, response.investors_divider, response.investors_divider_power);
+    template <typename SignInResponse> static void SaveInvestorsCoefs(const SignInResponse& response) {
+        SaveInvestorsCoefs(response.investors_multiplier, response.investors_divider,
+                           response.investors_divider_power);
     }
 
     static void SavePushInitialized();
-    static void SaveLeaveTime(std::int32_t serverSeconds);  // when the app last went to the background
+    static void SaveLeaveTime(std::int32_t serverSeconds); // when the app last went to the background
 };
 
-}  // namespace idlerig
+} // namespace idlerig

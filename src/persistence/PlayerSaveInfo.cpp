@@ -51,21 +51,26 @@ nlohmann::ordered_json PlayerSaveInfo::ToJsonValue() const {
     j["file_updated_time"] = file_updated_time;
     auto& minerList = j["miners"] = nlohmann::ordered_json::array();
     for (const auto& miner : miners)
-        if (miner) minerList.push_back(MinerSaveInfoToJson(*miner));
+        if (miner)
+            minerList.push_back(MinerSaveInfoToJson(*miner));
     if (available_boosters) {
         auto& boosterList = j["available_boosters"] = nlohmann::ordered_json::array();
         for (const auto& booster : *available_boosters)
-            if (booster) boosterList.push_back(booster->ToJsonValue());
+            if (booster)
+                boosterList.push_back(booster->ToJsonValue());
     } else {
         j["available_boosters"] = nullptr;
     }
     return j;
 }
 
-std::string PlayerSaveInfo::ToJson() const { return ToJsonValue().dump(); }
+std::string PlayerSaveInfo::ToJson() const {
+    return ToJsonValue().dump();
+}
 
 std::shared_ptr<PlayerSaveInfo> PlayerSaveInfo::FromJsonValue(const nlohmann::json& j) {
-    if (!j.is_object()) throw SaveFormatError("the save record is not a JSON object");
+    if (!j.is_object())
+        throw SaveFormatError("the save record is not a JSON object");
     auto info = std::make_shared<PlayerSaveInfo>();
     Read(j, "btc_coof", info->btc_coof);
     Read(j, "btc_magnitude", info->btc_magnitude);
@@ -80,17 +85,21 @@ std::shared_ptr<PlayerSaveInfo> PlayerSaveInfo::FromJsonValue(const nlohmann::js
     Read(j, "event_id", info->event_id);
     Read(j, "file_updated_time", info->file_updated_time);
     if (const auto* list = json_values::Find(j, "miners")) {
-        if (!list->is_array()) throw SaveFormatError("'miners' is not a list");
+        if (!list->is_array())
+            throw SaveFormatError("'miners' is not a list");
         for (const auto& item : *list) {
-            if (!item.is_object()) throw SaveFormatError("an entry of 'miners' is not an object");
+            if (!item.is_object())
+                throw SaveFormatError("an entry of 'miners' is not an object");
             info->miners.push_back(MinerSaveInfoFromJson(item));
         }
     }
     if (const auto* list = json_values::Find(j, "available_boosters")) {
-        if (!list->is_array()) throw SaveFormatError("'available_boosters' is not a list");
+        if (!list->is_array())
+            throw SaveFormatError("'available_boosters' is not a list");
         auto& boosters = info->available_boosters.emplace();
         for (const auto& item : *list) {
-            if (!item.is_object()) throw SaveFormatError("an entry of 'available_boosters' is not an object");
+            if (!item.is_object())
+                throw SaveFormatError("an entry of 'available_boosters' is not an object");
             boosters.push_back(AvailableBoosterResponse::FromJsonValue(item));
         }
     }
@@ -99,8 +108,9 @@ std::shared_ptr<PlayerSaveInfo> PlayerSaveInfo::FromJsonValue(const nlohmann::js
 
 std::shared_ptr<PlayerSaveInfo> PlayerSaveInfo::FromJson(std::string_view text) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) throw SaveFormatError("the save record is not valid JSON");
+    if (j.is_discarded())
+        throw SaveFormatError("the save record is not valid JSON");
     return FromJsonValue(j);
 }
 
-}  // namespace idlerig
+} // namespace idlerig

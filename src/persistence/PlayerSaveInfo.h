@@ -27,21 +27,21 @@ struct PlayerSaveInfo {
     std::int32_t usd_magnitude = 0;
     float investors_coof = 0.0F;
     std::int32_t investors_magnitude = 0;
-    float lifetime_btc_coof = 0.0F;         // BTC mined in all runs of this state
+    float lifetime_btc_coof = 0.0F; // BTC mined in all runs of this state
     std::int32_t lifetime_btc_magnitude = 0;
-    float leaderboard_btc_coof = 0.0F;      // BTC mined in this run (the contest score)
+    float leaderboard_btc_coof = 0.0F; // BTC mined in this run (the contest score)
     std::int32_t leaderboard_btc_magnitude = 0;
-    std::int32_t event_id = 0;              // 0 or less: the main game; otherwise the contest's id
-    std::int32_t file_updated_time = 0;     // server seconds of the last save
-    std::vector<std::shared_ptr<MinerSaveInfo>> miners;  // one per line with a saved state
-    std::optional<std::vector<std::shared_ptr<AvailableBoosterResponse>>> available_boosters;  // owned items
+    std::int32_t event_id = 0;          // 0 or less: the main game; otherwise the contest's id
+    std::int32_t file_updated_time = 0; // server seconds of the last save
+    std::vector<std::shared_ptr<MinerSaveInfo>> miners; // one per line with a saved state
+    std::optional<std::vector<std::shared_ptr<AvailableBoosterResponse>>> available_boosters; // owned items
 
     // "default" when event_id <= 0, otherwise event_id in decimal. Names the file and server address.
     std::string CurrentStateName() const;
 
     // Every key in field order; a miner's prestige is not written, absent boosters are null.
     nlohmann::ordered_json ToJsonValue() const;
-    std::string ToJson() const;  // compact text of ToJsonValue()
+    std::string ToJson() const; // compact text of ToJsonValue()
 
     // Keys that are missing or null leave their fields at 0, false or absent; unknown keys are
     // ignored. Throws SaveFormatError for text that is not JSON or a value of the wrong kind.
@@ -54,4 +54,4 @@ struct PlayerSaveInfo {
 nlohmann::ordered_json MinerSaveInfoToJson(const MinerSaveInfo& miner);
 std::shared_ptr<MinerSaveInfo> MinerSaveInfoFromJson(const nlohmann::json& j);
 
-}  // namespace idlerig
+} // namespace idlerig

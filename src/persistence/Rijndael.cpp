@@ -14,7 +14,8 @@ constexpr std::uint8_t XTime(std::uint8_t a) {
 constexpr std::uint8_t Mul(std::uint8_t a, std::uint8_t b) {
     std::uint8_t product = 0;
     while (b != 0) {
-        if (b & 1) product ^= a;
+        if (b & 1)
+            product ^= a;
         a = XTime(a);
         b >>= 1;
     }
@@ -45,13 +46,15 @@ constexpr std::array<std::uint8_t, 256> MakeSBox() {
 
 constexpr std::array<std::uint8_t, 256> MakeInverse(const std::array<std::uint8_t, 256>& box) {
     std::array<std::uint8_t, 256> inverse{};
-    for (std::size_t i = 0; i < 256; ++i) inverse[box[i]] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < 256; ++i)
+        inverse[box[i]] = static_cast<std::uint8_t>(i);
     return inverse;
 }
 
 constexpr std::array<std::uint8_t, 256> MakeMulTable(std::uint8_t factor) {
     std::array<std::uint8_t, 256> table{};
-    for (std::size_t i = 0; i < 256; ++i) table[i] = Mul(static_cast<std::uint8_t>(i), factor);
+    for (std::size_t i = 0; i < 256; ++i)
+        table[i] = Mul(static_cast<std::uint8_t>(i), factor);
     return table;
 }
 
@@ -65,18 +68,24 @@ static_assert(kSBox[0x00] == 0x63 && kSBox[0x53] == 0xED && kSBox[0xFF] == 0x16)
 
 // Left rotation of row r, by block length in columns (Rijndael's C1, C2, C3).
 constexpr std::size_t ShiftOf(std::size_t row, std::size_t nb) {
-    if (row == 0) return 0;
-    if (nb == 8) return row == 1 ? 1 : row + 1;  // 1, 3, 4
-    return row;                                   // 1, 2, 3
+    if (row == 0)
+        return 0;
+    if (nb == 8)
+        return row == 1 ? 1 : row + 1; // 1, 3, 4
+    return row;                        // 1, 2, 3
 }
 
-bool ValidSize(std::size_t bytes) { return bytes == 16 || bytes == 24 || bytes == 32; }
+bool ValidSize(std::size_t bytes) {
+    return bytes == 16 || bytes == 24 || bytes == 32;
+}
 
-}  // namespace
+} // namespace
 
 Rijndael::Rijndael(std::span<const std::uint8_t> key, std::size_t blockSize) {
-    if (!ValidSize(key.size())) throw std::invalid_argument("Rijndael key must be 16, 24 or 32 bytes");
-    if (!ValidSize(blockSize)) throw std::invalid_argument("Rijndael block must be 16, 24 or 32 bytes");
+    if (!ValidSize(key.size()))
+        throw std::invalid_argument("Rijndael key must be 16, 24 or 32 bytes");
+    if (!ValidSize(blockSize))
+        throw std::invalid_argument("Rijndael block must be 16, 24 or 32 bytes");
     const std::size_t nk = key.size() / 4;
     _nb = blockSize / 4;
     _nr = std::max(nk, _nb) + 6;
@@ -92,9 +101,11 @@ Rijndael::Rijndael(std::span<const std::uint8_t> key, std::size_t blockSize) {
             t = {static_cast<std::uint8_t>(kSBox[t[1]] ^ rcon), kSBox[t[2]], kSBox[t[3]], kSBox[t[0]]};
             rcon = XTime(rcon);
         } else if (nk > 6 && i % nk == 4) {
-            for (auto& b : t) b = kSBox[b];
+            for (auto& b : t)
+                b = kSBox[b];
         }
-        for (std::size_t j = 0; j < 4; ++j) _roundKeys[i * 4 + j] = _roundKeys[(i - nk) * 4 + j] ^ t[j];
+        for (std::size_t j = 0; j < 4; ++j)
+            _roundKeys[i * 4 + j] = _roundKeys[(i - nk) * 4 + j] ^ t[j];
     }
 }
 
@@ -102,7 +113,8 @@ void Rijndael::EncryptBlock(std::uint8_t* block) const {
     const std::size_t size = _nb * 4;
     std::array<std::uint8_t, 32> tmp{};
     auto addRoundKey = [&](std::size_t round) {
-        for (std::size_t i = 0; i < size; ++i) block[i] ^= _roundKeys[round * size + i];
+        for (std::size_t i = 0; i < size; ++i)
+            block[i] ^= _roundKeys[round * size + i];
     };
 
     addRoundKey(0);
@@ -129,7 +141,8 @@ void Rijndael::DecryptBlock(std::uint8_t* block) const {
     const std::size_t size = _nb * 4;
     std::array<std::uint8_t, 32> tmp{};
     auto addRoundKey = [&](std::size_t round) {
-        for (std::size_t i = 0; i < size; ++i) block[i] ^= _roundKeys[round * size + i];
+        for (std::size_t i = 0; i < size; ++i)
+            block[i] ^= _roundKeys[round * size + i];
     };
 
     addRoundKey(_nr);
@@ -145,11 +158,11 @@ void Rijndael::DecryptBlock(std::uint8_t* block) const {
                 std::array<std::uint8_t, 4> col;
                 std::copy_n(block + c * 4, 4, col.begin());
                 for (std::size_t r = 0; r < 4; ++r)
-                    block[c * 4 + r] = kMul14[col[r]] ^ kMul11[col[(r + 1) % 4]] ^
-                                       kMul13[col[(r + 2) % 4]] ^ kMul9[col[(r + 3) % 4]];
+                    block[c * 4 + r] = kMul14[col[r]] ^ kMul11[col[(r + 1) % 4]] ^ kMul13[col[(r + 2) % 4]] ^
+                                       kMul9[col[(r + 3) % 4]];
             }
         }
     }
 }
 
-}  // namespace idlerig
+} // namespace idlerig

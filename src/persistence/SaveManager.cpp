@@ -13,38 +13,43 @@ namespace {
 constexpr const char* kWrongPlayerState = "wrong player state";
 
 // Wraps a member callback so it does nothing once the manager is gone.
-template <typename F>
-auto WhileAlive(const std::shared_ptr<bool>& alive, F f) {
+template <typename F> auto WhileAlive(const std::shared_ptr<bool>& alive, F f) {
     return [weak = std::weak_ptr<bool>(alive), f = std::move(f)](auto&&... args) {
-        if (weak.lock()) f(std::forward<decltype(args)>(args)...);
+        if (weak.lock())
+            f(std::forward<decltype(args)>(args)...);
     };
 }
 
-}  // namespace
+} // namespace
 
 SaveManager::SaveManager(ISaveServer& apiInterface, LocalSaveController& localSaveController,
                          std::vector<MinerSettings> minerSettings)
-    : _apiInterface(apiInterface), _localSaveController(localSaveController), _minerSettings(std::move(minerSettings)) {}
+    : _apiInterface(apiInterface), _localSaveController(localSaveController),
+      _minerSettings(std::move(minerSettings)) {}
 
 SaveManager::~SaveManager() = default;
 
 std::shared_ptr<PlayerSaveInfo> SaveManager::FreshSaveInfo() const {
     auto info = std::make_shared<PlayerSaveInfo>();
     auto first = std::make_shared<MinerSaveInfo>();
-    first->miner_type = std::string(MinerTypeName(_minerSettings.empty() ? MinerType::Junkcoin : _minerSettings.front().name));
+    first->miner_type = std::string(
+        MinerTypeName(_minerSettings.empty() ? MinerType::Junkcoin : _minerSettings.front().name));
     first->is_active = true;
     first->rig_count = 1;
     info->miners.push_back(std::move(first));
     return info;
 }
 
-bool SaveManager::ValidateInfo(PlayerSaveInfo& info) { return ValidateInfo(info, PlayerPrefsHelper::IsTutorFinished()); }
+bool SaveManager::ValidateInfo(PlayerSaveInfo& info) {
+    return ValidateInfo(info, PlayerPrefsHelper::IsTutorFinished());
+}
 
 bool SaveManager::ValidateInfo(PlayerSaveInfo& info, bool tutorFinished) {
     const std::string junkcoin(MinerTypeName(MinerType::Junkcoin));
     const auto it = std::find_if(info.miners.begin(), info.miners.end(),
                                  [&](const auto& miner) { return miner && miner->miner_type == junkcoin; });
-    if (it == info.miners.end()) return false;
+    if (it == info.miners.end())
+        return false;
     if (info.btc_coof == 0.0F && !tutorFinished) {
         info.btc_coof = 0.2F;
         info.btc_magnitude = -1;
@@ -54,7 +59,8 @@ bool SaveManager::ValidateInfo(PlayerSaveInfo& info, bool tutorFinished) {
         (*it)->rig_count = 1;
     }
     for (const auto& miner : info.miners)
-        if (miner) miner->lastSaveTime = info.file_updated_time;
+        if (miner)
+            miner->lastSaveTime = info.file_updated_time;
     return true;
 }
 
@@ -80,27 +86,33 @@ void SaveManager::RetrieveLocalSave(const std::string& stateName, SaveCallback o
         WhileAlive(_alive, [useFresh](const std::string&) { useFresh(); }));
 }
 
-void SaveManager::RetrieveSaveData(const std::string& eventId, SaveCallback onSuccess, FailureCallback onFailure) {
+void SaveManager::RetrieveSaveData(const std::string& eventId, SaveCallback onSuccess,
+                                   FailureCallback onFailure) {
     Log::Info("GAME STATE: get state {}", eventId);
     RetrieveLocalSave(eventId, [this, eventId, onSuccess, onFailure](std::shared_ptr<PlayerSaveInfo> local) {
         _apiInterface.GetPlayerEventState(
             eventId,
             WhileAlive(_alive,
                        [this, local, onSuccess, onFailure](std::shared_ptr<PlayerSaveInfo> server) {
-                           if (!server) server = std::make_shared<PlayerSaveInfo>();
-                           auto chosen = server->file_updated_time >= local->file_updated_time ? server : local;
+                           if (!server)
+                               server = std::make_shared<PlayerSaveInfo>();
+                           auto chosen =
+                               server->file_updated_time >= local->file_updated_time ? server : local;
                            chosen->available_boosters = server->available_boosters;
                            if (!ValidateInfo(*chosen)) {
                                Log::Error("{}", kWrongPlayerState);
-                               if (onFailure) onFailure(kWrongPlayerState);
+                               if (onFailure)
+                                   onFailure(kWrongPlayerState);
                                return;
                            }
                            _canSaveData = true;
-                           if (onSuccess) onSuccess(chosen);
+                           if (onSuccess)
+                               onSuccess(chosen);
                        }),
             WhileAlive(_alive, [onFailure](const std::string& message) {
                 Log::Error("ERROR RETRIEVING STATE {}", message);
-                if (onFailure) onFailure("ERROR RETRIEVING STATE " + message);
+                if (onFailure)
+                    onFailure("ERROR RETRIEVING STATE " + message);
             }));
     });
 }
@@ -108,7 +120,8 @@ void SaveManager::RetrieveSaveData(const std::string& eventId, SaveCallback onSu
 void SaveManager::SaveCurrentData(std::vector<std::shared_ptr<MinerSaveInfo>> minerSaveInfos,
                                   std::shared_ptr<PlayerSaveInfo> currentSaveInfo, bool /*shouldLocal*/,
                                   std::function<void()> onDone) {
-    if (!_canSaveData || !currentSaveInfo) return;
+    if (!_canSaveData || !currentSaveInfo)
+        return;
 
     // Local copy. It holds the generators' states too, so an upload that fails loses nothing.
     currentSaveInfo->file_updated_time = ServerTime::UtcNowTotalSeconds;
@@ -120,18 +133,21 @@ void SaveManager::SaveCurrentData(std::vector<std::shared_ptr<MinerSaveInfo>> mi
     currentSaveInfo->miners = std::move(minerSaveInfos);
     currentSaveInfo->file_updated_time = ServerTime::UtcNowTotalSeconds;
     for (std::size_t i = 0; i < currentSaveInfo->miners.size(); ++i) {
-        if (!currentSaveInfo->miners[i]) continue;
+        if (!currentSaveInfo->miners[i])
+            continue;
         currentSaveInfo->miners[i]->position = static_cast<std::int32_t>(i);
         currentSaveInfo->miners[i]->lastSaveTime = currentSaveInfo->file_updated_time;
     }
-    _apiInterface.SavePlayersState(
-        currentSaveInfo,
-        WhileAlive(_alive,
-                   [onDone](const std::string&) {
-                       Log::Info("data saved");
-                       if (onDone) onDone();
-                   }),
-        WhileAlive(_alive, [](const std::string& message) { Log::Error("state upload failed: {}", message); }));
+    _apiInterface.SavePlayersState(currentSaveInfo,
+                                   WhileAlive(_alive,
+                                              [onDone](const std::string&) {
+                                                  Log::Info("data saved");
+                                                  if (onDone)
+                                                      onDone();
+                                              }),
+                                   WhileAlive(_alive, [](const std::string& message) {
+                                       Log::Error("state upload failed: {}", message);
+                                   }));
 }
 
-}  // namespace idlerig
+} // namespace idlerig

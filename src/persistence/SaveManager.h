@@ -45,7 +45,7 @@ public:
     // Mends a loaded record; false (and the record is not to be used) when it has no Junkcoin line.
     // Gives a zero BTC balance 0.0002 BTC while the tutorial is unfinished, reactivates the
     // Junkcoin line with one rig, and sets every line's lastSaveTime to file_updated_time.
-    static bool ValidateInfo(PlayerSaveInfo& info);  // with the tutorial state of the preferences
+    static bool ValidateInfo(PlayerSaveInfo& info); // with the tutorial state of the preferences
     static bool ValidateInfo(PlayerSaveInfo& info, bool tutorFinished);
 
     // The record of a first start: zeros, no owned boosters, the first line active with one rig.
@@ -61,4 +61,4 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
-}  // namespace idlerig
+} // namespace idlerig

@@ -14,7 +14,7 @@
 namespace idlerig {
 namespace {
 
-constexpr std::size_t kBytes = StringCipher::Keysize / 8;  // salt, iv, key and block length
+constexpr std::size_t kBytes = StringCipher::Keysize / 8; // salt, iv, key and block length
 using Bytes = std::vector<std::uint8_t>;
 
 // The derived key is wiped when it goes out of scope.
@@ -44,29 +44,34 @@ bool IsBase64Char(char c) {
 
 // Strict decoding: whole quads of the standard alphabet, '=' only as the last one or two characters.
 Bytes FromBase64(const std::string& text) {
-    if (text.size() % 4 != 0) throw CipherError("not valid Base64 (length is not a multiple of 4)");
+    if (text.size() % 4 != 0)
+        throw CipherError("not valid Base64 (length is not a multiple of 4)");
     std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') ++padding;
-    if (text.size() >= 2 && text[text.size() - 2] == '=') ++padding;
+    if (!text.empty() && text.back() == '=')
+        ++padding;
+    if (text.size() >= 2 && text[text.size() - 2] == '=')
+        ++padding;
     if (!std::all_of(text.begin(), text.end() - static_cast<std::ptrdiff_t>(padding), IsBase64Char))
         throw CipherError("not valid Base64 (unexpected character)");
     Bytes bytes(text.size() / 4 * 3);
     const int decoded = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
                                         static_cast<int>(text.size()));
-    if (decoded < 0) throw CipherError("not valid Base64");
+    if (decoded < 0)
+        throw CipherError("not valid Base64");
     bytes.resize(static_cast<std::size_t>(decoded) - padding);
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 std::string StringCipher::Encrypt(const std::string& plainText, const std::string& passPhrase) {
-    const std::size_t padLength = kBytes - plainText.size() % kBytes;  // 1 ... 32
+    const std::size_t padLength = kBytes - plainText.size() % kBytes; // 1 ... 32
     Bytes out(2 * kBytes + plainText.size() + padLength);
     std::uint8_t* salt = out.data();
     std::uint8_t* iv = salt + kBytes;
     std::uint8_t* data = iv + kBytes;
-    if (RAND_bytes(salt, static_cast<int>(2 * kBytes)) != 1) throw CipherError("no random bytes available");
+    if (RAND_bytes(salt, static_cast<int>(2 * kBytes)) != 1)
+        throw CipherError("no random bytes available");
 
     Key key;
     DeriveKey(passPhrase, salt, key);
@@ -76,7 +81,8 @@ std::string StringCipher::Encrypt(const std::string& plainText, const std::strin
     std::fill(data + plainText.size(), out.data() + out.size(), static_cast<std::uint8_t>(padLength));
     const std::uint8_t* previous = iv;
     for (std::uint8_t* block = data; block != out.data() + out.size(); block += kBytes) {
-        for (std::size_t i = 0; i < kBytes; ++i) block[i] ^= previous[i];
+        for (std::size_t i = 0; i < kBytes; ++i)
+            block[i] ^= previous[i];
         cipher.EncryptBlock(block);
         previous = block;
     }
@@ -85,7 +91,8 @@ std::string StringCipher::Encrypt(const std::string& plainText, const std::strin
 
 std::string StringCipher::Decrypt(const std::string& cipherText, const std::string& passPhrase) {
     Bytes bytes = FromBase64(cipherText);
-    if (bytes.size() < 2 * kBytes) throw CipherError("too short: salt and iv need 64 bytes");
+    if (bytes.size() < 2 * kBytes)
+        throw CipherError("too short: salt and iv need 64 bytes");
     const std::size_t dataLength = bytes.size() - 2 * kBytes;
     if (dataLength == 0 || dataLength % kBytes != 0)
         throw CipherError("data is not a whole number of 32-byte blocks");
@@ -102,17 +109,19 @@ std::string StringCipher::Decrypt(const std::string& cipherText, const std::stri
         std::uint8_t* block = data + offset - kBytes;
         const std::uint8_t* previous = offset == kBytes ? iv : block - kBytes;
         cipher.DecryptBlock(block);
-        for (std::size_t i = 0; i < kBytes; ++i) block[i] ^= previous[i];
+        for (std::size_t i = 0; i < kBytes; ++i)
+            block[i] ^= previous[i];
     }
 
     const std::size_t padLength = data[dataLength - 1];
     const bool padOk = padLength >= 1 && padLength <= kBytes &&
                        std::all_of(data + dataLength - padLength, data + dataLength,
                                    [&](std::uint8_t b) { return b == padLength; });
-    if (!padOk) throw CipherError("bad padding (wrong pass phrase or damaged data)");
+    if (!padOk)
+        throw CipherError("bad padding (wrong pass phrase or damaged data)");
     std::string plain(reinterpret_cast<const char*>(data), dataLength - padLength);
     OPENSSL_cleanse(bytes.data(), bytes.size());
     return plain;
 }
 
-}  // namespace idlerig
+} // namespace idlerig

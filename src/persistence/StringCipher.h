@@ -20,7 +20,7 @@ public:
 
 class StringCipher {
 public:
-    static constexpr int Keysize = 256;               // bits of key and of block
+    static constexpr int Keysize = 256; // bits of key and of block
     static constexpr int DerivationIterations = 1000;
 
     static std::string Encrypt(const std::string& plainText, const std::string& passPhrase);
@@ -28,4 +28,4 @@ public:
     static std::string Decrypt(const std::string& cipherText, const std::string& passPhrase);
 };
 
-}  // namespace idlerig
+} // namespace idlerig

@@ -18,8 +18,7 @@ struct Unit {
     bool operator==(const Unit&) const = default;
 };
 
-template <typename T>
-class EventStream {
+template <typename T> class EventStream {
 public:
     using ValueType = T;
     using Handler = std::function<void(const T&)>;
@@ -51,11 +50,7 @@ public:
                 (*handler)(value);
         }
     }
-    void Push()
-        requires std::is_same_v<T, Unit>
-    {
-        Push(Unit{});
-    }
+    void Push() requires std::is_same_v<T, Unit> { Push(Unit{}); }
 
     std::size_t SubscriberCount() const {
         std::size_t n = 0;

@@ -11,8 +11,7 @@
 
 namespace idlerig {
 
-template <typename T, typename Equal = std::equal_to<T>>
-class ObservableValue {
+template <typename T, typename Equal = std::equal_to<T>> class ObservableValue {
 public:
     using ValueType = T;
     using Handler = std::function<void(const T&)>;

@@ -7,12 +7,14 @@
 
 namespace idlerig {
 
-ApplovinManager::ApplovinManager(std::shared_ptr<IAdsService> service, Timers& timers, ApplovinSettings settings)
+ApplovinManager::ApplovinManager(std::shared_ptr<IAdsService> service, Timers& timers,
+                                 ApplovinSettings settings)
     : _service(std::move(service)), _timers(timers), _settings(std::move(settings)), _refusedShows(timers) {}
 
 void ApplovinManager::Initialize() {
     if (!_initializedSubscription.IsActive())
-        _initializedSubscription = _service->Initialized().Subscribe([this](const Unit&) { InitializeRewardedAds(); });
+        _initializedSubscription =
+            _service->Initialized().Subscribe([this](const Unit&) { InitializeRewardedAds(); });
     _service->SetSdkKey(_settings.sdkKey);
     _service->InitializeSdk();
 }
@@ -27,7 +29,8 @@ void ApplovinManager::InitializeRewardedAds() {
         _rewardedSubscriptions += events.clicked.Subscribe([](const std::string&) {});
         _rewardedSubscriptions += events.revenuePaid.Subscribe([](const std::string&) {});
         _rewardedSubscriptions += events.hidden.Subscribe([this](const std::string&) { OnHidden(); });
-        _rewardedSubscriptions += events.receivedReward.Subscribe([this](const std::string&) { OnReceivedReward(); });
+        _rewardedSubscriptions +=
+            events.receivedReward.Subscribe([this](const std::string&) { OnReceivedReward(); });
     }
     LoadRewardedAd();
 }
@@ -46,7 +49,8 @@ double ApplovinManager::RetryDelaySeconds(int retryAttempt) {
     return std::pow(2.0, std::min(6, std::max(0, retryAttempt)));
 }
 
-void ApplovinManager::ShowRewardedAd(std::function<void()> onReceiveReward, std::function<void()> onAdSkippedOrFailed) {
+void ApplovinManager::ShowRewardedAd(std::function<void()> onReceiveReward,
+                                     std::function<void()> onAdSkippedOrFailed) {
     if (_rewardedSubscriptions.Count() == 0) {
         // Before the service has initialised no outcome of the service would reach us.
         Log::Warning("Rewarded ads are not initialized; the show request is skipped");

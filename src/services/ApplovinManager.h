@@ -76,10 +76,10 @@ class UiUmpSettingsButton {
 public:
     explicit UiUmpSettingsButton(IAdsService& service) : _service(service) {}
 
-    void Start();                              // reads the geography; sets IsActive
+    void Start();                               // reads the geography; sets IsActive
     bool IsActive() const { return _isActive; } // the button's object is active
-    void OnClick();                            // the button's click; does nothing while inactive
-    void ShowCmpFlow();                        // shows the consent form; an error is logged
+    void OnClick();                             // the button's click; does nothing while inactive
+    void ShowCmpFlow();                         // shows the consent form; an error is logged
 
 private:
     IAdsService& _service;

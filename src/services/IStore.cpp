@@ -4,23 +4,34 @@ namespace idlerig {
 
 std::string_view InitializationFailureReasonName(InitializationFailureReason reason) {
     switch (reason) {
-    case InitializationFailureReason::PurchasingUnavailable: return "PurchasingUnavailable";
-    case InitializationFailureReason::NoProductsAvailable: return "NoProductsAvailable";
-    case InitializationFailureReason::AppNotKnown: return "AppNotKnown";
+    case InitializationFailureReason::PurchasingUnavailable:
+        return "PurchasingUnavailable";
+    case InitializationFailureReason::NoProductsAvailable:
+        return "NoProductsAvailable";
+    case InitializationFailureReason::AppNotKnown:
+        return "AppNotKnown";
     }
     return "Unknown";
 }
 
 std::string_view PurchaseFailureReasonName(PurchaseFailureReason reason) {
     switch (reason) {
-    case PurchaseFailureReason::PurchasingUnavailable: return "PurchasingUnavailable";
-    case PurchaseFailureReason::ExistingPurchasePending: return "ExistingPurchasePending";
-    case PurchaseFailureReason::ProductUnavailable: return "ProductUnavailable";
-    case PurchaseFailureReason::SignatureInvalid: return "SignatureInvalid";
-    case PurchaseFailureReason::UserCancelled: return "UserCancelled";
-    case PurchaseFailureReason::PaymentDeclined: return "PaymentDeclined";
-    case PurchaseFailureReason::DuplicateTransaction: return "DuplicateTransaction";
-    case PurchaseFailureReason::Unknown: return "Unknown";
+    case PurchaseFailureReason::PurchasingUnavailable:
+        return "PurchasingUnavailable";
+    case PurchaseFailureReason::ExistingPurchasePending:
+        return "ExistingPurchasePending";
+    case PurchaseFailureReason::ProductUnavailable:
+        return "ProductUnavailable";
+    case PurchaseFailureReason::SignatureInvalid:
+        return "SignatureInvalid";
+    case PurchaseFailureReason::UserCancelled:
+        return "UserCancelled";
+    case PurchaseFailureReason::PaymentDeclined:
+        return "PaymentDeclined";
+    case PurchaseFailureReason::DuplicateTransaction:
+        return "DuplicateTransaction";
+    case PurchaseFailureReason::Unknown:
+        return "Unknown";
     }
     return "Unknown";
 }

@@ -35,10 +35,10 @@ struct StoreProduct {
     std::string storeSpecificId; // the store's own id of the product
     ProductType type = ProductType::Consumable;
     bool availableToPurchase = false;
-    double localizedPrice = 0;         // in the store's currency
-    std::string localizedPriceString;  // e.g. "$4.99"
-    std::string isoCurrencyCode;       // e.g. "USD"
-    std::string receipt;               // the receipt text of the purchase being processed, else empty
+    double localizedPrice = 0;        // in the store's currency
+    std::string localizedPriceString; // e.g. "$4.99"
+    std::string isoCurrencyCode;      // e.g. "USD"
+    std::string receipt;              // the receipt text of the purchase being processed, else empty
 };
 
 struct ProductDefinition {

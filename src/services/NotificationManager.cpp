@@ -17,12 +17,14 @@ std::int64_t ToUnixMs(NotificationTime time) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
 }
 NotificationTime FromUnixMs(std::int64_t ms) {
-    return NotificationTime(std::chrono::duration_cast<NotificationTime::duration>(std::chrono::milliseconds(ms)));
+    return NotificationTime(
+        std::chrono::duration_cast<NotificationTime::duration>(std::chrono::milliseconds(ms)));
 }
 
 json ToJson(const LocalNotification& n) {
-    json j = {{"title", n.Title}, {"body", n.Body},           {"group", n.Group},
-              {"small_icon", n.SmallIcon}, {"large_icon", n.LargeIcon}, {"channel_id", n.ChannelId}};
+    json j = {{"title", n.Title},          {"body", n.Body},
+              {"group", n.Group},          {"small_icon", n.SmallIcon},
+              {"large_icon", n.LargeIcon}, {"channel_id", n.ChannelId}};
     if (n.Id)
         j["id"] = *n.Id;
     if (n.DeliveryTime)
@@ -84,7 +86,8 @@ std::optional<LocalNotification> NotificationManager::CreateNotification() const
     return notification;
 }
 
-std::shared_ptr<PendingNotification> NotificationManager::ScheduleNotification(const LocalNotification& notification) {
+std::shared_ptr<PendingNotification>
+NotificationManager::ScheduleNotification(const LocalNotification& notification) {
     if (!_initialized)
         throw std::logic_error("Must call Initialize() first.");
     auto entry = std::make_shared<PendingNotification>();
@@ -185,7 +188,8 @@ void NotificationManager::Load() {
         if (root.contains("next_id") && root["next_id"].is_number_integer())
             _nextId = std::max(_nextId, root["next_id"].get<std::int32_t>());
     } catch (const json::exception& e) {
-        Log::Error("Notifications: {} has unexpected entries ({}); they are skipped", _settings.file.string(), e.what());
+        Log::Error("Notifications: {} has unexpected entries ({}); they are skipped", _settings.file.string(),
+                   e.what());
     }
 }
 
@@ -224,4 +228,3 @@ std::optional<std::int32_t> NotificationHelper::SendTestMessage() {
 }
 
 } // namespace idlerig
-

@@ -53,8 +53,8 @@ struct PendingNotification {
 };
 
 struct NotificationManagerSettings {
-    std::filesystem::path file;                       // e.g. <app data>/notifications.json
-    std::function<NotificationTime()> now;            // default: the system clock
+    std::filesystem::path file;            // e.g. <app data>/notifications.json
+    std::function<NotificationTime()> now; // default: the system clock
     double checkIntervalSeconds = 1.0;
 };
 
@@ -75,8 +75,8 @@ public:
     // Schedules it; a notification without a delivery time is delivered on the next check. Returns
     // the pending entry, which stays valid until it is delivered or cancelled.
     std::shared_ptr<PendingNotification> ScheduleNotification(const LocalNotification& notification);
-    void CancelNotification(std::int32_t id);   // a pending one; unknown ids are ignored
-    void DismissAllNotifications();             // the displayed ones; pending ones stay
+    void CancelNotification(std::int32_t id); // a pending one; unknown ids are ignored
+    void DismissAllNotifications();           // the displayed ones; pending ones stay
     void CancelAllNotifications();
 
     const std::vector<std::shared_ptr<PendingNotification>>& PendingNotifications() const { return _pending; }
@@ -84,7 +84,7 @@ public:
     const std::vector<NotificationChannel>& Channels() const { return _channels; }
     const EventStream<LocalNotification>& Delivered() const { return _delivered; }
 
-    void DeliverDue(); // delivers every pending notification whose time has come
+    void DeliverDue();            // delivers every pending notification whose time has come
     NotificationTime Now() const; // the manager's wall clock
 
 private:

@@ -23,13 +23,10 @@ std::optional<PurchaseReceipt> ParsePurchaseReceipt(const std::string& text) {
 }
 
 Purchaser::Purchaser(std::shared_ptr<IStore> store, std::shared_ptr<IReceiptVerifier> verifier,
-                     std::shared_ptr<IAppEventsPurchaseLog> appEvents, Timers& timers, PurchaserSettings settings)
-    : _store(std::move(store)),
-      _apiInterface(std::move(verifier)),
-      _appEvents(std::move(appEvents)),
-      _timers(timers),
-      _settings(settings),
-      _refusals(timers) {}
+                     std::shared_ptr<IAppEventsPurchaseLog> appEvents, Timers& timers,
+                     PurchaserSettings settings)
+    : _store(std::move(store)), _apiInterface(std::move(verifier)), _appEvents(std::move(appEvents)),
+      _timers(timers), _settings(settings), _refusals(timers) {}
 
 Purchaser::~Purchaser() = default;
 
@@ -81,7 +78,8 @@ void Purchaser::BuyProductID(const std::string& productId) {
     }
     const StoreProduct* product = _controller->WithId(productId);
     if (!product || !product->availableToPurchase) {
-        Log::Error("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
+        Log::Error("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for "
+                   "purchase");
         _refusals.After(0, [this] { CallError(); });
         return;
     }

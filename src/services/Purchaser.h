@@ -12,9 +12,9 @@
 // diagnostics look for them.
 
 #include "engine/Timers.h"
+#include "reactive/Subscription.h"
 #include "services/DeferredActions.h"
 #include "services/IStore.h"
-#include "reactive/Subscription.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,9 +28,9 @@ namespace idlerig {
 
 // A gem pack of the market catalogue, as far as purchasing needs it.
 struct GemPack {
-    std::string sku;           // the store's product id
+    std::string sku;            // the store's product id
     std::int32_t price_usd = 0; // US cents
-    std::int32_t points = 0;   // gems granted
+    std::int32_t points = 0;    // gems granted
     std::string title;
 };
 
@@ -70,7 +70,8 @@ struct PurchaserSettings {
 class Purchaser final : public IStoreListener {
 public:
     Purchaser(std::shared_ptr<IStore> store, std::shared_ptr<IReceiptVerifier> verifier,
-              std::shared_ptr<IAppEventsPurchaseLog> appEvents, Timers& timers, PurchaserSettings settings = {});
+              std::shared_ptr<IAppEventsPurchaseLog> appEvents, Timers& timers,
+              PurchaserSettings settings = {});
     ~Purchaser() override;
     Purchaser(const Purchaser&) = delete;
     Purchaser& operator=(const Purchaser&) = delete;

@@ -143,7 +143,8 @@ public:
             return false;
         if (_device->open && _chunk)
             return Mix_Playing(_channel) != 0;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - _started).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - _started).count();
         return _loop || elapsed < _clip->LengthSeconds();
     }
 
@@ -160,7 +161,8 @@ private:
 // Preloaded samples played on any free unreserved channel, so effects overlap.
 class SdlLowLatencyAudio final : public ILowLatencyAudio {
 public:
-    explicit SdlLowLatencyAudio(std::shared_ptr<SdlAudioOutput::Device> device) : _device(std::move(device)) {}
+    explicit SdlLowLatencyAudio(std::shared_ptr<SdlAudioOutput::Device> device)
+        : _device(std::move(device)) {}
 
     void Initialize() override { _initialized = true; }
     std::optional<int> Load(const AudioClip& clip) override {

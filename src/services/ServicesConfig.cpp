@@ -7,11 +7,12 @@ namespace idlerig {
 namespace {
 
 bool All(const std::string& text, auto predicate) {
-    return std::all_of(text.begin(), text.end(), [&](char c) { return predicate(static_cast<unsigned char>(c)); });
+    return std::all_of(text.begin(), text.end(),
+                       [&](char c) { return predicate(static_cast<unsigned char>(c)); });
 }
 
-const std::string& Checked(const AppConfig& config, const std::string& key, const std::string& value, bool valid,
-                           const char* form) {
+const std::string& Checked(const AppConfig& config, const std::string& key, const std::string& value,
+                           bool valid, const char* form) {
     if (!valid)
         throw AppConfigError(config.Source() + ": " + key + " must be " + form);
     return value;
@@ -35,11 +36,13 @@ ApplovinSettings LoadApplovinSettings(const AppConfig& config) {
     const auto adUnit = config.GetString("/applovin/ad_unit_id");
     ApplovinSettings settings;
     settings.sdkKey = Checked(config, "/applovin/sdk_key", sdkKey,
-                              sdkKey.size() == 86 && All(sdkKey, [](int c) { return std::isalnum(c) || c == '-' || c == '_'; }),
+                              sdkKey.size() == 86 &&
+                                  All(sdkKey, [](int c) { return std::isalnum(c) || c == '-' || c == '_'; }),
                               "86 characters of letters, digits, '-' and '_'");
-    settings.adUnitId = Checked(config, "/applovin/ad_unit_id", adUnit,
-                                adUnit.size() == 16 && All(adUnit, [](int c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }),
-                                "16 lowercase hexadecimal digits");
+    settings.adUnitId = Checked(
+        config, "/applovin/ad_unit_id", adUnit,
+        adUnit.size() == 16 && All(adUnit, [](int c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }),
+        "16 lowercase hexadecimal digits");
     return settings;
 }
 
@@ -47,8 +50,10 @@ DevToDevSettings LoadDevToDevSettings(const AppConfig& config) {
     const auto id = config.GetString("/devtodev/application_id");
     const auto secret = config.GetString("/devtodev/secret");
     DevToDevSettings settings;
-    settings.applicationId = Checked(config, "/devtodev/application_id", id, IsUuid(id), "a UUID (8-4-4-4-12 hex digits)");
-    settings.secret = Checked(config, "/devtodev/secret", secret, secret.size() == 32 && All(secret, [](int c) { return std::isalnum(c); }),
+    settings.applicationId =
+        Checked(config, "/devtodev/application_id", id, IsUuid(id), "a UUID (8-4-4-4-12 hex digits)");
+    settings.secret = Checked(config, "/devtodev/secret", secret,
+                              secret.size() == 32 && All(secret, [](int c) { return std::isalnum(c); }),
                               "32 letters and digits");
     return settings;
 }

@@ -29,7 +29,9 @@ void SimulatedAdsService::InitializeSdk() {
 void SimulatedAdsService::LoadRewardedAd(const std::string& adUnitId) {
     ++_loadRequests;
     if (!_isInitialized) {
-        _later.After(0, [this, adUnitId] { _events.loadFailed.Push({adUnitId, AdError{-1, "SDK not initialized"}}); });
+        _later.After(0, [this, adUnitId] {
+            _events.loadFailed.Push({adUnitId, AdError{-1, "SDK not initialized"}});
+        });
         return;
     }
     _loadedAdUnit.reset();
@@ -67,7 +69,8 @@ void SimulatedAdsService::ShowRewardedAd(const std::string& adUnitId) {
         return;
     }
     _loadedAdUnit.reset();
-    _shown = std::shared_ptr<SimulatedRewardedAd>(new SimulatedRewardedAd(*this, adUnitId, _settings.adSeconds));
+    _shown =
+        std::shared_ptr<SimulatedRewardedAd>(new SimulatedRewardedAd(*this, adUnitId, _settings.adSeconds));
     auto ad = _shown;
     _later.After(0, [this, ad] {
         if (!ad->_open)
@@ -122,7 +125,8 @@ void SimulatedAdsService::Click() {
         _events.clicked.Push(_shown->_adUnitId);
 }
 
-void SimulatedAdsService::ShowConsentFlowForExistingUser(std::function<void(std::optional<AdError>)> completed) {
+void SimulatedAdsService::ShowConsentFlowForExistingUser(
+    std::function<void(std::optional<AdError>)> completed) {
     _later.After(0, [this, completed = std::move(completed)] {
         if (completed)
             completed(_settings.consentFormError);

@@ -10,9 +10,9 @@
 #include "services/DeferredActions.h"
 #include "services/IAdsService.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
-#include <cstdint>
 #include <random>
 
 namespace idlerig {
@@ -20,9 +20,9 @@ namespace idlerig {
 struct SimulatedAdsSettings {
     double initializeSeconds = 0.5;
     double loadSeconds = 2.0;
-    double failureRate = 0.0;     // 0..1: share of loads that fail
-    double adSeconds = 15.0;      // length of an ad's countdown
-    bool autoClose = false;       // close the ad by itself when its countdown ends
+    double failureRate = 0.0; // 0..1: share of loads that fail
+    double adSeconds = 15.0;  // length of an ad's countdown
+    bool autoClose = false;   // close the ad by itself when its countdown ends
     unsigned randomSeed = 1;
     ConsentFlowUserGeography geography = ConsentFlowUserGeography::Other;
     std::optional<AdError> consentFormError; // what the consent form completes with

@@ -25,8 +25,8 @@ std::string SignReceipt(const std::string& key, const std::string& productId, co
     const std::string message = productId + "|" + orderId;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
-         message.size(), digest, &length);
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
     std::string hex;
     hex.reserve(length * 2);
     for (unsigned int i = 0; i < length; ++i)
@@ -57,7 +57,8 @@ void SimulatedStore::Initialize(IStoreListener& listener, std::vector<ProductDef
     _listener = &listener;
     _later.After(_settings.initializeSeconds, [this, products = std::move(products)] {
         if (_settings.initializationFailure) {
-            _listener->OnInitializeFailed(*_settings.initializationFailure, "simulated store refused to initialise");
+            _listener->OnInitializeFailed(*_settings.initializationFailure,
+                                          "simulated store refused to initialise");
             return;
         }
         _products.clear();
@@ -80,7 +81,8 @@ void SimulatedStore::Initialize(IStoreListener& listener, std::vector<ProductDef
             _products.push_back(std::move(product));
         }
         if (_products.empty()) {
-            _listener->OnInitializeFailed(InitializationFailureReason::NoProductsAvailable, "no products listed");
+            _listener->OnInitializeFailed(InitializationFailureReason::NoProductsAvailable,
+                                          "no products listed");
             return;
         }
         _initialized = true;
@@ -152,7 +154,9 @@ void SimulatedStore::Answer(SimulatedPurchaseDialog& dialog, bool confirmed) {
     if (_dialog.get() == &dialog)
         _dialog.reset();
     if (!confirmed) {
-        _later.After(0, [this, product] { _listener->OnPurchaseFailed(product, PurchaseFailureReason::UserCancelled); });
+        _later.After(0, [this, product] {
+            _listener->OnPurchaseFailed(product, PurchaseFailureReason::UserCancelled);
+        });
         return;
     }
     _later.After(_settings.purchaseSeconds, [this, id = product.id] { DeliverPurchase(id); });
@@ -171,7 +175,8 @@ std::string SimulatedStore::MakeReceipt(const std::string& productId) {
     const nlohmann::json payload = {{"product_id", productId},
                                     {"order_id", orderId},
                                     {"signature", SignReceipt(_settings.receiptKey, productId, orderId)}};
-    const nlohmann::json receipt = {{"Store", "GooglePlay"}, {"TransactionID", orderId}, {"Payload", payload.dump()}};
+    const nlohmann::json receipt = {
+        {"Store", "GooglePlay"}, {"TransactionID", orderId}, {"Payload", payload.dump()}};
     return receipt.dump();
 }
 

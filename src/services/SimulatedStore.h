@@ -5,7 +5,8 @@
 // and the player confirms or cancels; tests and headless runs answer it on command. A confirmed
 // purchase carries a receipt whose payload the game server verifies:
 //   receipt = {"Store":"GooglePlay","TransactionID":<order id>,"Payload":<payload text>}
-//   payload = {"product_id":..,"order_id":..,"signature":hex HMAC-SHA256(receiptKey, product_id + "|" + order_id)}
+//   payload = {"product_id":..,"order_id":..,"signature":hex HMAC-SHA256(receiptKey, product_id + "|" +
+//   order_id)}
 // The receipt key is a setting and is never logged. All products are consumables; one purchase at
 // a time. Callbacks come on later frames, on the main thread.
 
@@ -23,9 +24,9 @@
 namespace idlerig {
 
 struct SimulatedStoreSettings {
-    std::string receiptKey;          // signs receipts; a setting, never logged
+    std::string receiptKey; // signs receipts; a setting, never logged
     double initializeSeconds = 0.5;
-    double purchaseSeconds = 0.5;    // from confirming to the store's answer
+    double purchaseSeconds = 0.5; // from confirming to the store's answer
     // Prices in US cents of the products the store lists; empty: every configured id is listed at
     // a price of 99 cents.
     std::map<std::string, std::int32_t> catalogue;
@@ -49,7 +50,8 @@ public:
 
 private:
     friend class SimulatedStore;
-    SimulatedPurchaseDialog(SimulatedStore& store, StoreProduct product) : _store(&store), _product(std::move(product)) {}
+    SimulatedPurchaseDialog(SimulatedStore& store, StoreProduct product)
+        : _store(&store), _product(std::move(product)) {}
     SimulatedStore* _store;
     StoreProduct _product;
     bool _open = true;
@@ -70,12 +72,14 @@ public:
     void InitiatePurchase(const std::string& productId) override;
 
     // Commands for tests and tools.
-    void ConfirmPurchase();                             // confirms the open dialog
-    void CancelPurchase();                              // cancels the open dialog
+    void ConfirmPurchase(); // confirms the open dialog
+    void CancelPurchase();  // cancels the open dialog
     void FailNextPurchase(PurchaseFailureReason reason) { _failNextPurchase = reason; }
     void SetAvailable(const std::string& productId, bool available);
     // The prices (US cents) of the products the store lists; takes effect at the next Initialize.
-    void SetCatalogue(std::map<std::string, std::int32_t> catalogue) { _settings.catalogue = std::move(catalogue); }
+    void SetCatalogue(std::map<std::string, std::int32_t> catalogue) {
+        _settings.catalogue = std::move(catalogue);
+    }
     // Delivers a paid purchase as the store does for a transaction left over from an earlier run.
     void DeliverPurchase(const std::string& productId);
 

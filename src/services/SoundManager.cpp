@@ -9,13 +9,10 @@ SoundSwitches SoundSwitches::FromPreferences(PreferencesStore& store) {
             [&store] { return store.GetInt("music_enabled_key", 1) == 1; }};
 }
 
-SoundManager::SoundManager(MainLoop& loop, std::shared_ptr<IAudioOutput> output, SoundClips clips, SoundSwitches switches)
-    : _output(std::move(output)),
-      _clips(std::move(clips)),
-      _switches(std::move(switches)),
-      _soundSource(_output->CreateSource()),
-      _musicSource(_output->CreateSource()),
-      _routines(loop) {}
+SoundManager::SoundManager(MainLoop& loop, std::shared_ptr<IAudioOutput> output, SoundClips clips,
+                           SoundSwitches switches)
+    : _output(std::move(output)), _clips(std::move(clips)), _switches(std::move(switches)),
+      _soundSource(_output->CreateSource()), _musicSource(_output->CreateSource()), _routines(loop) {}
 
 SoundManager::~SoundManager() {
     if (instance == this)
@@ -33,18 +30,24 @@ bool SoundManager::Awake() {
     _output->LowLatency().Initialize();
     IsSoundEnabled = _switches.isSoundEnabled ? _switches.isSoundEnabled() : true;
     IsMusicEnabled = _switches.isMusicEnabled ? _switches.isMusicEnabled() : true;
-    for (Audio audio : {Audio::click, Audio::buy_rig, Audio::buy_rig_new, Audio::exchange, Audio::menu_clicked})
+    for (Audio audio :
+         {Audio::click, Audio::buy_rig, Audio::buy_rig_new, Audio::exchange, Audio::menu_clicked})
         _routines.Start(LoadEffect(this, audio));
     return true;
 }
 
 std::shared_ptr<const AudioClip> SoundManager::ClipOf(Audio audio) const {
     switch (audio) {
-    case Audio::click: return _clips.click;
-    case Audio::buy_rig: return _clips.buyRig;
-    case Audio::buy_rig_new: return _clips.buyRigNew;
-    case Audio::exchange: return _clips.exchange;
-    case Audio::menu_clicked: return _clips.menu_clicked;
+    case Audio::click:
+        return _clips.click;
+    case Audio::buy_rig:
+        return _clips.buyRig;
+    case Audio::buy_rig_new:
+        return _clips.buyRigNew;
+    case Audio::exchange:
+        return _clips.exchange;
+    case Audio::menu_clicked:
+        return _clips.menu_clicked;
     }
     return nullptr;
 }
@@ -58,7 +61,8 @@ Routine SoundManager::LoadEffect(SoundManager* self, Audio audio) {
     if (clip)
         data.AudioPointer = self->_output->LowLatency().Load(*clip);
     if (!data.AudioPointer)
-        Log::Error("Sound: effect {} could not be loaded into the low-latency player", static_cast<int>(audio));
+        Log::Error("Sound: effect {} could not be loaded into the low-latency player",
+                   static_cast<int>(audio));
     self->_audioDataList.push_back(std::move(data));
 }
 

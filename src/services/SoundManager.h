@@ -42,7 +42,8 @@ public:
         std::shared_ptr<const AudioClip> Clip;
     };
 
-    SoundManager(MainLoop& loop, std::shared_ptr<IAudioOutput> output, SoundClips clips, SoundSwitches switches);
+    SoundManager(MainLoop& loop, std::shared_ptr<IAudioOutput> output, SoundClips clips,
+                 SoundSwitches switches);
     ~SoundManager();
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;

@@ -78,7 +78,8 @@ struct Buffer {
             const double t = double(i) / kRate;
             const double hz = fromHz + (toHz - fromHz) * (t / length);
             phase += kTau * hz / kRate;
-            double envelope = std::exp(-t / decay) * std::min(1.0, t / 0.003) * std::min(1.0, (length - t) / 0.01);
+            double envelope =
+                std::exp(-t / decay) * std::min(1.0, t / 0.003) * std::min(1.0, (length - t) / 0.01);
             Add(first + i, amplitude * envelope * std::sin(phase));
         }
     }
@@ -91,7 +92,8 @@ struct Buffer {
         AudioClip clip{std::move(name), kRate, {}};
         clip.samples.reserve(data.size());
         for (float v : data)
-            clip.samples.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v * scale, -1.0, 1.0) * 32767)));
+            clip.samples.push_back(
+                static_cast<std::int16_t>(std::lround(std::clamp(v * scale, -1.0, 1.0) * 32767)));
         return clip;
     }
 };
@@ -112,8 +114,8 @@ AudioClip SynthesizeClick() {
 
 AudioClip SynthesizeBuyRig() {
     Buffer b(0.2);
-    b.Tone(0.00, 0.10, NoteHz(88), 1.0, 0.05, {{1, 1.0}, {3, 0.15}});  // E6
-    b.Tone(0.06, 0.14, NoteHz(93), 1.0, 0.06, {{1, 1.0}, {3, 0.15}});  // A6
+    b.Tone(0.00, 0.10, NoteHz(88), 1.0, 0.05, {{1, 1.0}, {3, 0.15}}); // E6
+    b.Tone(0.06, 0.14, NoteHz(93), 1.0, 0.06, {{1, 1.0}, {3, 0.15}}); // A6
     return b.ToClip("buy_rig", 0.55);
 }
 
@@ -152,19 +154,24 @@ AudioClip SynthesizeMainMusic() {
         for (int note : chords[c])
             b.Tone(start, 2 * bar, NoteHz(note), 0.10, 8.0, {{1, 1.0}, {2, 0.2}, {3, 0.08}}, 0.25);
         for (int beatIndex = 0; beatIndex < 8; beatIndex += 2)
-            b.Tone(start + beatIndex * beat, 2 * beat, NoteHz(chords[c][0] - 24), 0.35, 0.5, {{1, 1.0}, {2, 0.25}}, 0.01);
+            b.Tone(start + beatIndex * beat, 2 * beat, NoteHz(chords[c][0] - 24), 0.35, 0.5,
+                   {{1, 1.0}, {2, 0.25}}, 0.01);
         for (int step = 0; step < 16; ++step) {
             const int note = chords[c][arpeggio[step % 8]] + 12;
-            b.Tone(start + step * beat / 2, 0.6, NoteHz(note), 0.16, 0.18, {{1, 1.0}, {2, 0.12}, {3, 0.05}}, 0.003);
+            b.Tone(start + step * beat / 2, 0.6, NoteHz(note), 0.16, 0.18, {{1, 1.0}, {2, 0.12}, {3, 0.05}},
+                   0.003);
         }
     }
     return b.ToClip("main_music", 0.45);
 }
 
 SoundClips MakeSynthesizedSoundClips() {
-    return {std::make_shared<const AudioClip>(SynthesizeClick()),       std::make_shared<const AudioClip>(SynthesizeBuyRig()),
-            std::make_shared<const AudioClip>(SynthesizeBuyRigNew()),   std::make_shared<const AudioClip>(SynthesizeExchange()),
-            std::make_shared<const AudioClip>(SynthesizeMenuClicked()), std::make_shared<const AudioClip>(SynthesizeMainMusic())};
+    return {std::make_shared<const AudioClip>(SynthesizeClick()),
+            std::make_shared<const AudioClip>(SynthesizeBuyRig()),
+            std::make_shared<const AudioClip>(SynthesizeBuyRigNew()),
+            std::make_shared<const AudioClip>(SynthesizeExchange()),
+            std::make_shared<const AudioClip>(SynthesizeMenuClicked()),
+            std::make_shared<const AudioClip>(SynthesizeMainMusic())};
 }
 
 } // namespace idlerig

@@ -60,7 +60,9 @@ const AnimationClip* Animation::Find(const std::string& name) const {
     return nullptr;
 }
 
-bool Animation::HasClip(const std::string& name) const { return Find(name) != nullptr; }
+bool Animation::HasClip(const std::string& name) const {
+    return Find(name) != nullptr;
+}
 
 void Animation::CaptureRest() {
     View& v = GetView();
@@ -86,7 +88,9 @@ bool Animation::Play(const std::string& name) {
     return true;
 }
 
-void Animation::Stop() { _playing = false; }
+void Animation::Stop() {
+    _playing = false;
+}
 
 void Animation::Rewind() {
     _time = 0;

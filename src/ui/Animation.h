@@ -32,21 +32,27 @@ struct AnimationClip {
     AnimationKey Sample(double t) const;
 
     // Stock clips the screens use.
-    static AnimationClip Punch(std::string name, float amount = 0.12f, double duration = 0.25);  // quick grow and settle
-    static AnimationClip Pulse(std::string name, float amount = 0.06f, double period = 1.0);     // looping breathe
+    static AnimationClip Punch(std::string name, float amount = 0.12f,
+                               double duration = 0.25); // quick grow and settle
+    static AnimationClip Pulse(std::string name, float amount = 0.06f,
+                               double period = 1.0); // looping breathe
     static AnimationClip Shake(std::string name, float degrees = 8, double duration = 0.4);
-    static AnimationClip PopIn(std::string name, double duration = 0.3);                          // from small and clear
-    static AnimationClip Bob(std::string name, float height = 12, double period = 0.6);           // looping up and down
+    static AnimationClip PopIn(std::string name, double duration = 0.3); // from small and clear
+    static AnimationClip Bob(std::string name, float height = 12, double period = 0.6); // looping up and down
 };
 
 class Animation : public Component {
 public:
     void AddClip(AnimationClip clip);
     bool HasClip(const std::string& name) const;
-    bool Play(const std::string& name);   // false when there is no such clip
+    bool Play(const std::string& name); // false when there is no such clip
     void Stop();
     void Rewind();
-    void PlayOneShot(const std::string& name) { Stop(); Rewind(); Play(name); }
+    void PlayOneShot(const std::string& name) {
+        Stop();
+        Rewind();
+        Play(name);
+    }
     bool IsPlaying() const { return _playing; }
     const std::string& CurrentClip() const { return _current; }
     double ClipTime() const { return _time; }
@@ -71,7 +77,7 @@ private:
 
 class Animator : public Component {
 public:
-    void AddState(AnimationClip clip);    // plays looping
+    void AddState(AnimationClip clip); // plays looping
     bool Play(const std::string& state);
     void RewindState();
     const std::string& CurrentState() const { return _state; }

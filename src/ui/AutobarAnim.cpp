@@ -11,9 +11,10 @@ void AutobarAnim::Start() {
     auto run = [this](View* part, double delay) {
         if (!part)
             return;
-        Scene().GetTweens()
-            .To<Vec2>([part] { return part->LocalPosition(); }, [part](Vec2 p) { part->SetLocalPosition(p); }, Vec2{516, 0},
-                      duration)
+        Scene()
+            .GetTweens()
+            .To<Vec2>([part] { return part->LocalPosition(); }, [part](Vec2 p) { part->SetLocalPosition(p); },
+                      Vec2{516, 0}, duration)
             .SetEase(Ease::Linear)
             .SetLoops(-1, LoopType::Restart)
             .SetDelay(delay)

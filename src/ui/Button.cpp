@@ -6,7 +6,9 @@
 
 namespace idlerig {
 
-bool Button::IsInteractable() const { return interactable && UiScene::IsInteractableInHierarchy(GetView()); }
+bool Button::IsInteractable() const {
+    return interactable && UiScene::IsInteractableInHierarchy(GetView());
+}
 
 void Button::AddListener(std::function<void()> listener) {
     _listeners.push_back(_clicked.Subscribe([l = std::move(listener)](const Unit&) { l(); }));
@@ -26,12 +28,22 @@ void Button::Click() {
         _clicked.Push();
 }
 
-void Button::OnPointerDown(const PointerEvent&) { _pressed = IsInteractable(); }
-void Button::OnPointerUp(const PointerEvent&) { _pressed = false; }
-void Button::OnPointerClick(const PointerEvent&) { Click(); }
+void Button::OnPointerDown(const PointerEvent&) {
+    _pressed = IsInteractable();
+}
+void Button::OnPointerUp(const PointerEvent&) {
+    _pressed = false;
+}
+void Button::OnPointerClick(const PointerEvent&) {
+    Click();
+}
 
-void Button::Awake() { Bind(); }
-void Button::Start() { Bind(); }
+void Button::Awake() {
+    Bind();
+}
+void Button::Start() {
+    Bind();
+}
 
 void Button::Bind() {
     if (auto* image = GetView().GetComponent<Image>())

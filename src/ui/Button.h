@@ -23,20 +23,20 @@ public:
     Color disabledTint{0.75f, 0.75f, 0.75f, 1};
 
     void SetInteractable(bool value) { interactable = value; }
-    bool IsInteractable() const;          // own flag and every opacity group above
+    bool IsInteractable() const; // own flag and every opacity group above
     bool IsPressed() const { return _pressed; }
 
     void AddListener(std::function<void()> listener);
     void RemoveAllListeners();
     [[nodiscard]] Subscription OnClick(std::function<void()> listener) const;
     std::size_t ListenerCount() const { return _clicked.SubscriberCount(); }
-    void Click();                         // what a tap does (when interactable)
+    void Click(); // what a tap does (when interactable)
 
     bool HandlesPointer() const override { return true; }
     void OnPointerDown(const PointerEvent&) override;
     void OnPointerUp(const PointerEvent&) override;
     void OnPointerClick(const PointerEvent&) override;
-    Color Tint() const;                   // multiplies the colour of the view's Image
+    Color Tint() const; // multiplies the colour of the view's Image
 
 protected:
     void Awake() override;

@@ -14,7 +14,8 @@
 namespace idlerig {
 
 namespace {
-Routine FadeRoutine(MainLoop* loop, std::weak_ptr<bool> alive, CanvasGroup* group, bool fadeIn, float target, float duration) {
+Routine FadeRoutine(MainLoop* loop, std::weak_ptr<bool> alive, CanvasGroup* group, bool fadeIn, float target,
+                    float duration) {
     double t = 0;
     while (true) {
         if (alive.expired())
@@ -82,13 +83,17 @@ ICustomToggle::ListenerId CustomToggle::AddListener(Listener listener) {
     return _nextId;
 }
 
-void CustomToggle::RemoveListener(ListenerId id) { Scene().Loop().Routines().Start(RemoveNextFrame(_alive, this, id)); }
+void CustomToggle::RemoveListener(ListenerId id) {
+    Scene().Loop().Routines().Start(RemoveNextFrame(_alive, this, id));
+}
 
 void CustomToggle::DelayedRemoveListener(ListenerId id) {
     std::erase_if(_listeners, [id](const Entry& e) { return e.id == id; });
 }
 
-void CustomToggle::ClearListeners() { _listeners.clear(); }
+void CustomToggle::ClearListeners() {
+    _listeners.clear();
+}
 
 void CustomToggle::Tap() {
     if (IsBlocked)

@@ -47,14 +47,14 @@ public:
 
     void Toggle(bool isOn, bool callByLinked) override;
     ListenerId AddListener(Listener listener) override;
-    void RemoveListener(ListenerId id);          // one frame later
+    void RemoveListener(ListenerId id); // one frame later
     void DelayedRemoveListener(ListenerId id);
     void ClearListeners() override;
     bool IsEnabled() const override { return IsOn; }
     bool GetIsBlocked() const override { return IsBlocked; }
     void SetIsBlocked(bool blocked) override { IsBlocked = blocked; }
     std::size_t ListenerCount() const { return _listeners.size(); }
-    void Tap();                                  // what a tap on the toggle does
+    void Tap(); // what a tap on the toggle does
 
 protected:
     void Start() override;

@@ -27,13 +27,15 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     auto d = std::unique_ptr<Display>(new Display());
     if (headless) {
-        d->_surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        d->_surface =
+            SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
         d->_sdl = d->_surface ? SDL_CreateSoftwareRenderer(d->_surface) : nullptr;
     } else {
-        d->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                      options.height, SDL_WINDOW_SHOWN);
+        d->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, SDL_WINDOW_SHOWN);
         if (d->_window)
-            d->_sdl = SDL_CreateRenderer(d->_window, -1, options.softwareRenderer ? SDL_RENDERER_SOFTWARE : 0);
+            d->_sdl =
+                SDL_CreateRenderer(d->_window, -1, options.softwareRenderer ? SDL_RENDERER_SOFTWARE : 0);
     }
     if (!d->_sdl) {
         spdlog::error("ui: cannot create the renderer: {}", SDL_GetError());

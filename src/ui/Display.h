@@ -22,8 +22,8 @@ public:
         int width = 562;
         int height = 1218;
         std::string title = "idlerig";
-        bool forceHeadless = false;     // draw off-screen even when a display is there
-        bool softwareRenderer = false;  // a window drawn by SDL's software renderer
+        bool forceHeadless = false;    // draw off-screen even when a display is there
+        bool softwareRenderer = false; // a window drawn by SDL's software renderer
     };
     // Opens the display; an empty pointer (and a logged error) when SDL cannot start.
     static std::unique_ptr<Display> Open(const Options& options);

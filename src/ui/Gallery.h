@@ -26,10 +26,10 @@ class Text;
 class Gallery {
 public:
     struct Services {
-        IMinerManager* minerManager = nullptr;       // feeds the popup's remaining time
-        ApplovinManager* applovinManager = nullptr;   // ad readiness of the invitations
-        SimulatedAdsService* ads = nullptr;           // the ad page shows its ads
-        SimulatedStore* store = nullptr;              // the purchase page opens its dialog
+        IMinerManager* minerManager = nullptr;      // feeds the popup's remaining time
+        ApplovinManager* applovinManager = nullptr; // ad readiness of the invitations
+        SimulatedAdsService* ads = nullptr;         // the ad page shows its ads
+        SimulatedStore* store = nullptr;            // the purchase page opens its dialog
     };
     Gallery(UiScene& scene, Services services);
     ~Gallery();
@@ -49,8 +49,8 @@ public:
 private:
     struct Page {
         std::string name;
-        View* view = nullptr;         // shown while the page is current
-        std::function<void()> enter;  // run on entering the page
+        View* view = nullptr;        // shown while the page is current
+        std::function<void()> enter; // run on entering the page
     };
     void Build();
     View& AddPage(const std::string& name, std::function<void()> enter = {});

@@ -8,7 +8,9 @@
 
 namespace idlerig {
 
-void GameLogic::Awake() { Application::targetFrameRate = 60; }
+void GameLogic::Awake() {
+    Application::targetFrameRate = 60;
+}
 
 void GameLogic::Update(double) {
     if (text)

@@ -27,7 +27,7 @@ public:
     double interval = 1;
     LargeNumber level{1};
     LargeNumber miners{1};
-    double initialBase = 1;        // setting: the amount of one period of one miner at level 1
+    double initialBase = 1; // setting: the amount of one period of one miner at level 1
     LargeNumber initialAmount{};
     double timer = 0;
     bool isOn = false;
@@ -39,10 +39,10 @@ public:
     Text* timerText = nullptr;
     Text* amountText = nullptr;
 
-    void IncreaseSpeed();          // halves the interval, at most 12 times
+    void IncreaseSpeed(); // halves the interval, at most 12 times
     void AddMiner() { miners += LargeNumber(1); }
     void AddLevel() { level += LargeNumber(1); }
-    void ToggleActivity();         // copies the toggle's state
+    void ToggleActivity(); // copies the toggle's state
     int SpeedUps() const { return _speedUps; }
 
 protected:

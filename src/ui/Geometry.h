@@ -52,7 +52,8 @@ struct Color {
     static constexpr Color Hex(unsigned v, bool hasAlpha = false) {
         if (!hasAlpha)
             v = (v << 8) | 0xFF;
-        return {((v >> 24) & 0xFF) / 255.f, ((v >> 16) & 0xFF) / 255.f, ((v >> 8) & 0xFF) / 255.f, (v & 0xFF) / 255.f};
+        return {((v >> 24) & 0xFF) / 255.f, ((v >> 16) & 0xFF) / 255.f, ((v >> 8) & 0xFF) / 255.f,
+                (v & 0xFF) / 255.f};
     }
 };
 
@@ -62,8 +63,8 @@ struct Affine {
 
     constexpr Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     constexpr Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine Inverse() const {
         float det = a * d - b * c;
@@ -81,11 +82,19 @@ struct Affine {
         if (r < 0)
             r += 360.f;
         float cs, sn;
-        if (r == 0) { cs = 1; sn = 0; }
-        else if (r == 90) { cs = 0; sn = 1; }
-        else if (r == 180) { cs = -1; sn = 0; }
-        else if (r == 270) { cs = 0; sn = -1; }
-        else {
+        if (r == 0) {
+            cs = 1;
+            sn = 0;
+        } else if (r == 90) {
+            cs = 0;
+            sn = 1;
+        } else if (r == 180) {
+            cs = -1;
+            sn = 0;
+        } else if (r == 270) {
+            cs = 0;
+            sn = -1;
+        } else {
             float rad = r * 3.14159265358979f / 180.f;
             cs = std::cos(rad);
             sn = std::sin(rad);

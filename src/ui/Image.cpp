@@ -27,7 +27,8 @@ void Image::Draw(const DrawContext& ctx) {
     if (fillMethod == FillMethod::None || fillAmount >= 1)
         ctx.renderer->DrawSprite(sprite, r, ctx.world, c);
     else
-        ctx.renderer->DrawSpriteFilled(sprite, r, ctx.world, c, fillMethod, std::clamp(fillAmount, 0.f, 1.f), fillOrigin, fillClockwise);
+        ctx.renderer->DrawSpriteFilled(sprite, r, ctx.world, c, fillMethod, std::clamp(fillAmount, 0.f, 1.f),
+                                       fillOrigin, fillClockwise);
 }
 
 } // namespace idlerig

@@ -21,13 +21,13 @@ public:
 
     Sprite sprite;
     Color color = Color::White();
-    bool preserveAspect = true;   // art keeps its square shape inside the rectangle
+    bool preserveAspect = true; // art keeps its square shape inside the rectangle
     bool raycastTarget = true;
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;
     int fillOrigin = 2;
     bool fillClockwise = true;
-    const Button* tintSource = nullptr;  // set by a Button on the same view
+    const Button* tintSource = nullptr; // set by a Button on the same view
 
     void SetAlpha(float a) { color.a = a; }
     void Draw(const DrawContext& ctx) override;

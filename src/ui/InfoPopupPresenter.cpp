@@ -32,7 +32,9 @@ void Show(View* v, bool shown) {
     if (v)
         v->SetActive(shown);
 }
-View* ViewOf(Component* c) { return c ? &c->GetView() : nullptr; }
+View* ViewOf(Component* c) {
+    return c ? &c->GetView() : nullptr;
+}
 } // namespace
 
 void InfoPopupPresenter::Construct(NavigationSystem& navigationSystem, IMinerManager* minerManager,
@@ -42,7 +44,9 @@ void InfoPopupPresenter::Construct(NavigationSystem& navigationSystem, IMinerMan
     _applovinManager = rewardedAdsHelper;
 }
 
-void InfoPopupPresenter::Start() { EnsureStarted(); }
+void InfoPopupPresenter::Start() {
+    EnsureStarted();
+}
 
 void InfoPopupPresenter::EnsureStarted() {
     if (_started)
@@ -60,10 +64,11 @@ void InfoPopupPresenter::EnsureStarted() {
                 _screenPresenter->OnClose();
         });
     if (_minerManager)
-        _cooldownReports = _minerManager->GetCooldownProcessing().Subscribe([this](const std::shared_ptr<TimeLeftInfo>& info) {
-            if (info && info->id == remainingTimeSubscribeId && timeRemaining)
-                timeRemaining->SetText(Utils::GenerateShotTimeTextHours(info->timeLeft) + " Remaining");
-        });
+        _cooldownReports = _minerManager->GetCooldownProcessing().Subscribe(
+            [this](const std::shared_ptr<TimeLeftInfo>& info) {
+                if (info && info->id == remainingTimeSubscribeId && timeRemaining)
+                    timeRemaining->SetText(Utils::GenerateShotTimeTextHours(info->timeLeft) + " Remaining");
+            });
     if (_screenPresenter)
         _screenPresenter->OnHideCallback = [this] {
             if (ctaButton) {
@@ -152,7 +157,8 @@ void InfoPopupPresenter::ConfigureBoostPopup(std::function<void()> onClickAction
     ConfigureCtaAsAdsListener();
 }
 
-void InfoPopupPresenter::ConfigureBoostReward(std::function<void()> onClickAction, std::int32_t id, std::int32_t coof) {
+void InfoPopupPresenter::ConfigureBoostReward(std::function<void()> onClickAction, std::int32_t id,
+                                              std::int32_t coof) {
     EnsureStarted();
     SetCta(std::move(onClickAction), Close::Animated);
     remainingTimeSubscribeId = id;
@@ -166,7 +172,8 @@ void InfoPopupPresenter::ConfigureBoostReward(std::function<void()> onClickActio
     SetCtaReady(true);
 }
 
-void InfoPopupPresenter::ConfigureShopBoostReward(std::function<void()> onClickAction, std::int32_t id, std::int32_t coof) {
+void InfoPopupPresenter::ConfigureShopBoostReward(std::function<void()> onClickAction, std::int32_t id,
+                                                  std::int32_t coof) {
     EnsureStarted();
     SetCta(std::move(onClickAction), Close::Animated);
     remainingTimeSubscribeId = id;
@@ -179,7 +186,8 @@ void InfoPopupPresenter::ConfigureShopBoostReward(std::function<void()> onClickA
     SetCtaReady(true);
 }
 
-void InfoPopupPresenter::ConfigureWarpInvite(std::function<void()> onClickAction, const std::string& duration) {
+void InfoPopupPresenter::ConfigureWarpInvite(std::function<void()> onClickAction,
+                                             const std::string& duration) {
     EnsureStarted();
     SetCta(std::move(onClickAction), Close::Force);
     SetText(title, Format(InfoPopupTexts::time_wrap, duration));
@@ -192,8 +200,8 @@ void InfoPopupPresenter::ConfigureWarpInvite(std::function<void()> onClickAction
     ConfigureCtaAsAdsListener();
 }
 
-void InfoPopupPresenter::ConfigureWarpReward(std::function<void()> onClickAction, const LargeNumber& reward, bool isShop,
-                                             bool isWelcomeback) {
+void InfoPopupPresenter::ConfigureWarpReward(std::function<void()> onClickAction, const LargeNumber& reward,
+                                             bool isShop, bool isWelcomeback) {
     EnsureStarted();
     SetCta(std::move(onClickAction), Close::Animated);
     SetText(title, isWelcomeback ? InfoPopupTexts::enjoy_earnings : InfoPopupTexts::enjoy_reward);
@@ -235,8 +243,10 @@ void InfoPopupPresenter::ConfigureInfoPopup(std::function<void()> onClickAction,
     SetCtaReady(true);
 }
 
-void InfoPopupPresenter::ConfigureNoInternetPopup(std::function<void()> onClickAction, const std::string& titleText,
-                                                  const std::string& subtitleText, const std::string& buttonText) {
+void InfoPopupPresenter::ConfigureNoInternetPopup(std::function<void()> onClickAction,
+                                                  const std::string& titleText,
+                                                  const std::string& subtitleText,
+                                                  const std::string& buttonText) {
     EnsureStarted();
     if (ctaButton) {
         ctaButton->RemoveAllListeners();

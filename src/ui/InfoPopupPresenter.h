@@ -29,7 +29,13 @@ class NavigationSystem;
 class ScreenPresenter;
 class Text;
 
-enum class InfoPopupType { BoostInvite = 0, BoostReward = 1, RegularInfo = 2, SkipInvite = 3, SkipReward = 4 };
+enum class InfoPopupType {
+    BoostInvite = 0,
+    BoostReward = 1,
+    RegularInfo = 2,
+    SkipInvite = 3,
+    SkipReward = 4
+};
 
 // The popup's fixed texts ({0} is replaced as the kinds tell).
 struct InfoPopupTexts {
@@ -70,13 +76,15 @@ public:
 
     std::int32_t remainingTimeSubscribeId = -1;
 
-    void Construct(NavigationSystem& navigationSystem, IMinerManager* minerManager, ApplovinManager* rewardedAdsHelper);
+    void Construct(NavigationSystem& navigationSystem, IMinerManager* minerManager,
+                   ApplovinManager* rewardedAdsHelper);
 
     void ConfigureBoostPopup(std::function<void()> onClickAction);
     void ConfigureBoostReward(std::function<void()> onClickAction, std::int32_t id, std::int32_t coof);
     void ConfigureShopBoostReward(std::function<void()> onClickAction, std::int32_t id, std::int32_t coof);
     void ConfigureWarpInvite(std::function<void()> onClickAction, const std::string& duration);
-    void ConfigureWarpReward(std::function<void()> onClickAction, const LargeNumber& reward, bool isShop, bool isWelcomeback);
+    void ConfigureWarpReward(std::function<void()> onClickAction, const LargeNumber& reward, bool isShop,
+                             bool isWelcomeback);
     void ConfigureGemsReward(std::int32_t countReward);
     void ConfigureInfoPopup(std::function<void()> onClickAction, const std::string& titleText,
                             const std::string& subtitleText, const std::string& buttonText);

@@ -9,9 +9,9 @@
 namespace idlerig {
 
 struct PointerEvent {
-    Vec2 position;       // window pixels, y up
-    Vec2 pressPosition;  // where the pointer went down
-    Vec2 delta;          // movement since the last event
+    Vec2 position;      // window pixels, y up
+    Vec2 pressPosition; // where the pointer went down
+    Vec2 delta;         // movement since the last event
     int pointerId = 0;
 };
 
@@ -21,9 +21,46 @@ enum class Key : std::int32_t {
     Return = '\r',
     Escape = 27,
     Space = ' ',
-    Num0 = '0', Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    A = 'a', B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Left = 0x40000050, Right = 0x4000004F, Up = 0x40000052, Down = 0x40000051,
+    Num0 = '0',
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    A = 'a',
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Left = 0x40000050,
+    Right = 0x4000004F,
+    Up = 0x40000052,
+    Down = 0x40000051,
 };
 
 } // namespace idlerig

@@ -13,7 +13,8 @@ namespace idlerig {
 
 Rect LineChart::PlotRect() const {
     Rect r = GetView().LocalRect();
-    return {r.x + leftMargin, r.y + bottomMargin, std::max(1.f, r.w - leftMargin - 20), std::max(1.f, r.h - bottomMargin - 20)};
+    return {r.x + leftMargin, r.y + bottomMargin, std::max(1.f, r.w - leftMargin - 20),
+            std::max(1.f, r.h - bottomMargin - 20)};
 }
 
 const std::vector<Vec2>& LineChart::DrawnPositions(std::size_t dataSet) const {
@@ -55,7 +56,8 @@ void LineChart::Rebuild() {
     for (int i = 0; i < lines; ++i) {
         float f = lines == 1 ? 0 : static_cast<float>(i) / (lines - 1);
         float value = axisY.minimum + dy * f;
-        label(fmt::format("{:.0f}{}", value, axisY.valueSuffix), {plot.x - 16, plot.y + f * plot.h}, TextAlign::Right);
+        label(fmt::format("{:.0f}{}", value, axisY.valueSuffix), {plot.x - 16, plot.y + f * plot.h},
+              TextAlign::Right);
     }
     if (axisX.gridStep > 0 && dx > 0 && dx / axisX.gridStep <= 60)
         for (float x = axisX.minimum; x <= axisX.maximum + 0.5f; x += axisX.gridStep) {
@@ -65,7 +67,8 @@ void LineChart::Rebuild() {
                 std::time_t t = static_cast<std::time_t>(x);
                 std::tm tm{};
                 gmtime_r(&t, &tm);
-                static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
                 text = fmt::format("{:02} {}", tm.tm_mday, months[tm.tm_mon]);
             } else
                 text = fmt::format("{:.0f}", x);
@@ -88,7 +91,8 @@ void LineChart::Draw(const DrawContext& ctx) {
     float dx = axisX.maximum - axisX.minimum;
     if (axisX.gridStep > 0 && dx > 0 && dx / axisX.gridStep <= 60)
         for (float x = axisX.minimum; x <= axisX.maximum + 0.5f; x += axisX.gridStep)
-            ctx.renderer->FillRect({plot.x + (x - axisX.minimum) / dx * plot.w - 1, plot.y, 2, plot.h}, ctx.world, grid);
+            ctx.renderer->FillRect({plot.x + (x - axisX.minimum) / dx * plot.w - 1, plot.y, 2, plot.h},
+                                   ctx.world, grid);
     for (std::size_t s = 0; s < dataSets.size() && s < _drawn.size(); ++s)
         ctx.renderer->DrawPolyline(_drawn[s], dataSets[s].lineWidth, ctx.world,
                                    dataSets[s].color.WithAlpha(dataSets[s].color.a * ctx.alpha));

@@ -23,8 +23,8 @@ struct ChartDataSet {
 
 struct ChartAxisX {
     float minimum = 0, maximum = 1;
-    float gridStep = 0;          // 0: no vertical grid lines
-    bool dateTimeLabels = true;  // labels as "dd Mon" of x read as Unix seconds
+    float gridStep = 0;         // 0: no vertical grid lines
+    bool dateTimeLabels = true; // labels as "dd Mon" of x read as Unix seconds
 };
 
 struct ChartAxisY {

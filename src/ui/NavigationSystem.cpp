@@ -95,26 +95,51 @@ bool NavigationSystem::CheckAnimationPlaying() const {
 }
 
 bool NavigationSystem::IsInStackAdBanner() const {
-    return customAdScreen && std::find(navigationStack.begin(), navigationStack.end(), customAdScreen) != navigationStack.end();
+    return customAdScreen &&
+           std::find(navigationStack.begin(), navigationStack.end(), customAdScreen) != navigationStack.end();
 }
 
 bool NavigationSystem::IsStackContainsReward() const {
-    return rewardPopupScreen &&
-           std::find(navigationStack.begin(), navigationStack.end(), rewardPopupScreen) != navigationStack.end();
+    return rewardPopupScreen && std::find(navigationStack.begin(), navigationStack.end(),
+                                          rewardPopupScreen) != navigationStack.end();
 }
 
-void NavigationSystem::ShowWelcomeBackPopup(std::any data) { Show(welcomeBackPopup, data, true); }
-void NavigationSystem::ShowMenuScreen() { Show(menuScreen, {}, true); }
-void NavigationSystem::ShowUpgradeScreen() { Show(upgradeScreen, {}, true); }
-void NavigationSystem::ShowBotsScreen() { Show(botsScreen, {}, true); }
-void NavigationSystem::ShowInvestorsScreen() { Show(whaleInvestors, {}, true); }
-void NavigationSystem::ShowExchangePopup() { Show(exchangePopup, {}, true); }
-void NavigationSystem::ShowRewardPopup(std::any lastReward) { Show(rewardPopupScreen, lastReward, true); }
-void NavigationSystem::ShowSupportPopup() { Show(supportPopup, {}, true); }
-void NavigationSystem::ShowShopScreen() { Show(shopScreen, {}, true); }
-void NavigationSystem::ShowContestScreen() { Show(contestScreen, {}, true); }
-void NavigationSystem::ShowLeaderboard(bool isWeekly) { Show(leaderboardScreen, std::any(isWeekly), true); }
-void NavigationSystem::ShowCustomAdPopup() { Show(customAdScreen, {}, false); }
+void NavigationSystem::ShowWelcomeBackPopup(std::any data) {
+    Show(welcomeBackPopup, data, true);
+}
+void NavigationSystem::ShowMenuScreen() {
+    Show(menuScreen, {}, true);
+}
+void NavigationSystem::ShowUpgradeScreen() {
+    Show(upgradeScreen, {}, true);
+}
+void NavigationSystem::ShowBotsScreen() {
+    Show(botsScreen, {}, true);
+}
+void NavigationSystem::ShowInvestorsScreen() {
+    Show(whaleInvestors, {}, true);
+}
+void NavigationSystem::ShowExchangePopup() {
+    Show(exchangePopup, {}, true);
+}
+void NavigationSystem::ShowRewardPopup(std::any lastReward) {
+    Show(rewardPopupScreen, lastReward, true);
+}
+void NavigationSystem::ShowSupportPopup() {
+    Show(supportPopup, {}, true);
+}
+void NavigationSystem::ShowShopScreen() {
+    Show(shopScreen, {}, true);
+}
+void NavigationSystem::ShowContestScreen() {
+    Show(contestScreen, {}, true);
+}
+void NavigationSystem::ShowLeaderboard(bool isWeekly) {
+    Show(leaderboardScreen, std::any(isWeekly), true);
+}
+void NavigationSystem::ShowCustomAdPopup() {
+    Show(customAdScreen, {}, false);
+}
 
 void NavigationSystem::ShowInfo() {
     if (infoPopupPresenter)
@@ -128,14 +153,16 @@ void NavigationSystem::ShowBoostInvite(std::function<void()> action) {
     ShowInfo();
 }
 
-void NavigationSystem::ShowBoostReward(std::function<void()> action, std::int32_t boosterId, std::int32_t coof) {
+void NavigationSystem::ShowBoostReward(std::function<void()> action, std::int32_t boosterId,
+                                       std::int32_t coof) {
     if (!infoPopupPresenter)
         return;
     infoPopupPresenter->ConfigureBoostReward(std::move(action), boosterId, coof);
     ShowInfo();
 }
 
-void NavigationSystem::ShowBoostShopReward(std::function<void()> action, std::int32_t timeRemainSec, std::int32_t coof) {
+void NavigationSystem::ShowBoostShopReward(std::function<void()> action, std::int32_t timeRemainSec,
+                                           std::int32_t coof) {
     if (!infoPopupPresenter)
         return;
     infoPopupPresenter->ConfigureShopBoostReward(std::move(action), timeRemainSec, coof);
@@ -149,8 +176,8 @@ void NavigationSystem::ShowTimeWarpInvite(std::function<void()> action, const st
     ShowInfo();
 }
 
-void NavigationSystem::ShowTimeWarpReward(std::function<void()> action, const LargeNumber& reward, bool isShop,
-                                          bool isWelcomeBack) {
+void NavigationSystem::ShowTimeWarpReward(std::function<void()> action, const LargeNumber& reward,
+                                          bool isShop, bool isWelcomeBack) {
     if (!infoPopupPresenter)
         return;
     infoPopupPresenter->ConfigureWarpReward(std::move(action), reward, isShop, isWelcomeBack);
@@ -164,8 +191,8 @@ void NavigationSystem::ShowGemsReward(std::int32_t reward) {
     ShowInfo();
 }
 
-void NavigationSystem::ShowInfoPopup(std::function<void()> onClick, const std::string& title, const std::string& subtitle,
-                                     const std::string& ctaText) {
+void NavigationSystem::ShowInfoPopup(std::function<void()> onClick, const std::string& title,
+                                     const std::string& subtitle, const std::string& ctaText) {
     if (!infoPopupPresenter)
         return;
     infoPopupPresenter->ConfigureInfoPopup(std::move(onClick), title, subtitle, ctaText);

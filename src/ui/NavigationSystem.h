@@ -38,7 +38,7 @@ public:
     CanvasGroup* overlayController = nullptr;
     InfoPopupPresenter* infoPopupPresenter = nullptr;
 
-    std::vector<ScreenPresenter*> navigationStack;  // back() is the top
+    std::vector<ScreenPresenter*> navigationStack; // back() is the top
     bool noInternetPopupShows = false;
 
     void Show(ScreenPresenter* screenPresenter, const std::any& extraData, bool setAsLastSibling);
@@ -71,12 +71,13 @@ public:
     void ShowBoostReward(std::function<void()> action, std::int32_t boosterId, std::int32_t coof);
     void ShowBoostShopReward(std::function<void()> action, std::int32_t timeRemainSec, std::int32_t coof);
     void ShowTimeWarpInvite(std::function<void()> action, const std::string& period);
-    void ShowTimeWarpReward(std::function<void()> action, const LargeNumber& reward, bool isShop, bool isWelcomeBack);
+    void ShowTimeWarpReward(std::function<void()> action, const LargeNumber& reward, bool isShop,
+                            bool isWelcomeBack);
     void ShowGemsReward(std::int32_t reward);
     void ShowInfoPopup(std::function<void()> onClick, const std::string& title, const std::string& subtitle,
                        const std::string& ctaText);
-    void ShowNoInternetPopup(std::function<void()> onClick, const std::string& title, const std::string& subtitle,
-                             const std::string& ctaText);
+    void ShowNoInternetPopup(std::function<void()> onClick, const std::string& title,
+                             const std::string& subtitle, const std::string& ctaText);
 
 private:
     void RemoveScreenFromStack(ScreenPresenter* screen);

@@ -23,7 +23,9 @@ void ParticleSystem::Play() {
 
 void ParticleSystem::Stop() {} // a burst emits once: stopping leaves the live particles to die
 
-void ParticleSystem::Clear() { _particles.clear(); }
+void ParticleSystem::Clear() {
+    _particles.clear();
+}
 
 void ParticleSystem::Rewind() {
     Clear();

@@ -23,9 +23,9 @@ public:
     int burstCount = 12;
     float directionDegrees = 90;
     float spreadDegrees = 120;
-    float minSpeed = 300, maxSpeed = 700;  // canvas units per second
-    float minLife = 0.5f, maxLife = 0.9f;  // seconds
-    float size = 60;                       // canvas units at birth
+    float minSpeed = 300, maxSpeed = 700; // canvas units per second
+    float minLife = 0.5f, maxLife = 0.9f; // seconds
+    float size = 60;                      // canvas units at birth
     float gravity = -1400;
     View* trigger = nullptr;
     std::uint32_t seed = 7;

@@ -16,18 +16,19 @@ using namespace ViewBuilder;
 PurchaseDialogView& PurchaseDialogView::Build(View& parent) {
     View& root = Screen(parent, "PurchaseDialog");
     auto& view = root.AddComponent<PurchaseDialogView>();
-    View& sheet = Panel(root, "Content", {{0.5f, 0}, {0.5f, 0}, {0, 0}, {1125, 900}}, Color::Hex(0xf4f6f8), 56);
-    Label(sheet, "StoreName", {{0, 1}, {0, 1}, {70, -50}, {700, 80}}, "Store", 46, Color::Hex(0x3c4043), FontFace::Bold,
-          TextAlign::Left);
+    View& sheet =
+        Panel(root, "Content", {{0.5f, 0}, {0.5f, 0}, {0, 0}, {1125, 900}}, Color::Hex(0xf4f6f8), 56);
+    Label(sheet, "StoreName", {{0, 1}, {0, 1}, {70, -50}, {700, 80}}, "Store", 46, Color::Hex(0x3c4043),
+          FontFace::Bold, TextAlign::Left);
     Picture(sheet, "ProductIcon", {{0, 1}, {0, 1}, {70, -170}, {200, 200}}, Sprites::Art("gem_pack"));
-    view.product = Label(sheet, "ProductTitle", {{0, 1}, {0, 1}, {310, -180}, {760, 90}}, "", 56, Color::Hex(0x202124),
-                         FontFace::Bold, TextAlign::Left)
+    view.product = Label(sheet, "ProductTitle", {{0, 1}, {0, 1}, {310, -180}, {760, 90}}, "", 56,
+                         Color::Hex(0x202124), FontFace::Bold, TextAlign::Left)
                        .GetComponent<Text>();
-    view.price = Label(sheet, "ProductPrice", {{0, 1}, {0, 1}, {310, -280}, {760, 80}}, "", 50, Color::Hex(0x188038),
-                       FontFace::Bold, TextAlign::Left)
+    view.price = Label(sheet, "ProductPrice", {{0, 1}, {0, 1}, {310, -280}, {760, 80}}, "", 50,
+                       Color::Hex(0x188038), FontFace::Bold, TextAlign::Left)
                      .GetComponent<Text>();
-    Label(sheet, "Note", {{0, 1}, {0, 1}, {70, -430}, {985, 90}}, "Simulated purchase: no money is charged.", 40,
-          Color::Hex(0x5f6368), FontFace::Regular, TextAlign::Left);
+    Label(sheet, "Note", {{0, 1}, {0, 1}, {70, -430}, {985, 90}}, "Simulated purchase: no money is charged.",
+          40, Color::Hex(0x5f6368), FontFace::Regular, TextAlign::Left);
     View& confirm = TextButton(sheet, "ConfirmButton", {{0.5f, 0}, {0.5f, 0}, {0, 230}, {985, 150}}, "Buy",
                                Color::Hex(0x01875f), Color::White(), 56);
     View& cancel = TextButton(sheet, "CancelButton", {{0.5f, 0}, {0.5f, 0}, {0, 60}, {985, 150}}, "Cancel",

@@ -27,16 +27,21 @@ int Bucket(float px) {
     return Buckets[std::size(Buckets) - 1];
 }
 
-Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(std::lround(v * 255.f), 0L, 255L)); }
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::clamp(std::lround(v * 255.f), 0L, 255L));
+}
 
-SDL_Color ToSdlColor(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+SDL_Color ToSdlColor(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
 
 // The colour to bake into pixels: opaque colours only (0xFF000000 | rgb), else 0 (white).
 std::uint32_t Baked(Color c) {
     SDL_Color s = ToSdlColor(c);
     if (s.a != 255)
         return 0;
-    return 0xFF000000u | (static_cast<std::uint32_t>(s.r) << 16) | (static_cast<std::uint32_t>(s.g) << 8) | s.b;
+    return 0xFF000000u | (static_cast<std::uint32_t>(s.r) << 16) | (static_cast<std::uint32_t>(s.g) << 8) |
+           s.b;
 }
 
 // Cairo keeps premultiplied alpha; SDL blends straight alpha.
@@ -58,7 +63,8 @@ SDL_Surface* CairoToSurface(cairo_surface_t* cs) {
                 dst[x] = 0;
                 continue;
             }
-            Uint32 r = ((p >> 16) & 0xFF) * 255 / a, g = ((p >> 8) & 0xFF) * 255 / a, b = (p & 0xFF) * 255 / a;
+            Uint32 r = ((p >> 16) & 0xFF) * 255 / a, g = ((p >> 8) & 0xFF) * 255 / a,
+                   b = (p & 0xFF) * 255 / a;
             dst[x] = (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
         }
     }
@@ -124,7 +130,8 @@ Renderer::Texture Renderer::FromSurface(SDL_Surface* surface, int border) {
     return t;
 }
 
-Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx, std::uint32_t baked) {
+Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx,
+                                      std::uint32_t baked) {
     using Kind = SpriteData::Kind;
     if (data.kind == Kind::Png) {
         SDL_Surface* loaded = IMG_Load(data.path.c_str());
@@ -144,7 +151,8 @@ Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int 
     cairo_surface_t* cs = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(cs);
     if (baked)
-        cairo_set_source_rgba(cr, ((baked >> 16) & 0xFF) / 255.0, ((baked >> 8) & 0xFF) / 255.0, (baked & 0xFF) / 255.0, 1);
+        cairo_set_source_rgba(cr, ((baked >> 16) & 0xFF) / 255.0, ((baked >> 8) & 0xFF) / 255.0,
+                              (baked & 0xFF) / 255.0, 1);
     else
         cairo_set_source_rgba(cr, 1, 1, 1, 1);
     bool ok = true;
@@ -198,7 +206,8 @@ Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int 
     return t;
 }
 
-const Renderer::Texture* Renderer::Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale, std::uint32_t baked) {
+const Renderer::Texture* Renderer::Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale,
+                                           std::uint32_t baked) {
     const SpriteData& d = *sprite;
     float scale = pixelW; // for rounded rectangles the caller passes the canvas scale here
     std::uint64_t key = 0;
@@ -250,7 +259,8 @@ void Renderer::Quad(SDL_Texture* tex, const Vec2 (&c)[4], const float (&uv)[4], 
     SDL_RenderGeometry(_sdl, tex, v, 4, indices, 6);
 }
 
-void Renderer::Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Rect& r, const Affine& m, Color color) {
+void Renderer::Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Rect& r, const Affine& m,
+                    Color color) {
     if (r.w <= 0 || r.h <= 0)
         return;
     if (m.IsAxisAligned()) {
@@ -266,7 +276,8 @@ void Renderer::Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Re
         SDL_RenderCopyF(_sdl, tex, &src, &dst);
         return;
     }
-    Vec2 c[4] = {m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y})};
+    Vec2 c[4] = {m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h}), m.Apply({r.x + r.w, r.y}),
+                 m.Apply({r.x, r.y})};
     float uv[4] = {static_cast<float>(src.x) / texW, static_cast<float>(src.y) / texH,
                    static_cast<float>(src.x + src.w) / texW, static_cast<float>(src.y + src.h) / texH};
     Quad(tex, c, uv, color);
@@ -291,13 +302,14 @@ void Renderer::FillRect(const Rect& r, const Affine& m, Color color) {
         SDL_RenderFillRectF(_sdl, &dst);
         return;
     }
-    Vec2 c[4] = {m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y})};
+    Vec2 c[4] = {m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h}), m.Apply({r.x + r.w, r.y}),
+                 m.Apply({r.x, r.y})};
     float uv[4] = {0, 0, 1, 1};
     Quad(nullptr, c, uv, color);
 }
 
-void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color color, float borderUnits, bool solidInside,
-                      Color fill) {
+void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color color, float borderUnits,
+                      bool solidInside, Color fill) {
     float b = std::min({borderUnits, r.w / 2, r.h / 2});
     // A filled shape is solid away from its corners: fill those parts instead of stretching texels.
     if (solidInside && m.IsAxisAligned()) {
@@ -306,9 +318,14 @@ void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color co
         FillRect({r.x + b, r.y, r.w - 2 * b, r.h}, m, fill);
         FillRect({r.x, r.y + b, b, r.h - 2 * b}, m, fill);
         FillRect({r.x + r.w - b, r.y + b, b, r.h - 2 * b}, m, fill);
-        SDL_Rect corners[4] = {{0, 0, t.border, t.border}, {t.w - t.border, 0, t.border, t.border},
-                               {0, t.h - t.border, t.border, t.border}, {t.w - t.border, t.h - t.border, t.border, t.border}};
-        Rect parts[4] = {{r.x, r.y + r.h - b, b, b}, {r.x + r.w - b, r.y + r.h - b, b, b}, {r.x, r.y, b, b}, {r.x + r.w - b, r.y, b, b}};
+        SDL_Rect corners[4] = {{0, 0, t.border, t.border},
+                               {t.w - t.border, 0, t.border, t.border},
+                               {0, t.h - t.border, t.border, t.border},
+                               {t.w - t.border, t.h - t.border, t.border, t.border}};
+        Rect parts[4] = {{r.x, r.y + r.h - b, b, b},
+                         {r.x + r.w - b, r.y + r.h - b, b, b},
+                         {r.x, r.y, b, b},
+                         {r.x + r.w - b, r.y, b, b}};
         for (int i = 0; i < 4; ++i)
             Copy(t.texture, t.w, t.h, corners[i], parts[i], m, color);
         return;
@@ -331,8 +348,8 @@ void Renderer::DrawSprite(const Sprite& sprite, const Rect& r, const Affine& m, 
     if (sprite->kind == SpriteData::Kind::RoundedRect) {
         const Texture* t = Resolve(sprite, std::max(sx, sy), 0, 0, baked);
         if (t)
-            Sliced(*t, r, m, baked ? Color::White() : color, static_cast<float>(t->border) / std::max(sx, 1e-4f),
-                   sprite->outline <= 0, color);
+            Sliced(*t, r, m, baked ? Color::White() : color,
+                   static_cast<float>(t->border) / std::max(sx, 1e-4f), sprite->outline <= 0, color);
         return;
     }
     const Texture* t = Resolve(sprite, r.w * sx, r.h * sy, std::max(sx, sy), baked);
@@ -342,12 +359,14 @@ void Renderer::DrawSprite(const Sprite& sprite, const Rect& r, const Affine& m, 
     Copy(t->texture, t->w, t->h, SDL_Rect{0, 0, t->w, t->h}, r, m, isBaked && baked ? Color::White() : color);
 }
 
-void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affine& m, Color color, FillMethod method,
-                                float amount, int origin, bool clockwise) {
+void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affine& m, Color color,
+                                FillMethod method, float amount, int origin, bool clockwise) {
     if (amount <= 0)
         return;
     float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-    const Texture* t = sprite->kind == SpriteData::Kind::RoundedRect ? nullptr : Resolve(sprite, r.w * sx, r.h * sy, std::max(sx, sy), 0);
+    const Texture* t = sprite->kind == SpriteData::Kind::RoundedRect
+                           ? nullptr
+                           : Resolve(sprite, r.w * sx, r.h * sy, std::max(sx, sy), 0);
     if (!t)
         return;
     if (method == FillMethod::Horizontal) {
@@ -387,10 +406,11 @@ void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affin
     SDL_RenderGeometry(_sdl, t->texture, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
 }
 
-const Renderer::Glyph* Renderer::GetGlyph(std::unordered_map<std::uint64_t, Glyph>& glyphs, std::uint32_t baked,
-                                          std::uint8_t face, int px, char32_t cp) {
+const Renderer::Glyph* Renderer::GetGlyph(std::unordered_map<std::uint64_t, Glyph>& glyphs,
+                                          std::uint32_t baked, std::uint8_t face, int px, char32_t cp) {
     ++_stats.glyphLookups;
-    std::uint64_t key = (static_cast<std::uint64_t>(face) << 56) | (static_cast<std::uint64_t>(px) << 32) | cp;
+    std::uint64_t key =
+        (static_cast<std::uint64_t>(face) << 56) | (static_cast<std::uint64_t>(px) << 32) | cp;
     if (auto it = glyphs.find(key); it != glyphs.end())
         return it->second.page ? &it->second : nullptr;
     ++_stats.glyphMisses;
@@ -398,7 +418,8 @@ const Renderer::Glyph* Renderer::GetGlyph(std::unordered_map<std::uint64_t, Glyp
     TTF_Font* font = Fonts::Instance().Get(static_cast<FontFace>(face), px);
     if (!font)
         return nullptr;
-    SDL_Color ink = baked ? SDL_Color{static_cast<Uint8>(baked >> 16), static_cast<Uint8>(baked >> 8), static_cast<Uint8>(baked), 255}
+    SDL_Color ink = baked ? SDL_Color{static_cast<Uint8>(baked >> 16), static_cast<Uint8>(baked >> 8),
+                                      static_cast<Uint8>(baked), 255}
                           : SDL_Color{255, 255, 255, 255};
     SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, cp, ink);
     if (!rendered)
@@ -407,12 +428,13 @@ const Renderer::Glyph* Renderer::GetGlyph(std::unordered_map<std::uint64_t, Glyp
     SDL_FreeSurface(rendered);
     if (!s)
         return nullptr;
-    auto& pages = _pages[(static_cast<std::uint64_t>(baked) << 32) | (static_cast<std::uint64_t>(face) << 16) |
-                         static_cast<std::uint64_t>(px)];
+    auto& pages = _pages[(static_cast<std::uint64_t>(baked) << 32) |
+                         (static_cast<std::uint64_t>(face) << 16) | static_cast<std::uint64_t>(px)];
     int pageSize = std::max({PageSize, s->w + 2, s->h + 2});
     auto newPage = [&] {
         Page p;
-        p.texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageSize, pageSize);
+        p.texture =
+            SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageSize, pageSize);
         if (p.texture) {
             std::vector<Uint32> zero(static_cast<std::size_t>(pageSize) * pageSize, 0);
             SDL_UpdateTexture(p.texture, nullptr, zero.data(), pageSize * 4);
@@ -461,7 +483,8 @@ void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha) 
         if (batchPage && !_vertices.empty()) {
             SDL_SetTextureColorMod(batchPage, 255, 255, 255);
             SDL_SetTextureAlphaMod(batchPage, 255);
-            SDL_RenderGeometry(_sdl, batchPage, _vertices.data(), static_cast<int>(_vertices.size()), nullptr, 0);
+            SDL_RenderGeometry(_sdl, batchPage, _vertices.data(), static_cast<int>(_vertices.size()), nullptr,
+                               0);
         }
         _vertices.clear();
         batchPage = nullptr;
@@ -475,28 +498,35 @@ void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha) 
             current = baked;
             glyphs = &_glyphs[baked];
         }
-        const Glyph* g = GetGlyph(*glyphs, baked, static_cast<std::uint8_t>(pg.face), pg.pixelSize, pg.codepoint);
+        const Glyph* g =
+            GetGlyph(*glyphs, baked, static_cast<std::uint8_t>(pg.face), pg.pixelSize, pg.codepoint);
         if (!g)
             continue;
         float w = g->w / ppu, h = g->h / ppu;
         Rect r{pg.x, pg.y - h, w, h};
         if (!batch) {
-            Copy(g->page, g->pageW, g->pageH, SDL_Rect{g->x, g->y, g->w, g->h}, r, m, baked ? Color::White() : c);
+            Copy(g->page, g->pageW, g->pageH, SDL_Rect{g->x, g->y, g->w, g->h}, r, m,
+                 baked ? Color::White() : c);
             continue;
         }
         if (g->page != batchPage)
             flush();
         batchPage = g->page;
-        float x0 = std::round(m.tx + m.a * r.x), y0 = std::round(static_cast<float>(_height) - (m.ty + m.d * (r.y + r.h)));
+        float x0 = std::round(m.tx + m.a * r.x),
+              y0 = std::round(static_cast<float>(_height) - (m.ty + m.d * (r.y + r.h)));
         float x1 = x0 + static_cast<float>(g->w), y1 = y0 + static_cast<float>(g->h);
         float u0 = static_cast<float>(g->x) / g->pageW, v0 = static_cast<float>(g->y) / g->pageH;
-        float u1 = static_cast<float>(g->x + g->w) / g->pageW, v1 = static_cast<float>(g->y + g->h) / g->pageH;
+        float u1 = static_cast<float>(g->x + g->w) / g->pageW,
+              v1 = static_cast<float>(g->y + g->h) / g->pageH;
         if (std::abs(m.a * ppu - 1) > 1e-3f) { // zoomed: scale the cell
             x1 = x0 + g->w * m.a / ppu;
             y1 = y0 + g->h * m.d / ppu;
         }
         SDL_Color col = ToSdlColor(baked ? Color::White() : c);
-        SDL_Vertex q[4] = {{{x0, y0}, col, {u0, v0}}, {{x1, y0}, col, {u1, v0}}, {{x1, y1}, col, {u1, v1}}, {{x0, y1}, col, {u0, v1}}};
+        SDL_Vertex q[4] = {{{x0, y0}, col, {u0, v0}},
+                           {{x1, y0}, col, {u1, v0}},
+                           {{x1, y1}, col, {u1, v1}},
+                           {{x0, y1}, col, {u0, v1}}};
         for (int k : {0, 1, 2, 0, 2, 3})
             _vertices.push_back(q[k]);
     }
@@ -532,7 +562,8 @@ void Renderer::DrawPolyline(const std::vector<Vec2>& points, float width, const 
 void Renderer::FillPixels(float fx0, float fy0, float fx1, float fy1, SDL_Color c) {
     if (c.a == 0)
         return;
-    int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0), x1 = static_cast<int>(fx1), y1 = static_cast<int>(fy1);
+    int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0), x1 = static_cast<int>(fx1),
+        y1 = static_cast<int>(fy1);
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, _target->w);
@@ -551,7 +582,8 @@ void Renderer::FillPixels(float fx0, float fy0, float fx1, float fy1, SDL_Color 
     auto* base = static_cast<unsigned char*>(_target->pixels);
     const int n = x1 - x0;
     if (c.a == 255) {
-        const Uint32 v = 0xFF000000u | (static_cast<Uint32>(c.r) << 16) | (static_cast<Uint32>(c.g) << 8) | c.b;
+        const Uint32 v =
+            0xFF000000u | (static_cast<Uint32>(c.r) << 16) | (static_cast<Uint32>(c.g) << 8) | c.b;
         for (int y = y0; y < y1; ++y)
             std::fill_n(reinterpret_cast<Uint32*>(base + y * _target->pitch) + x0, n, v);
         return;
@@ -564,7 +596,8 @@ void Renderer::FillPixels(float fx0, float fy0, float fx1, float fy1, SDL_Color 
         for (int i = 0; i < n; ++i) {
             Uint32 d = p[i];
             Uint32 da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-            Uint32 r = (sr + dr * ia + 127) / 255, g = (sg + dg * ia + 127) / 255, b = (sb + db * ia + 127) / 255;
+            Uint32 r = (sr + dr * ia + 127) / 255, g = (sg + dg * ia + 127) / 255,
+                   b = (sb + db * ia + 127) / 255;
             Uint32 oa = a + (da * ia + 127) / 255;
             p[i] = (oa << 24) | (r << 16) | (g << 8) | b;
         }

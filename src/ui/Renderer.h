@@ -46,14 +46,14 @@ public:
     void SetCanvasScale(float scale) { _canvasScale = scale; }
     void FillRect(const Rect& local, const Affine& world, Color color);
     void DrawSprite(const Sprite& sprite, const Rect& local, const Affine& world, Color color);
-    void DrawSpriteFilled(const Sprite& sprite, const Rect& local, const Affine& world, Color color, FillMethod method,
-                          float amount, int origin, bool clockwise);
+    void DrawSpriteFilled(const Sprite& sprite, const Rect& local, const Affine& world, Color color,
+                          FillMethod method, float amount, int origin, bool clockwise);
     void DrawText(const TextLayout& layout, const Affine& world, float alpha);
     // A polyline of `width` canvas units through local points.
     void DrawPolyline(const std::vector<Vec2>& points, float width, const Affine& world, Color color);
-    void PushClip(const Rect& windowRect);   // window pixels, y up; intersected with the current clip
+    void PushClip(const Rect& windowRect); // window pixels, y up; intersected with the current clip
     void PopClip();
-    bool SavePng(const std::string& path);   // the current output as a PNG file
+    bool SavePng(const std::string& path); // the current output as a PNG file
 
     struct Stats {
         std::uint64_t glyphLookups = 0;
@@ -67,7 +67,7 @@ private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
-        int border = 0;  // nine-slice border in texture pixels (rounded rectangles)
+        int border = 0; // nine-slice border in texture pixels (rounded rectangles)
     };
     struct Glyph {
         SDL_Texture* page = nullptr;
@@ -80,15 +80,17 @@ private:
     };
     // `baked`: an opaque colour drawn into the pixels (0: white, tinted when copied). Copies of
     // baked pixels need no colour modulation, which keeps the software renderer on its fast path.
-    const Texture* Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale, std::uint32_t baked);
+    const Texture* Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale,
+                           std::uint32_t baked);
     Texture Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx, std::uint32_t baked);
     Texture FromSurface(SDL_Surface* surface, int border);
-    const Glyph* GetGlyph(std::unordered_map<std::uint64_t, Glyph>& glyphs, std::uint32_t baked, std::uint8_t face, int px,
-                          char32_t cp);
+    const Glyph* GetGlyph(std::unordered_map<std::uint64_t, Glyph>& glyphs, std::uint32_t baked,
+                          std::uint8_t face, int px, char32_t cp);
     void Quad(SDL_Texture* tex, const Vec2 (&corners)[4], const float (&uv)[4], Color color);
-    void Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Rect& local, const Affine& world, Color color);
-    void Sliced(const Texture& t, const Rect& local, const Affine& world, Color color, float borderUnits, bool solidInside,
-                Color fill);
+    void Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Rect& local, const Affine& world,
+              Color color);
+    void Sliced(const Texture& t, const Rect& local, const Affine& world, Color color, float borderUnits,
+                bool solidInside, Color fill);
     Vec2 ToSdl(Vec2 p) const { return {p.x, static_cast<float>(_height) - p.y}; }
     void ApplyClip();
     void FillPixels(float x0, float y0, float x1, float y1, SDL_Color c); // window pixels, y down
@@ -101,7 +103,7 @@ private:
     std::unordered_map<const SpriteData*, std::map<std::uint64_t, Texture>> _sprites;
     // Glyphs by baked colour (0: white), then by face, pixel size and code point.
     std::unordered_map<std::uint32_t, std::unordered_map<std::uint64_t, Glyph>> _glyphs;
-    std::map<std::uint64_t, std::vector<Page>> _pages;  // by baked colour, face and pixel size
+    std::map<std::uint64_t, std::vector<Page>> _pages; // by baked colour, face and pixel size
     std::vector<Rect> _clips;
     std::vector<SDL_Vertex> _vertices; // scratch, kept between draws
     Stats _stats;

@@ -21,12 +21,14 @@ RewardedAdView& RewardedAdView::Build(View& parent) {
     auto& view = root.AddComponent<RewardedAdView>();
     View& content = root.AddChild("Content");
     content.Stretch();
-    Label(content, "AdBadge", {{0, 1}, {0, 1}, {50, -60}, {160, 80}}, "AD", 44, ColorManager::GetGold(), FontFace::Bold);
+    Label(content, "AdBadge", {{0, 1}, {0, 1}, {50, -60}, {160, 80}}, "AD", 44, ColorManager::GetGold(),
+          FontFace::Bold);
     Picture(content, "AdArt", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {640, 640}}, Sprites::Art("rocket"));
-    Label(content, "AdHeadline", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {1000, 170}}, "Mine faster with Rocket Rigs!", 72,
-          Color::White(), FontFace::Bold);
+    Label(content, "AdHeadline", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {1000, 170}},
+          "Mine faster with Rocket Rigs!", 72, Color::White(), FontFace::Bold);
     Label(content, "AdBody", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -300}, {900, 140}},
-          "A simulated rewarded video. Watch it to the end to earn the reward.", 44, Color::White().WithAlpha(0.7f));
+          "A simulated rewarded video. Watch it to the end to earn the reward.", 44,
+          Color::White().WithAlpha(0.7f));
     view.countdown = Label(content, "AdCountdown", {{0.5f, 0}, {0.5f, 0.5f}, {0, 360}, {1000, 100}}, "", 60,
                            ColorManager::GetAccentBlue(), FontFace::Bold)
                          .GetComponent<Text>();

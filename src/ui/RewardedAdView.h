@@ -21,7 +21,7 @@ public:
     void Bind(const EventStream<std::shared_ptr<SimulatedRewardedAd>>& adShown);
     void Show(std::shared_ptr<SimulatedRewardedAd> ad);
     bool IsShowing() const { return _ad != nullptr; }
-    void CloseAd();  // the close button
+    void CloseAd(); // the close button
 
     Text* countdown = nullptr;
     Text* closeHint = nullptr;

@@ -20,8 +20,12 @@ Routine WaitUntilReadyToShow(ScreenPresenter* screen, std::function<void()> then
 ScreenPresenter::ScreenPresenter() = default;
 ScreenPresenter::~ScreenPresenter() = default;
 
-void ScreenPresenter::Start() { _canvasGroup = GetView().GetComponent<CanvasGroup>(); }
-void ScreenPresenter::OnEnable() { _canvasGroup = GetView().GetComponent<CanvasGroup>(); }
+void ScreenPresenter::Start() {
+    _canvasGroup = GetView().GetComponent<CanvasGroup>();
+}
+void ScreenPresenter::OnEnable() {
+    _canvasGroup = GetView().GetComponent<CanvasGroup>();
+}
 
 CanvasGroup* ScreenPresenter::GetCanvasGroup() {
     if (!_canvasGroup)
@@ -65,7 +69,9 @@ void ScreenPresenter::StartShowAnimation() {
         OnShowTransitionAnimation->PerformAnimation([this] { ActivateScreen(); });
 }
 
-void ScreenPresenter::SetAsLastSibling() { GetView().SetAsLastSibling(); }
+void ScreenPresenter::SetAsLastSibling() {
+    GetView().SetAsLastSibling();
+}
 
 void ScreenPresenter::MoveToInitialPosition() {
     Log::Info("try to close {}", GetView().Name());

@@ -25,17 +25,17 @@ public:
 
     std::function<void(const std::any&)> OnShowCallback;
     std::function<void()> OnHideCallback;
-    std::function<void()> OnClose;  // set by NavigationSystem on every push
+    std::function<void()> OnClose; // set by NavigationSystem on every push
     std::shared_ptr<IScreenTransitionAnimation> OnShowTransitionAnimation;
     std::shared_ptr<IScreenTransitionAnimation> OnHideTransitionAnimation;
-    bool ReadyToShow = true;        // while false a requested show animation waits
+    bool ReadyToShow = true; // while false a requested show animation waits
 
     void ShowOnPosition(const std::any& extraData, bool setAsLastSibling);
     void PerformShowAnimationWhenReady();
     void SetAsLastSibling();
     void MoveToInitialPosition();
     CanvasGroup* GetCanvasGroup();
-    bool IsShown() const;           // alpha 1 and blocking input
+    bool IsShown() const; // alpha 1 and blocking input
 
 protected:
     void Start() override;

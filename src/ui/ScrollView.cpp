@@ -14,7 +14,9 @@ void ScrollView::Awake() {
         GetView().AddComponent<RectMask>();
 }
 
-float ScrollView::Offset() const { return content ? content->AnchoredPosition().y : 0; }
+float ScrollView::Offset() const {
+    return content ? content->AnchoredPosition().y : 0;
+}
 
 void ScrollView::SetOffset(float y) {
     if (content)
@@ -59,7 +61,9 @@ void ScrollView::OnDrag(const PointerEvent& e) {
     SetOffset(target);
 }
 
-void ScrollView::OnEndDrag(const PointerEvent&) { _dragging = false; }
+void ScrollView::OnEndDrag(const PointerEvent&) {
+    _dragging = false;
+}
 
 bool ScrollView::OnScroll(float wheelY) {
     SetOffset(std::clamp(Offset() - wheelY * wheelStep, 0.f, MaxOffset()));
@@ -132,7 +136,8 @@ void SafeAreaFitter::Apply() {
     Vec2 win = scene.WindowSize();
     if (win.x <= 0 || win.y <= 0)
         return;
-    GetView().SetAnchors({safe.x / win.x, safe.y / win.y}, {(safe.x + safe.w) / win.x, (safe.y + safe.h) / win.y});
+    GetView().SetAnchors({safe.x / win.x, safe.y / win.y},
+                         {(safe.x + safe.w) / win.x, (safe.y + safe.h) / win.y});
     GetView().SetAnchoredPosition({0, 0});
     GetView().SetSizeDelta({0, 0});
 }

@@ -17,10 +17,10 @@ public:
     float wheelStep = 120;           // canvas units per wheel notch
     bool inertia = true;
 
-    float NormalizedPosition() const;     // 1 at the top, 0 at the bottom
+    float NormalizedPosition() const; // 1 at the top, 0 at the bottom
     void SetNormalizedPosition(float value);
     float Velocity() const { return _velocity; }
-    float MaxOffset() const;              // how far the content can move (canvas units)
+    float MaxOffset() const; // how far the content can move (canvas units)
 
     bool IsRaycastTarget() const override { return true; }
     bool HandlesDrag() const override { return true; }
@@ -38,7 +38,7 @@ private:
     void SetOffset(float y);
     float _dragStartOffset = 0;
     float _dragStartPointer = 0;
-    float _velocity = 0;      // canvas units per second, positive moves the content up
+    float _velocity = 0; // canvas units per second, positive moves the content up
     float _lastDragOffset = 0;
     bool _dragging = false;
     double _dragTime = 0;

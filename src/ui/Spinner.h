@@ -12,7 +12,8 @@ public:
 
 protected:
     void Update(double dt) override {
-        GetView().SetRotation(std::fmod(GetView().Rotation() + degreesPerSecond * static_cast<float>(dt), 360.f));
+        GetView().SetRotation(
+            std::fmod(GetView().Rotation() + degreesPerSecond * static_cast<float>(dt), 360.f));
     }
 };
 

@@ -17,11 +17,21 @@ Sprite Intern(SpriteData data) {
 }
 } // namespace
 
-Sprite Art(const std::string& stem) { return Intern({SpriteData::Kind::Art, stem, 0, 0}); }
-Sprite Png(const std::string& path) { return Intern({SpriteData::Kind::Png, path, 0, 0}); }
-Sprite Rounded(float radius, float outline) { return Intern({SpriteData::Kind::RoundedRect, {}, radius, outline}); }
-Sprite Disc() { return Intern({SpriteData::Kind::Disc, {}, 0, 0}); }
-Sprite Ring(float thickness) { return Intern({SpriteData::Kind::Ring, {}, 0, thickness}); }
+Sprite Art(const std::string& stem) {
+    return Intern({SpriteData::Kind::Art, stem, 0, 0});
+}
+Sprite Png(const std::string& path) {
+    return Intern({SpriteData::Kind::Png, path, 0, 0});
+}
+Sprite Rounded(float radius, float outline) {
+    return Intern({SpriteData::Kind::RoundedRect, {}, radius, outline});
+}
+Sprite Disc() {
+    return Intern({SpriteData::Kind::Disc, {}, 0, 0});
+}
+Sprite Ring(float thickness) {
+    return Intern({SpriteData::Kind::Ring, {}, 0, thickness});
+}
 
 std::string ArtDirectory() {
     if (const char* dir = std::getenv("IDLERIG_ART_DIR"); dir && *dir)

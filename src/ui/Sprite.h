@@ -12,19 +12,20 @@ namespace idlerig {
 struct SpriteData {
     enum class Kind { Art, Png, RoundedRect, Disc, Ring };
     Kind kind = Kind::RoundedRect;
-    std::string path;   // Art: the file stem under assets/art; Png: a file path
-    float radius = 0;   // RoundedRect: corner radius in canvas units
-    float outline = 0;  // RoundedRect: outline width in canvas units (0 = filled); Ring: thickness fraction 0..1
+    std::string path; // Art: the file stem under assets/art; Png: a file path
+    float radius = 0; // RoundedRect: corner radius in canvas units
+    float outline =
+        0; // RoundedRect: outline width in canvas units (0 = filled); Ring: thickness fraction 0..1
 };
 
 using Sprite = std::shared_ptr<const SpriteData>;
 
 namespace Sprites {
-Sprite Art(const std::string& stem);              // assets/art/<stem>.svg, square art
+Sprite Art(const std::string& stem); // assets/art/<stem>.svg, square art
 Sprite Png(const std::string& path);
-Sprite Rounded(float radius, float outline = 0);  // a nine-sliced rounded rectangle
+Sprite Rounded(float radius, float outline = 0); // a nine-sliced rounded rectangle
 Sprite Disc();
-Sprite Ring(float thickness = 0.16f);             // thickness as a fraction of the radius
+Sprite Ring(float thickness = 0.16f); // thickness as a fraction of the radius
 // The folder with our SVG art: IDLERIG_ART_DIR if set, else assets/art of the source tree.
 std::string ArtDirectory();
 } // namespace Sprites

@@ -67,7 +67,9 @@ void TestModeViewer::AddSample(double unscaledDt) {
     }
 }
 
-std::string TestModeViewer::ButtonText() const { return fmt::format("{0} ({1})", _smallAverageFPS, _bigAverageFPS); }
+std::string TestModeViewer::ButtonText() const {
+    return fmt::format("{0} ({1})", _smallAverageFPS, _bigAverageFPS);
+}
 
 std::string TestModeViewer::InfoText() const {
     return fmt::format("{0} | {1} | {2} | {3}", _buildSettings.buildTime, _buildSettings.environment,

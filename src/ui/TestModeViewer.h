@@ -20,7 +20,7 @@ class Text;
 struct TestModeInfo {
     bool isTestMode = false;
     std::string buildTime;
-    std::string environment;      // the environment's name
+    std::string environment; // the environment's name
     std::string versionInfo;
     std::string commitShortHash;
 };
@@ -44,7 +44,9 @@ public:
     void ToggleInfo() { _isInfoShowing = !_isInfoShowing; }
     void ResetSamples();
     // Pixel rectangles (window pixels from the top-left corner, as the overlay lays them out).
-    struct PixelRect { float x, y, w, h; };
+    struct PixelRect {
+        float x, y, w, h;
+    };
     PixelRect FpsRect() const { return _fpsRect; }
     PixelRect InfoBoxRect() const { return _infoBoxRect; }
     int FontPixelSize() const { return _fontSize; }

@@ -36,7 +36,10 @@ bool ParseHexColor(std::string_view v, Color& out) {
     unsigned value = 0;
     for (std::size_t i = 1; i < v.size(); ++i) {
         char ch = v[i];
-        int d = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
+        int d = (ch >= '0' && ch <= '9')   ? ch - '0'
+                : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
+                : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                           : -1;
         if (d < 0)
             return false;
         value = value * 16 + static_cast<unsigned>(d);
@@ -67,9 +70,11 @@ std::string Text::VisibleText() const {
     for (std::size_t i = 0; i < _text.size(); ++i) {
         if (_text[i] == '<') {
             auto close = _text.find('>', i);
-            std::string_view tag = std::string_view(_text).substr(i + 1, close == std::string::npos ? 0 : close - i - 1);
-            bool known = tag == "b" || tag == "/b" || tag == "/color" || tag == "/size" || tag == "/link" || tag == "br" ||
-                         tag.starts_with("color=") || tag.starts_with("size=") || tag.starts_with("link=");
+            std::string_view tag =
+                std::string_view(_text).substr(i + 1, close == std::string::npos ? 0 : close - i - 1);
+            bool known = tag == "b" || tag == "/b" || tag == "/color" || tag == "/size" || tag == "/link" ||
+                         tag == "br" || tag.starts_with("color=") || tag.starts_with("size=") ||
+                         tag.starts_with("link=");
             if (close != std::string::npos && known) {
                 if (tag == "br")
                     out += '\n';
@@ -121,7 +126,12 @@ void Text::LayoutAt(float fontSize, float scale, float maxWidth) {
     _lines.clear();
 
     // 1. Rich text to styled items.
-    struct Style { FontFace face; float size; Color color; std::int16_t link; };
+    struct Style {
+        FontFace face;
+        float size;
+        Color color;
+        std::int16_t link;
+    };
     Style style{_face, fontSize, _color, -1};
     Style stack[16];
     int depth = 0;
@@ -133,7 +143,9 @@ void Text::LayoutAt(float fontSize, float scale, float maxWidth) {
         if (depth > 0)
             style = stack[--depth];
     };
-    auto pixelSize = [&](float s) { return static_cast<std::uint16_t>(std::clamp(std::lround(s * scale), 1L, 4000L)); };
+    auto pixelSize = [&](float s) {
+        return static_cast<std::uint16_t>(std::clamp(std::lround(s * scale), 1L, 4000L));
+    };
     std::string_view s = _text;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -268,7 +280,8 @@ void Text::LayoutAt(float fontSize, float scale, float maxWidth) {
             float glyphAscent = static_cast<float>(fonts.Ascent(it.face, it.px));
             float top = penY + (line.ascent - glyphAscent);
             if (it.cp != ' ')
-                _layout.glyphs.push_back({it.cp, it.face, it.px, penX / scale, blockTop - top / scale, it.color, it.link});
+                _layout.glyphs.push_back(
+                    {it.cp, it.face, it.px, penX / scale, blockTop - top / scale, it.color, it.link});
             if (it.link != currentLink) {
                 if (currentLink >= 0)
                     _layout.linkBoxes.push_back({currentLink, box});
@@ -291,9 +304,13 @@ void Text::Draw(const DrawContext& ctx) {
     ctx.renderer->DrawText(Layout(), ctx.world, ctx.alpha);
 }
 
-bool Text::IsRaycastTarget() const { return raycastTarget || HandlesPointer(); }
+bool Text::IsRaycastTarget() const {
+    return raycastTarget || HandlesPointer();
+}
 
-bool Text::HandlesPointer() const { return _rich && _text.find("<link=") != std::string::npos; }
+bool Text::HandlesPointer() const {
+    return _rich && _text.find("<link=") != std::string::npos;
+}
 
 void Text::OnPointerClick(const PointerEvent& e) {
     Vec2 local = GetView().LocalToWorld().Inverse().Apply(e.position);

@@ -6,9 +6,9 @@
 // Unknown tags are shown as typed. The layout is redone only when something it depends on
 // changes, so an unchanged label costs no allocation per frame.
 
+#include "numbers/ITextField.h"
 #include "reactive/EventStream.h"
 #include "ui/Component.h"
-#include "numbers/ITextField.h"
 #include "ui/Fonts.h"
 
 #include <string>
@@ -24,19 +24,22 @@ struct PlacedGlyph {
     char32_t codepoint;
     FontFace face;
     std::uint16_t pixelSize;
-    float x, y;         // top-left of the glyph cell, local units (y up)
+    float x, y; // top-left of the glyph cell, local units (y up)
     Color color;
-    std::int16_t link;  // index into TextLayout::linkIds, or -1
+    std::int16_t link; // index into TextLayout::linkIds, or -1
 };
 
 struct TextLayout {
     std::vector<PlacedGlyph> glyphs;
     std::vector<std::string> linkIds;
-    struct LinkBox { int link; Rect rect; };
+    struct LinkBox {
+        int link;
+        Rect rect;
+    };
     std::vector<LinkBox> linkBoxes;
-    float pixelsPerUnit = 1;  // the canvas scale the layout was made for
-    Vec2 size;                // extent of the laid-out text, local units
-    float fontSize = 0;       // the size used (smaller than the label's when shrunk to fit)
+    float pixelsPerUnit = 1; // the canvas scale the layout was made for
+    Vec2 size;               // extent of the laid-out text, local units
+    float fontSize = 0;      // the size used (smaller than the label's when shrunk to fit)
 };
 
 class Text : public Component, public ITextField {
@@ -53,15 +56,21 @@ public:
     Color GetColor() const { return _color; }
     void SetColor(Color c) { SetField(_color, c); }
     void SetAlpha(float a) { SetColor(_color.WithAlpha(a)); }
-    void SetAlignment(TextAlign h, VerticalAlign v = VerticalAlign::Middle) { SetField(_align, h); SetField(_valign, v); }
+    void SetAlignment(TextAlign h, VerticalAlign v = VerticalAlign::Middle) {
+        SetField(_align, h);
+        SetField(_valign, v);
+    }
     void SetWrap(bool wrap) { SetField(_wrap, wrap); }
     void SetRichText(bool rich) { SetField(_rich, rich); }
-    void SetAutoSize(bool shrink, float minSize = 16) { SetField(_autoSize, shrink); SetField(_minFontSize, minSize); }
+    void SetAutoSize(bool shrink, float minSize = 16) {
+        SetField(_autoSize, shrink);
+        SetField(_minFontSize, minSize);
+    }
     void SetLineSpacing(float factor) { SetField(_lineSpacing, factor); }
     bool raycastTarget = false;
 
-    const TextLayout& Layout();            // brought up to date
-    std::string VisibleText() const;       // the text without rich-text tags
+    const TextLayout& Layout();      // brought up to date
+    std::string VisibleText() const; // the text without rich-text tags
     const EventStream<std::string>& LinkClicked() const { return _linkClicked; }
     std::uint64_t LayoutCount() const { return _layoutCount; }
 
@@ -71,8 +80,7 @@ public:
     void OnPointerClick(const PointerEvent& e) override;
 
 private:
-    template <typename T>
-    void SetField(T& field, const T& value) {
+    template <typename T> void SetField(T& field, const T& value) {
         if (field == value)
             return;
         field = value;
@@ -108,8 +116,11 @@ private:
         std::int16_t link;
         float advance;
     };
-    std::vector<Item> _items;  // scratch, kept to avoid allocating per layout
-    struct Line { std::size_t begin, end; float width, ascent, skip; };
+    std::vector<Item> _items; // scratch, kept to avoid allocating per layout
+    struct Line {
+        std::size_t begin, end;
+        float width, ascent, skip;
+    };
     std::vector<Line> _lines;
 };
 

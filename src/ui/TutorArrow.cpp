@@ -13,11 +13,28 @@ void TutorArrow::SetArrowDir(Vec2 pos, ArrowPosition dir, const std::string& tex
     float rotation = 0;
     Vec2 anchor{}, target{};
     switch (dir) {
-    case ArrowPosition::top: rotation = 270; anchor = {0.5f, 1}; target = {0, 30}; break;
-    case ArrowPosition::bottom: rotation = 90; anchor = {0.5f, 0}; target = {0, -30}; break;
-    case ArrowPosition::left: rotation = 0; anchor = {0, 0.5f}; target = {-30, 0}; break;
-    case ArrowPosition::right: rotation = 180; anchor = {1, 0.5f}; target = {30, 0}; break;
-    default: throw std::out_of_range("dir");
+    case ArrowPosition::top:
+        rotation = 270;
+        anchor = {0.5f, 1};
+        target = {0, 30};
+        break;
+    case ArrowPosition::bottom:
+        rotation = 90;
+        anchor = {0.5f, 0};
+        target = {0, -30};
+        break;
+    case ArrowPosition::left:
+        rotation = 0;
+        anchor = {0, 0.5f};
+        target = {-30, 0};
+        break;
+    case ArrowPosition::right:
+        rotation = 180;
+        anchor = {1, 0.5f};
+        target = {30, 0};
+        break;
+    default:
+        throw std::out_of_range("dir");
     }
     if (tutorText)
         tutorText->SetText(text);
@@ -32,8 +49,10 @@ void TutorArrow::SetArrowDir(Vec2 pos, ArrowPosition dir, const std::string& tex
     arrow->SetRotation(rotation);
     arrow->SetAnchor(anchor);
     View* a = arrow;
-    _bounce = Scene().GetTweens()
-                  .To<Vec2>([a] { return a->AnchoredPosition(); }, [a](Vec2 p) { a->SetAnchoredPosition(p); }, target, 0.5)
+    _bounce = Scene()
+                  .GetTweens()
+                  .To<Vec2>([a] { return a->AnchoredPosition(); }, [a](Vec2 p) { a->SetAnchoredPosition(p); },
+                            target, 0.5)
                   .SetLoops(-1, LoopType::Yoyo)
                   .SetTarget(a);
 }

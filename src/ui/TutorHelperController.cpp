@@ -27,8 +27,12 @@ void TutorHelperController::Show(const std::string& hint, float posY) {
     GetView().SetAnchoredPosition({p.x, posY});
 }
 
-void TutorHelperController::Hide() { GetView().SetActive(false); }
+void TutorHelperController::Hide() {
+    GetView().SetActive(false);
+}
 
-std::string TutorHelperController::getCurrentText() const { return text ? text->GetText() : std::string(); }
+std::string TutorHelperController::getCurrentText() const {
+    return text ? text->GetText() : std::string();
+}
 
 } // namespace idlerig

@@ -13,11 +13,16 @@
 
 namespace idlerig {
 
-UiScene& Component::Scene() const { return _view->Scene(); }
-bool Component::IsActiveAndEnabled() const { return enabled && _view && _view->ActiveInHierarchy(); }
+UiScene& Component::Scene() const {
+    return _view->Scene();
+}
+bool Component::IsActiveAndEnabled() const {
+    return enabled && _view && _view->ActiveInHierarchy();
+}
 
 UiScene::UiScene(MainLoop& loop, Vec2 windowPixels, std::string name)
-    : _loop(loop), _name(std::move(name)), _window(windowPixels), _routines(std::make_unique<RoutineRunner>(loop)) {
+    : _loop(loop), _name(std::move(name)), _window(windowPixels),
+      _routines(std::make_unique<RoutineRunner>(loop)) {
     _root = std::unique_ptr<View>(new View(*this, nullptr, "Canvas"));
     _update = loop.OnUpdate([this](double dt) { Update(dt, _loop.UnscaledDeltaTime()); });
 }
@@ -33,7 +38,9 @@ UiScene::~UiScene() {
     _subscriptions.Dispose();
 }
 
-View* UiScene::Find(const std::string& name) const { return _root->Find(name); }
+View* UiScene::Find(const std::string& name) const {
+    return _root->Find(name);
+}
 
 View& UiScene::Get(const std::string& name) const {
     if (auto* v = Find(name))
@@ -41,7 +48,9 @@ View& UiScene::Get(const std::string& name) const {
     throw std::out_of_range("no view named " + name);
 }
 
-void UiScene::SetWindowSize(Vec2 pixels) { _window = pixels; }
+void UiScene::SetWindowSize(Vec2 pixels) {
+    _window = pixels;
+}
 
 Affine UiScene::CanvasToWindow() const {
     float s = CanvasScale();
@@ -54,7 +63,9 @@ Rect UiScene::SafeArea() const {
     return _safeArea;
 }
 
-void UiScene::Register(Component* component) { _components.push_back(component); }
+void UiScene::Register(Component* component) {
+    _components.push_back(component);
+}
 
 void UiScene::Unregister(Component* component) {
     auto it = std::find(_components.begin(), _components.end(), component);
@@ -62,7 +73,9 @@ void UiScene::Unregister(Component* component) {
         *it = nullptr;
 }
 
-Tweens& UiScene::GetTweens() const { return _loop.GetTweens(); }
+Tweens& UiScene::GetTweens() const {
+    return _loop.GetTweens();
+}
 
 void UiScene::Forget(const View* view) {
     _loop.GetTweens().Kill(view);
@@ -72,7 +85,8 @@ void UiScene::Forget(const View* view) {
         _dragView = nullptr;
         _dragging = false;
     }
-    std::replace(_pendingDestroy.begin(), _pendingDestroy.end(), const_cast<View*>(view), static_cast<View*>(nullptr));
+    std::replace(_pendingDestroy.begin(), _pendingDestroy.end(), const_cast<View*>(view),
+                 static_cast<View*>(nullptr));
 }
 
 void UiScene::QueueDestroy(View* view) {
@@ -152,7 +166,8 @@ void UiScene::DrawView(View& view, const Affine& parent, float alpha, const Rect
         // Inside a mask, a child whose rectangle lies wholly outside it is not drawn.
         if (clip && child.ActiveSelf()) {
             Rect b = child.WorldBounds();
-            if (b.x > clip->x + clip->w || b.x + b.w < clip->x || b.y > clip->y + clip->h || b.y + b.h < clip->y)
+            if (b.x > clip->x + clip->w || b.x + b.w < clip->x || b.y > clip->y + clip->h ||
+                b.y + b.h < clip->y)
                 continue;
         }
         DrawView(child, world, alpha, clip);
@@ -164,7 +179,9 @@ void UiScene::DrawView(View& view, const Affine& parent, float alpha, const Rect
         _renderer->PopClip();
 }
 
-View* UiScene::Raycast(Vec2 position) const { return RaycastView(*_root, Affine{}, position); }
+View* UiScene::Raycast(Vec2 position) const {
+    return RaycastView(*_root, Affine{}, position);
+}
 
 View* UiScene::RaycastView(View& view, const Affine& parent, Vec2 p) const {
     if (!view.ActiveSelf() || view.IsDestroyed())
@@ -201,8 +218,7 @@ View* UiScene::FindHandler(View* hit, bool drag) {
 }
 
 namespace {
-template <typename F>
-void ForHandlers(View* v, bool drag, F&& f) {
+template <typename F> void ForHandlers(View* v, bool drag, F&& f) {
     if (!v)
         return;
     auto& list = v->Components();
@@ -285,7 +301,9 @@ void UiScene::Wheel(Vec2 position, float wheelY) {
     FlushDestroys();
 }
 
-void UiScene::Tap(const View& view) { TapAt(view.WorldBounds().Center()); }
+void UiScene::Tap(const View& view) {
+    TapAt(view.WorldBounds().Center());
+}
 
 void UiScene::TapAt(Vec2 position) {
     PointerDown(position);
@@ -302,7 +320,9 @@ void UiScene::Drag(const View& view, Vec2 delta, int steps, double stepSeconds) 
     PointerUp(start + delta);
 }
 
-void UiScene::KeyDown(Key key) { _keysThisFrame.push_back(key); }
+void UiScene::KeyDown(Key key) {
+    _keysThisFrame.push_back(key);
+}
 
 bool UiScene::GetKeyDown(Key key) const {
     return std::find(_keysThisFrame.begin(), _keysThisFrame.end(), key) != _keysThisFrame.end();

@@ -43,8 +43,8 @@ public:
     RoutineRunner& Routines() const { return *_routines; } // ended with the scene
     Tweens& GetTweens() const;
     View& Root() const { return *_root; }
-    View* Find(const std::string& name) const;      // any view of the scene by name, depth first
-    View& Get(const std::string& name) const;       // as Find; throws std::out_of_range if absent
+    View* Find(const std::string& name) const; // any view of the scene by name, depth first
+    View& Get(const std::string& name) const;  // as Find; throws std::out_of_range if absent
 
     // Canvas scaling.
     void SetWindowSize(Vec2 pixels);
@@ -72,9 +72,9 @@ public:
     void Wheel(Vec2 position, float wheelY);
     bool IsPointerDown() const { return _pressed; }
     bool PointerReleasedThisFrame() const { return _releasedThisFrame; }
-    View* Raycast(Vec2 position) const;             // topmost raycast target under the point
+    View* Raycast(Vec2 position) const;                      // topmost raycast target under the point
     static bool IsInteractableInHierarchy(const View& view); // no opacity group above says no
-    static constexpr float DragThreshold = 10;      // window pixels
+    static constexpr float DragThreshold = 10;               // window pixels
 
     // Test drivers: taps and drags at the centre of a view, through the normal hit test. Drag
     // steps the main loop by `stepSeconds` between moves.
@@ -87,8 +87,7 @@ public:
     bool GetKeyDown(Key key) const;
 
     // Ownership of scene-lifetime objects.
-    template <typename T>
-    T& Own(std::shared_ptr<T> object) {
+    template <typename T> T& Own(std::shared_ptr<T> object) {
         T& ref = *object;
         _owned.emplace_back(std::move(object));
         return ref;

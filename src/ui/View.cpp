@@ -72,7 +72,9 @@ void View::SetAsLastSibling() {
         SetSiblingIndex(static_cast<int>(_parent->_children.size()) - 1);
 }
 
-void View::SetAsFirstSibling() { SetSiblingIndex(0); }
+void View::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 void View::SetParent(View& newParent) {
     if (!_parent || &newParent == _parent)
@@ -170,7 +172,8 @@ Vec2 View::Size() const {
     if (!_parent)
         return _scene->CanvasSize();
     Rect p = _parent->LocalRect();
-    return {(_anchorMax.x - _anchorMin.x) * p.w + _sizeDelta.x, (_anchorMax.y - _anchorMin.y) * p.h + _sizeDelta.y};
+    return {(_anchorMax.x - _anchorMin.x) * p.w + _sizeDelta.x,
+            (_anchorMax.y - _anchorMin.y) * p.h + _sizeDelta.y};
 }
 
 void View::SetSize(Vec2 size) {
@@ -197,7 +200,9 @@ Vec2 View::LocalPosition() const {
     return ref + _anchoredPosition;
 }
 
-void View::SetLocalPosition(Vec2 p) { _anchoredPosition = _anchoredPosition + (p - LocalPosition()); }
+void View::SetLocalPosition(Vec2 p) {
+    _anchoredPosition = _anchoredPosition + (p - LocalPosition());
+}
 
 Affine View::LocalToParent() const {
     Affine m = Affine::Translate(LocalPosition());
@@ -214,7 +219,9 @@ Affine View::LocalToWorld() const {
     return _parent->LocalToWorld() * LocalToParent();
 }
 
-Vec2 View::WorldPosition() const { return LocalToWorld().Apply({0, 0}); }
+Vec2 View::WorldPosition() const {
+    return LocalToWorld().Apply({0, 0});
+}
 
 void View::SetWorldPosition(Vec2 p) {
     Affine parentWorld = _parent ? _parent->LocalToWorld() : _scene->CanvasToWindow();
@@ -224,7 +231,8 @@ void View::SetWorldPosition(Vec2 p) {
 Rect View::WorldBounds() const {
     Affine m = LocalToWorld();
     Rect r = LocalRect();
-    Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h})};
+    Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y + r.h}),
+                 m.Apply({r.x + r.w, r.y + r.h})};
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (auto& p : c) {
         x0 = std::min(x0, p.x);
@@ -235,6 +243,8 @@ Rect View::WorldBounds() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool View::ContainsWorldPoint(Vec2 p) const { return LocalRect().Contains(LocalToWorld().Inverse().Apply(p)); }
+bool View::ContainsWorldPoint(Vec2 p) const {
+    return LocalRect().Contains(LocalToWorld().Inverse().Apply(p));
+}
 
 } // namespace idlerig

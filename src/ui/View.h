@@ -33,17 +33,17 @@ public:
 
     // Tree.
     View* Parent() const { return _parent; }
-    View& AddChild(std::string name);                 // a new child, last in order
+    View& AddChild(std::string name); // a new child, last in order
     std::size_t ChildCount() const { return _children.size(); }
     View& Child(std::size_t index) const { return *_children[index]; }
-    View* FindChild(const std::string& name) const;   // direct children only
-    View* Find(const std::string& name);              // this view or a descendant, depth first
+    View* FindChild(const std::string& name) const; // direct children only
+    View* Find(const std::string& name);            // this view or a descendant, depth first
     int GetSiblingIndex() const;
-    void SetSiblingIndex(int index);                  // clamped to the parent's child range
-    void SetAsLastSibling();                          // drawn above every sibling
+    void SetSiblingIndex(int index); // clamped to the parent's child range
+    void SetAsLastSibling();         // drawn above every sibling
     void SetAsFirstSibling();
-    void SetParent(View& newParent);                  // keeps anchors and anchored position
-    void Destroy();                                   // removes this view (queued while a frame runs)
+    void SetParent(View& newParent); // keeps anchors and anchored position
+    void Destroy();                  // removes this view (queued while a frame runs)
     void DestroyChildren();
     bool IsDestroyed() const { return _destroyed; }
 
@@ -58,17 +58,20 @@ public:
     Vec2 Pivot() const { return _pivot; }
     Vec2 AnchoredPosition() const { return _anchoredPosition; }
     Vec2 SizeDelta() const { return _sizeDelta; }
-    void SetAnchors(Vec2 min, Vec2 max) { _anchorMin = min; _anchorMax = max; }
+    void SetAnchors(Vec2 min, Vec2 max) {
+        _anchorMin = min;
+        _anchorMax = max;
+    }
     void SetAnchor(Vec2 both) { SetAnchors(both, both); }
     void SetPivot(Vec2 pivot) { _pivot = pivot; }
     void SetAnchoredPosition(Vec2 p) { _anchoredPosition = p; }
     void SetSizeDelta(Vec2 s) { _sizeDelta = s; }
-    void Stretch(float inset = 0);                    // fills the parent, `inset` on every side
+    void Stretch(float inset = 0); // fills the parent, `inset` on every side
     // Anchors, pivot, position and size at once (equal anchors).
     void Place(Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size);
-    Vec2 Size() const;                                // the rectangle's width and height
-    void SetSize(Vec2 size);                          // keeps anchors, adjusts sizeDelta
-    Rect LocalRect() const;                           // own space: the pivot is at the origin
+    Vec2 Size() const;       // the rectangle's width and height
+    void SetSize(Vec2 size); // keeps anchors, adjusts sizeDelta
+    Rect LocalRect() const;  // own space: the pivot is at the origin
 
     // Position of the pivot relative to the parent's pivot (before this view's scale/rotation).
     Vec2 LocalPosition() const;
@@ -76,41 +79,37 @@ public:
     Vec2 LocalScale() const { return _localScale; }
     void SetLocalScale(Vec2 s) { _localScale = s; }
     void SetLocalScale(float s) { _localScale = {s, s}; }
-    float Rotation() const { return _rotation; }     // degrees, counter-clockwise
+    float Rotation() const { return _rotation; } // degrees, counter-clockwise
     void SetRotation(float degrees) { _rotation = degrees; }
 
     Affine LocalToParent() const;
     Affine LocalToWorld() const;
-    Vec2 WorldPosition() const;                       // the pivot in window pixels, y up
+    Vec2 WorldPosition() const; // the pivot in window pixels, y up
     void SetWorldPosition(Vec2 p);
-    Rect WorldBounds() const;                         // axis-aligned bounds in window pixels
+    Rect WorldBounds() const; // axis-aligned bounds in window pixels
     bool ContainsWorldPoint(Vec2 p) const;
 
     // Components.
-    template <typename T, typename... Args>
-    T& AddComponent(Args&&... args) {
+    template <typename T, typename... Args> T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
         T& ref = *component;
         Attach(std::move(component));
         return ref;
     }
-    template <typename T>
-    T* GetComponent() const {
+    template <typename T> T* GetComponent() const {
         for (auto& c : _components)
             if (auto* t = dynamic_cast<T*>(c.get()))
                 return t;
         return nullptr;
     }
-    template <typename T>
-    T* GetComponentInParent() const {
+    template <typename T> T* GetComponentInParent() const {
         for (const View* v = this; v; v = v->_parent)
             if (auto* t = v->GetComponent<T>())
                 return t;
         return nullptr;
     }
-    template <typename T>
-    void GetComponentsInChildren(std::vector<T*>& out) const {
+    template <typename T> void GetComponentsInChildren(std::vector<T*>& out) const {
         if (auto* t = GetComponent<T>())
             out.push_back(t);
         for (auto& child : _children)

@@ -28,8 +28,8 @@ View& Picture(View& parent, const std::string& name, const Placement& at, Sprite
     return v;
 }
 
-View& Label(View& parent, const std::string& name, const Placement& at, const std::string& text, float fontSize,
-            Color color, FontFace face, TextAlign align) {
+View& Label(View& parent, const std::string& name, const Placement& at, const std::string& text,
+            float fontSize, Color color, FontFace face, TextAlign align) {
     View& v = Place(parent, name, at);
     auto& t = v.AddComponent<Text>(text);
     t.SetFontSize(fontSize);
@@ -39,8 +39,8 @@ View& Label(View& parent, const std::string& name, const Placement& at, const st
     return v;
 }
 
-View& TextButton(View& parent, const std::string& name, const Placement& at, const std::string& caption, Color fill,
-                 Color textColor, float fontSize) {
+View& TextButton(View& parent, const std::string& name, const Placement& at, const std::string& caption,
+                 Color fill, Color textColor, float fontSize) {
     View& v = Place(parent, name, at);
     v.AddComponent<Image>(Sprites::Rounded(std::min(at.size.y / 2, 60.f)), fill);
     v.AddComponent<Button>();

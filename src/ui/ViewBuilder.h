@@ -26,12 +26,14 @@ struct Placement {
 };
 
 View& Panel(View& parent, const std::string& name, const Placement& at, Color color, float radius = 48);
-View& Picture(View& parent, const std::string& name, const Placement& at, Sprite sprite, Color tint = Color::White());
-View& Label(View& parent, const std::string& name, const Placement& at, const std::string& text, float fontSize,
-            Color color = Color::White(), FontFace face = FontFace::Regular, TextAlign align = TextAlign::Center);
+View& Picture(View& parent, const std::string& name, const Placement& at, Sprite sprite,
+              Color tint = Color::White());
+View& Label(View& parent, const std::string& name, const Placement& at, const std::string& text,
+            float fontSize, Color color = Color::White(), FontFace face = FontFace::Regular,
+            TextAlign align = TextAlign::Center);
 // A rounded button with a centred caption child named name + "Text".
-View& TextButton(View& parent, const std::string& name, const Placement& at, const std::string& caption, Color fill,
-                 Color textColor, float fontSize = 56);
+View& TextButton(View& parent, const std::string& name, const Placement& at, const std::string& caption,
+                 Color fill, Color textColor, float fontSize = 56);
 // An invisible full-size view with an opacity group (a screen's root): hidden, not blocking.
 View& Screen(View& parent, const std::string& name, Color dim = Color{0, 0, 0, 0.6f});
 

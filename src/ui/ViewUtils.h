@@ -8,7 +8,9 @@
 
 namespace idlerig::ViewUtils {
 
-inline void DestroyAllChildren(View& view) { view.DestroyChildren(); }
+inline void DestroyAllChildren(View& view) {
+    view.DestroyChildren();
+}
 
 inline void DestroyAllChildrenExceptIndex(int index, View& view) {
     for (std::size_t i = view.ChildCount(); i-- > 0;)
@@ -16,9 +18,17 @@ inline void DestroyAllChildrenExceptIndex(int index, View& view) {
             view.Child(i).Destroy();
 }
 
-inline void SetAlpha(Image& image, float alpha) { image.color.a = alpha; }
-inline void SetAlpha(Text& text, float alpha) { text.SetAlpha(alpha); }
-inline void SetHalfAlpha(Image& image) { SetAlpha(image, 0.5f); }
-inline void SetHalfAlpha(Text& text) { SetAlpha(text, 0.5f); }
+inline void SetAlpha(Image& image, float alpha) {
+    image.color.a = alpha;
+}
+inline void SetAlpha(Text& text, float alpha) {
+    text.SetAlpha(alpha);
+}
+inline void SetHalfAlpha(Image& image) {
+    SetAlpha(image, 0.5f);
+}
+inline void SetHalfAlpha(Text& text) {
+    SetAlpha(text, 0.5f);
+}
 
 } // namespace idlerig::ViewUtils

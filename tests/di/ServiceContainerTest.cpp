@@ -26,7 +26,9 @@ struct Miner : IReporter, IMiner {
 
 // Records making and ending, to check eagerness and teardown order.
 struct Tracked {
-    Tracked(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) { log->push_back("make " + name); }
+    Tracked(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {
+        log->push_back("make " + name);
+    }
     ~Tracked() { log->push_back("end " + name); }
     std::vector<std::string>* log;
     std::string name;
@@ -35,7 +37,8 @@ struct First : Tracked {
     using Tracked::Tracked;
 };
 struct Second : Tracked {
-    Second(std::vector<std::string>* l, std::shared_ptr<First> f) : Tracked(l, "second"), first(std::move(f)) {}
+    Second(std::vector<std::string>* l, std::shared_ptr<First> f)
+        : Tracked(l, "second"), first(std::move(f)) {}
     std::shared_ptr<First> first;
 };
 
@@ -43,7 +46,9 @@ TEST(ServiceContainer, SinglesAreSharedAndMadeLazilyOrEagerly) {
     std::vector<std::string> log;
     ServiceContainer c;
     c.BindSingle<First>([&](ServiceContainer&) { return std::make_shared<First>(&log, "lazy"); });
-    c.BindSingle<Second>([&](ServiceContainer& s) { return std::make_shared<Second>(&log, s.Resolve<First>()); }).Eager();
+    c.BindSingle<Second>([&](ServiceContainer& s) {
+         return std::make_shared<Second>(&log, s.Resolve<First>());
+     }).Eager();
     EXPECT_TRUE(log.empty());
     c.Build(); // the eager one is made, and the lazy one it needs
     EXPECT_EQ(log, (std::vector<std::string>{"make lazy", "make second"}));
@@ -79,8 +84,10 @@ struct LoopA {
 
 TEST(ServiceContainer, ReportsACircularDependency) {
     ServiceContainer c;
-    c.BindSingle<LoopA>([](ServiceContainer& s) { return std::make_shared<LoopA>(LoopA{s.Resolve<LoopB>()}); });
-    c.BindSingle<LoopB>([](ServiceContainer& s) { return std::make_shared<LoopB>(LoopB{s.Resolve<LoopA>()}); });
+    c.BindSingle<LoopA>(
+        [](ServiceContainer& s) { return std::make_shared<LoopA>(LoopA{s.Resolve<LoopB>()}); });
+    c.BindSingle<LoopB>(
+        [](ServiceContainer& s) { return std::make_shared<LoopB>(LoopB{s.Resolve<LoopA>()}); });
     try {
         c.Resolve<LoopA>();
         FAIL() << "expected a circular dependency";
@@ -95,13 +102,19 @@ TEST(ServiceContainer, AChildSeesItsParentAndItsServicesEndWithItNewestFirst) {
     app.BindSingle<First>([&](ServiceContainer&) { return std::make_shared<First>(&log, "app"); });
     {
         auto scene = app.CreateChild();
-        scene->BindSingle<Second>([&](ServiceContainer& s) { return std::make_shared<Second>(&log, s.Resolve<First>()); }).Eager();
-        scene->BindSingle<Tracked>([&](ServiceContainer&) { return std::make_shared<Tracked>(&log, "third"); }).Eager();
+        scene
+            ->BindSingle<Second>(
+                [&](ServiceContainer& s) { return std::make_shared<Second>(&log, s.Resolve<First>()); })
+            .Eager();
+        scene
+            ->BindSingle<Tracked>([&](ServiceContainer&) { return std::make_shared<Tracked>(&log, "third"); })
+            .Eager();
         scene->Build();
         EXPECT_FALSE(app.HasBinding<Second>());
         EXPECT_TRUE(scene->HasBinding<First>());
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"make app", "make second", "make third", "end third", "end second"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"make app", "make second", "make third", "end third", "end second"}));
     EXPECT_NE(app.TryResolve<First>(), nullptr); // the parent's service stays
 }
 

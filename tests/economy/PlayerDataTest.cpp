@@ -43,10 +43,12 @@ TEST_F(PlayerDataTest, WalletExchangesAndPaysWithTheStatedComparisons) {
     EXPECT_TRUE(player.UsdAmount().Value() == LargeNumber(40000.0));
 
     int paid = 0, refused = 0;
-    player.TryToBuyForUsd(LargeNumber(40001.0), [&] { ++paid; }, [&] { ++refused; });
+    player.TryToBuyForUsd(
+        LargeNumber(40001.0), [&] { ++paid; }, [&] { ++refused; });
     EXPECT_EQ(refused, 1);
     EXPECT_TRUE(player.UsdAmount().Value() == LargeNumber(40000.0));
-    player.TryToBuyForUsd(LargeNumber(40000.0), [&] { ++paid; }, [&] { ++refused; });
+    player.TryToBuyForUsd(
+        LargeNumber(40000.0), [&] { ++paid; }, [&] { ++refused; });
     EXPECT_EQ(paid, 1);
     EXPECT_TRUE(player.UsdAmount().Value() == LargeNumber());
 
@@ -71,7 +73,8 @@ TEST_F(PlayerDataTest, ASmallCreditKeepsTheToleratedBalanceButGrowsTheTotals) {
 TEST_F(PlayerDataTest, TheGateOpensOnceWhenTheLastOfSaveUserAndMarketArrives) {
     auto& player = Player();
     int readyCount = 0;
-    auto subscription = player.IsDataReady().SubscribeToChanges([&](const bool& ready) { readyCount += ready; });
+    auto subscription =
+        player.IsDataReady().SubscribeToChanges([&](const bool& ready) { readyCount += ready; });
     player.SetDataIsDirty();
     player.InitializeGame();
     Answer("/users/sign_in", kSignIn);
@@ -92,7 +95,8 @@ TEST_F(PlayerDataTest, TheGateOpensOnceWhenTheLastOfSaveUserAndMarketArrives) {
 
 TEST_F(PlayerDataTest, AForcedUpdateStopsTheStartUpWithoutStoringTheToken) {
     std::string updateUrl;
-    auto subscription = Player().needForceUpdatePopup.Subscribe([&](const std::string& url) { updateUrl = url; });
+    auto subscription =
+        Player().needForceUpdatePopup.Subscribe([&](const std::string& url) { updateUrl = url; });
     Player().SetDataIsDirty();
     Player().InitializeGame();
     std::string newer = kSignIn;
@@ -171,7 +175,9 @@ TEST_F(PlayerDataTest, APrestigeResetAddsInvestorsAndStartsTheRunAgain) {
     // The reset is uploaded with the new investors.
     auto put = WaitFor("/users/default/state");
     EXPECT_EQ(transport->sent[put].request.method, HttpMethod::Put);
-    EXPECT_NE(transport->sent[put].request.body.find("state%5Binvestors_coof%5D=2.0&state%5Binvestors_magnitude%5D=1"), std::string::npos)
+    EXPECT_NE(transport->sent[put].request.body.find(
+                  "state%5Binvestors_coof%5D=2.0&state%5Binvestors_magnitude%5D=1"),
+              std::string::npos)
         << transport->sent[put].request.body;
 }
 
@@ -202,8 +208,8 @@ TEST_F(PlayerDataTest, ContestStateTestsReadTheUserRecord) {
     const ContestCase cases[] = {
         {R"({"user":{"current_state_name":"default"},"current_event":{"id":42,"status":"finished","is_joined":true}})",
          false, false},
-        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"active","is_joined":true}})", false,
-         false},
+        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"active","is_joined":true}})",
+         false, false},
         {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"finished","is_joined":true,
             "event_result":{"place":3,"is_claimed":false,"reward":{"gems":50}}}})",
          true, true},

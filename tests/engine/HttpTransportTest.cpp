@@ -33,8 +33,9 @@ public:
         auto echo = [this](const httplib::Request& req, httplib::Response& res) {
             _ports.insert(req.remote_port);
             std::string text = req.method + "\n" + req.get_header_value("Connection") + "\n" +
-                               req.get_header_value("AppVersion") + "\n" + req.get_header_value("Authorization") +
-                               "\n" + req.get_header_value("Content-Type") + "\n" + req.body;
+                               req.get_header_value("AppVersion") + "\n" +
+                               req.get_header_value("Authorization") + "\n" +
+                               req.get_header_value("Content-Type") + "\n" + req.body;
             res.set_content(text, "text/plain");
         };
         _server.Get("/echo", echo);
@@ -76,7 +77,9 @@ public:
         _server.stop();
         _thread.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
     int StallRequests() const { return _stallRequests; }
     std::size_t DistinctClientPorts() const { return _ports.size(); }
 
@@ -95,8 +98,7 @@ protected:
     CurlHttpTransport transport{loop, {2.0, 5.0, 64}};
 
     // Steps frames (with a short real pause for the network) until `done` or 10 s pass.
-    template <typename Done>
-    bool RunUntil(Done done) {
+    template <typename Done> bool RunUntil(Done done) {
         auto until = std::chrono::steady_clock::now() + 10s;
         while (!done() && std::chrono::steady_clock::now() < until) {
             loop.StepFrame(0.016);
@@ -143,14 +145,16 @@ TEST_F(HttpTransportTest, FinishedRepliesCarryStatusTextHeadersAndBody) {
         EXPECT_EQ(r.IsSuccessStatus(), c.success) << c.path;
     }
     auto hello = Fetch({HttpMethod::Get, server.Url("/hello"), {}, {}, 0, 0});
-    auto header = std::find_if(hello.headers.begin(), hello.headers.end(), [](auto& h) { return h.first == "X-Test"; });
+    auto header =
+        std::find_if(hello.headers.begin(), hello.headers.end(), [](auto& h) { return h.first == "X-Test"; });
     ASSERT_NE(header, hello.headers.end());
     EXPECT_EQ(header->second, "1");
 }
 
 TEST_F(HttpTransportTest, SendsMethodsHeadersAndFormBodiesWithoutKeepAlive) {
     TestServer server;
-    auto form = HttpRequest::UrlEncodeForm({{"device_uuid", "ab 12"}, {"client_id", "x/y+z=&"}, {"platform", "android"}});
+    auto form = HttpRequest::UrlEncodeForm(
+        {{"device_uuid", "ab 12"}, {"client_id", "x/y+z=&"}, {"platform", "android"}});
     EXPECT_EQ(form, "device_uuid=ab%2012&client_id=x%2Fy%2Bz%3D%26&platform=android");
     const HttpFields headers = {{"AppVersion", "1.2.3"},
                                 {"Authorization", "Bearer "},
@@ -165,7 +169,8 @@ TEST_F(HttpTransportTest, SendsMethodsHeadersAndFormBodiesWithoutKeepAlive) {
         auto r = Fetch({c.method, server.Url("/echo"), headers, c.body, 0, 0});
         ASSERT_EQ(r.state, HttpEndState::Finished) << r.error;
         // "Bearer " arrives as "Bearer": trailing blanks are not part of an HTTP header value.
-        EXPECT_EQ(r.body, std::string(c.name) + "\nclose\n1.2.3\nBearer\napplication/x-www-form-urlencoded\n" + c.body)
+        EXPECT_EQ(r.body, std::string(c.name) +
+                              "\nclose\n1.2.3\nBearer\napplication/x-www-form-urlencoded\n" + c.body)
             << c.name;
     }
     EXPECT_EQ(server.DistinctClientPorts(), 3u); // a new connection per request
@@ -193,10 +198,12 @@ TEST_F(HttpTransportTest, AStalledBodyEndsAsProcessingTimeout) {
 TEST_F(HttpTransportTest, AbortingEndsARequestAsAbortedOnALaterFrame) {
     TestServer server;
     std::optional<HttpResult> queued, running;
-    auto first = transport.Send({HttpMethod::Get, server.Url("/hello"), {}, {}, 0, 0}, [&](const HttpResult& r) { queued = r; });
+    auto first = transport.Send({HttpMethod::Get, server.Url("/hello"), {}, {}, 0, 0},
+                                [&](const HttpResult& r) { queued = r; });
     first.Abort(); // before any frame
     EXPECT_FALSE(queued.has_value());
-    auto second = transport.Send({HttpMethod::Get, server.Url("/stall"), {}, {}, 0, 0}, [&](const HttpResult& r) { running = r; });
+    auto second = transport.Send({HttpMethod::Get, server.Url("/stall"), {}, {}, 0, 0},
+                                 [&](const HttpResult& r) { running = r; });
     ASSERT_TRUE(RunUntil([&] { return server.StallRequests() == 1 && queued.has_value(); }));
     EXPECT_EQ(queued->state, HttpEndState::Aborted);
     EXPECT_FALSE(running.has_value());
@@ -278,7 +285,8 @@ TEST_F(HttpTransportTest, ManyConcurrentRequestsAllEndOnceAndCallbacksMaySendMor
         narrow.Send({HttpMethod::Get, server.Url("/hello"), {}, {}, 0, 0}, [&](const HttpResult& r) {
             finished += r.state == HttpEndState::Finished && r.body == "hi";
             if (finished == 1)
-                narrow.Send({HttpMethod::Get, server.Url("/hello"), {}, {}, 0, 0}, [&](const HttpResult&) { ++chained; });
+                narrow.Send({HttpMethod::Get, server.Url("/hello"), {}, {}, 0, 0},
+                            [&](const HttpResult&) { ++chained; });
         });
     ASSERT_TRUE(RunUntil([&] { return finished == 20 && chained == 1; }));
     EXPECT_EQ(narrow.InFlight(), 0u);
@@ -290,7 +298,8 @@ TEST_F(HttpTransportTest, DroppingTheTransportDropsItsRequestsWithoutCallingBack
     HttpRequestHandle handle;
     {
         CurlHttpTransport shortLived(loop);
-        handle = shortLived.Send({HttpMethod::Get, server.Url("/stall"), {}, {}, 0, 0}, [&](const HttpResult&) { ++calls; });
+        handle = shortLived.Send({HttpMethod::Get, server.Url("/stall"), {}, {}, 0, 0},
+                                 [&](const HttpResult&) { ++calls; });
         loop.StepFrame(0.016);
     }
     handle.Abort(); // the transport is gone: nothing happens

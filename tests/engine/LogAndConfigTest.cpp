@@ -3,8 +3,8 @@
 #include "engine/DeviceInfo.h"
 #include "engine/Log.h"
 
-#include "engine/AtomicFile.h"
 #include "TestSupport.h"
+#include "engine/AtomicFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

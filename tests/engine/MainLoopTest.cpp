@@ -26,7 +26,12 @@ TEST(MainLoop, RunsTheStagesOfAFrameInOrder) {
     auto update = loop.OnUpdate([&](double) { order.push_back("update"); });
     auto poller = loop.AddPoller([&] { order.push_back("poll"); });
     float value = 0;
-    loop.GetTweens().FromTo<float>([&](float v) { value = v; order.push_back("tween"); }, 0.f, 1.f, 10);
+    loop.GetTweens().FromTo<float>(
+        [&](float v) {
+            value = v;
+            order.push_back("tween");
+        },
+        0.f, 1.f, 10);
     loop.Post([&] { order.push_back("posted"); });
 
     loop.StepFrame(0.1);

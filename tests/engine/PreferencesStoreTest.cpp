@@ -1,7 +1,7 @@
 #include "engine/PreferencesStore.h"
 
-#include "engine/AtomicFile.h"
 #include "TestSupport.h"
+#include "engine/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,8 @@ TEST(PreferencesStore, ACorruptFileIsLoggedKeptAsideAndReadAsEmpty) {
 TEST(PreferencesStore, AValueOfTheWrongKindIsSkippedNotTheWholeStore) {
     test::TempFolder folder;
     auto file = folder.Path() / "prefs.json";
-    std::ofstream(file) << R"({"ints": {"ok": 5, "bad": "text", "huge": 99999999999}, "strings": {"s": "v"}})";
+    std::ofstream(file)
+        << R"({"ints": {"ok": 5, "bad": "text", "huge": 99999999999}, "strings": {"s": "v"}})";
     test::LogCapture log;
     PreferencesStore store(file);
     EXPECT_EQ(store.GetInt("ok"), 5);
@@ -111,7 +112,8 @@ TEST(PreferencesStore, AStoredTokenNeverReachesTheLog) {
         PreferencesStore store(folder.Path() / "prefs.json");
         store.SetString("player_token", "eyJhbGciOi.token.written");
     }
-    std::ofstream(folder.Path() / "other.json") << R"({"strings": {"player_token": "eyJhbGciOi.token.loaded"}})";
+    std::ofstream(folder.Path() / "other.json")
+        << R"({"strings": {"player_token": "eyJhbGciOi.token.loaded"}})";
     PreferencesStore loaded(folder.Path() / "other.json");
     test::LogCapture log;
     Log::Info("Authorization: Bearer {} / {}", "eyJhbGciOi.token.written", loaded.GetString("player_token"));

@@ -45,9 +45,9 @@ TEST(Routine, WaitsResumeOnTheRightFrames) {
     loop.StepFrames(3, 0.25); // frames 8..10
     using Steps = std::vector<std::pair<std::string, std::uint64_t>>;
     EXPECT_EQ(trace.steps, (Steps{{"start", 1},
-                                  {"next frame", 2},     // the next frame
-                                  {"one second", 6},     // 2 + 4 frames of 0.25 s
-                                  {"flag", 8},           // first frame the predicate holds
+                                  {"next frame", 2},      // the next frame
+                                  {"one second", 6},      // 2 + 4 frames of 0.25 s
+                                  {"flag", 8},            // first frame the predicate holds
                                   {"zero seconds", 9}})); // still a frame later
     EXPECT_FALSE(loop.Routines().IsRunning(id));
     EXPECT_EQ(loop.Routines().Count(), 0u);

@@ -45,10 +45,12 @@ protected:
             scenes.RegisterScene(id, [this, id](Scene& scene) {
                 auto name = std::string(ToString(id));
                 log.push_back(name + " made");
-                scene.Container().BindSingle<SceneService>([this, name](ServiceContainer& c) {
-                    c.Resolve<AppService>(); // scene services see the app-wide ones
-                    return std::make_shared<SceneService>(&log, name + " service");
-                }).Eager();
+                scene.Container()
+                    .BindSingle<SceneService>([this, name](ServiceContainer& c) {
+                        c.Resolve<AppService>(); // scene services see the app-wide ones
+                        return std::make_shared<SceneService>(&log, name + " service");
+                    })
+                    .Eager();
                 scene.Routines().Start(SceneRoutine(&routineFrames));
             });
     }
@@ -64,7 +66,8 @@ TEST_F(SceneManagerTest, LoadsByNameWithProgressAndReplacesTheScene) {
     bool completed = false;
     auto op = scenes.LoadScene(Scenes::LoadingScene, true, true);
     ASSERT_NE(op, nullptr);
-    auto watch = Extension::ToObservable(op, [&](float p) { progress.push_back(p); }, [&] { completed = true; });
+    auto watch = Extension::ToObservable(
+        op, [&](float p) { progress.push_back(p); }, [&] { completed = true; });
     EXPECT_TRUE(scenes.isSceneLoading);
     FinishLoad();
     EXPECT_TRUE(completed);
@@ -78,7 +81,8 @@ TEST_F(SceneManagerTest, LoadsByNameWithProgressAndReplacesTheScene) {
     FinishLoad();
     EXPECT_TRUE(scenes.IsScene(Scenes::MainScene));
     // The old scene's services ended before the new scene was made.
-    EXPECT_EQ(log, (std::vector<std::string>{"LoadingScene made", "LoadingScene service ended", "MainScene made"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"LoadingScene made", "LoadingScene service ended", "MainScene made"}));
 }
 
 TEST_F(SceneManagerTest, LoadingTheActiveSceneOrDuringALoadDoesNothing) {
@@ -122,7 +126,8 @@ TEST(Extension, ToObservableNeedsAnOperationAndStopsWhenCancelled) {
     auto op = std::make_shared<AsyncOperation>();
     int values = 0;
     bool completed = false;
-    auto watch = Extension::ToObservable(op, [&](float) { ++values; }, [&] { completed = true; });
+    auto watch = Extension::ToObservable(
+        op, [&](float) { ++values; }, [&] { completed = true; });
     op->Report(0.5f);
     watch.Dispose();
     op->Finish();
@@ -131,7 +136,8 @@ TEST(Extension, ToObservableNeedsAnOperationAndStopsWhenCancelled) {
 
     // A finished operation gives its final progress and completion at once.
     values = 0;
-    auto late = Extension::ToObservable(op, [&](float p) { values += p == 1.0f; }, [&] { completed = true; });
+    auto late = Extension::ToObservable(
+        op, [&](float p) { values += p == 1.0f; }, [&] { completed = true; });
     EXPECT_EQ(values, 1);
     EXPECT_TRUE(completed);
 }
@@ -152,8 +158,9 @@ TEST(Extension, ConvertsUnixTime) {
         EXPECT_EQ(Extension::UnixTimeStampToDateTime(c.stamp), c.utc) << c.stamp;
         EXPECT_EQ(Extension::TotalSeconds(c.utc), c.total) << c.stamp;
     }
-    EXPECT_EQ(Extension::TotalSeconds(std::chrono::system_clock::time_point(std::chrono::seconds(1234567890))),
-              1234567890);
+    EXPECT_EQ(
+        Extension::TotalSeconds(std::chrono::system_clock::time_point(std::chrono::seconds(1234567890))),
+        1234567890);
 }
 
 TEST(ScaleToFitHeight, ShrinksToFitButNeverGrowsOneFrameAfterStart) {
@@ -165,7 +172,8 @@ TEST(ScaleToFitHeight, ShrinksToFitButNeverGrowsOneFrameAfterStart) {
         MainLoop loop;
         ScaleToFitHeight fit;
         float scale = -1;
-        fit.Start(loop.Routines(), [&] { return c.height; }, [&](float s) { scale = s; });
+        fit.Start(
+            loop.Routines(), [&] { return c.height; }, [&](float s) { scale = s; });
         EXPECT_EQ(scale, -1.0f);
         loop.StepFrame(0.016);
         EXPECT_FLOAT_EQ(scale, c.expected) << c.height;

@@ -16,7 +16,8 @@ class TempFolder {
 public:
     TempFolder() {
         std::random_device random;
-        _path = std::filesystem::temp_directory_path() / ("idlerig-test-" + std::to_string(random()) + std::to_string(random()));
+        _path = std::filesystem::temp_directory_path() /
+                ("idlerig-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(_path);
     }
     ~TempFolder() {

@@ -37,7 +37,8 @@ TEST(Timers, FireOnTheFrameTheirTimeIsReached) {
         MainLoop loop;
         std::vector<int> fired;
         auto callback = [&] { fired.push_back(static_cast<int>(loop.FrameCount())); };
-        auto timer = c.repeating ? loop.GetTimers().Interval(c.seconds, callback) : loop.GetTimers().Once(c.seconds, callback);
+        auto timer = c.repeating ? loop.GetTimers().Interval(c.seconds, callback)
+                                 : loop.GetTimers().Once(c.seconds, callback);
         EXPECT_EQ(FiringFrames(loop, c.frames, c.frame, fired), c.expected) << c.name;
     }
 }

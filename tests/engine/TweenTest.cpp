@@ -124,9 +124,10 @@ TEST(Tween, SequencesPlayInOrderWithJoinsIntervalsAndCallbacks) {
     float a = 0, b = 0, scale = 1;
     std::vector<std::string> log;
     auto sequence = tweens.CreateSequence();
-    sequence.Append(tweens.FromTo<float>([&](float v) { a = v; }, 0.f, 1.f, 1.0).SetEase(Ease::Linear).OnComplete([&] {
-        log.push_back("a done");
-    }));
+    sequence.Append(
+        tweens.FromTo<float>([&](float v) { a = v; }, 0.f, 1.f, 1.0).SetEase(Ease::Linear).OnComplete([&] {
+            log.push_back("a done");
+        }));
     sequence.Join(tweens.FromTo<float>([&](float v) { scale = v; }, 1.f, 2.f, 0.5).SetEase(Ease::Linear));
     sequence.AppendInterval(0.5);
     sequence.AppendCallback([&] { log.push_back("callback"); });
@@ -192,7 +193,8 @@ TEST(Tween, KillRewindRestartAndCompleteControlATween) {
     loop.StepFrames(5, 0.25);
     EXPECT_EQ(completes, 2);
 
-    auto killed = tweens.FromTo<float>([&](float v) { value = v; }, 5.f, 6.f, 1.0).OnComplete([&] { ++completes; });
+    auto killed =
+        tweens.FromTo<float>([&](float v) { value = v; }, 5.f, 6.f, 1.0).OnComplete([&] { ++completes; });
     loop.StepFrame(0.1);
     killed.Kill();
     const float frozen = value;
@@ -201,7 +203,8 @@ TEST(Tween, KillRewindRestartAndCompleteControlATween) {
     EXPECT_EQ(completes, 2);
     EXPECT_FALSE(killed.IsValid());
 
-    auto finished = tweens.FromTo<float>([&](float v) { value = v; }, 5.f, 6.f, 1.0).OnComplete([&] { ++completes; });
+    auto finished =
+        tweens.FromTo<float>([&](float v) { value = v; }, 5.f, 6.f, 1.0).OnComplete([&] { ++completes; });
     finished.Kill(true); // complete first: the end value and its callback
     EXPECT_EQ(value, 6.0f);
     EXPECT_EQ(completes, 3);
@@ -249,7 +252,10 @@ TEST(Tween, IgnoringTimeScaleUsesTheUnscaledFrameTime) {
     MainLoop loop;
     float scaled = 0, unscaled = 0;
     loop.GetTweens().FromTo<float>([&](float v) { scaled = v; }, 0.f, 1.f, 1.0).SetEase(Ease::Linear);
-    loop.GetTweens().FromTo<float>([&](float v) { unscaled = v; }, 0.f, 1.f, 1.0).SetEase(Ease::Linear).SetIgnoreTimeScale();
+    loop.GetTweens()
+        .FromTo<float>([&](float v) { unscaled = v; }, 0.f, 1.f, 1.0)
+        .SetEase(Ease::Linear)
+        .SetIgnoreTimeScale();
     loop.SetTimeScale(0);
     loop.StepFrame(0.5);
     EXPECT_EQ(scaled, 0.0f);

@@ -27,7 +27,8 @@ sockaddr_in Loopback(int port) {
 CuttableRelay::CuttableRelay(int upstreamPort) : _upstreamPort(upstreamPort) {
     _listener = ::socket(AF_INET, SOCK_STREAM, 0);
     auto address = Loopback(0);
-    if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(_listener, kBacklog) != 0)
+    if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(_listener, kBacklog) != 0)
         throw std::runtime_error("relay: cannot listen");
     socklen_t length = sizeof address;
     ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);

@@ -26,7 +26,7 @@ TEST_F(GameControllerTest, ASaveRequestSavesAtOnceThenWaitsForTheTwoSecondTick) 
     const auto puts = CountSent("/users/default/state", HttpMethod::Put);
 
     controller->ForceSaveData(); // 6 s since the last immediate save on creation: saves now
-    Frames(60);                   // one second later
+    Frames(60);                  // one second later
     controller->ForceSaveData();
     EXPECT_TRUE(controller->needSave());
     Frames(30);
@@ -95,7 +95,8 @@ TEST_F(GameControllerTest, LosingTheConnectionShowsThePopupEachTimeAndItClosesOn
 }
 
 TEST_F(GameControllerTest, NoOfflineEarningsWithoutAKnownSaveTime) {
-    StartToMainScene(R"({"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":1,"is_auto":true}]})");
+    StartToMainScene(
+        R"({"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":1,"is_auto":true}]})");
     const LargeNumber before = app->Player().GetLifetimeBtc();
     app->Controller()->TryGetOfflineEarningsForCurrentState();
     Frames(2);

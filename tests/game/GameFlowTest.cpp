@@ -1,5 +1,6 @@
 // The whole game logic end to end, headless, against the development server on loopback.
 
+#include "CuttableRelay.h"
 #include "economy/PlayerData.h"
 #include "engine/AppPaths.h"
 #include "engine/MainLoop.h"
@@ -14,7 +15,6 @@
 #include "mining/MinerManagerSystem.h"
 #include "net/ApiInterface.h"
 #include "net/LivePeers.h"
-#include "CuttableRelay.h"
 #include "persistence/PlayerPrefsHelper.h"
 
 #include <gtest/gtest.h>
@@ -167,9 +167,8 @@ TEST_F(GameFlowTest, AServerThatIsDownAtStartShowsNoInternetInTheLoadingScene) {
     testing::UnacceptingSocket nowhere;
     StartApp(nowhere.BaseAddress());
     int shown = 0;
-    auto subscription = app->Player().needShowNoInternetPopup.Subscribe([&](const std::function<void()>& action) {
-        shown += static_cast<bool>(action);
-    });
+    auto subscription = app->Player().needShowNoInternetPopup.Subscribe(
+        [&](const std::function<void()>& action) { shown += static_cast<bool>(action); });
     ASSERT_TRUE(PumpUntil([&] { return shown > 0; }));
     EXPECT_FALSE(app->InMainScene());
     EXPECT_FALSE(app->Api().internetConnectionStatus().Value());
@@ -209,8 +208,9 @@ TEST_F(GameFlowTest, APrestigeResetKeepsLifetimeBtcAndReloadsWithTheNewInvestors
 
     player.PerformPrestige(expected);
     app->SceneManager().LoadScene(Scenes::LoadingScene, true);
-    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() == 2 && app->InMainScene() &&
-                                       app->Playground()->MinerStatesConfigured(); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return app->MainSceneLoads() == 2 && app->InMainScene() && app->Playground()->MinerStatesConfigured();
+    }));
     EXPECT_TRUE(app->Player().PrestigeAmount().Value() == expected);
     EXPECT_TRUE(app->Player().GetLifetimeBtc() == lifetime);
     EXPECT_TRUE(app->Player().GetThisRunBtc() < LargeNumber(1.0));
@@ -231,8 +231,9 @@ TEST_F(GameFlowTest, AContestIsJoinedPlayedFinishedAndItsRewardClaimedOnce) {
     player.TryToJoinEvent([&] { joined = true; });
     ASSERT_TRUE(PumpUntil([&] { return joined; }));
     player.SwitchToState(contest, [&] { app->SceneManager().LoadScene(Scenes::LoadingScene, true); });
-    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() == 2 && app->InMainScene() &&
-                                       app->Playground()->MinerStatesConfigured(); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return app->MainSceneLoads() == 2 && app->InMainScene() && app->Playground()->MinerStatesConfigured();
+    }));
     EXPECT_EQ(app->Player().CurrentSaveInfo()->CurrentStateName(), contest);
     EXPECT_EQ(app->Player().GetLastUserResponse()->user->current_state_name, contest);
 
@@ -244,8 +245,10 @@ TEST_F(GameFlowTest, AContestIsJoinedPlayedFinishedAndItsRewardClaimedOnce) {
     app->Player().TryToGetMe();
     ASSERT_TRUE(PumpUntil([&] { return app->Player().CheckIsWrongState(); }));
     app->SceneManager().LoadScene(Scenes::LoadingScene, true);
-    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() >= 4 && app->InMainScene() &&
-                                       app->Player().GetLastUserResponse()->user->current_state_name == "default"; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return app->MainSceneLoads() >= 4 && app->InMainScene() &&
+               app->Player().GetLastUserResponse()->user->current_state_name == "default";
+    }));
     EXPECT_EQ(app->Player().CurrentSaveInfo()->CurrentStateName(), "default");
 
     ASSERT_TRUE(PumpUntil([&] { return app->Player().CheckEventRewardIsReady(); }));

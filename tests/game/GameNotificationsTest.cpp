@@ -15,7 +15,8 @@ class GameNotificationsTest : public ::testing::Test {
 protected:
     GameNotificationsTest() {
         std::random_device random;
-        file = std::filesystem::temp_directory_path() / ("idlerig_notifications_" + std::to_string(random()) + ".json");
+        file = std::filesystem::temp_directory_path() /
+               ("idlerig_notifications_" + std::to_string(random()) + ".json");
         NotificationManagerSettings settings;
         settings.file = file;
         settings.now = [] { return std::chrono::system_clock::from_time_t(1700000000); };

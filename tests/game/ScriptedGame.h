@@ -26,7 +26,8 @@ inline constexpr const char* kSignIn = R"({"access_token":"tok-1","app_version":
 inline constexpr const char* kUser = R"({"user":{"id":7,"current_state_name":"default","points":40}})";
 inline constexpr const char* kSave =
     R"({"file_updated_time":1700000000,"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":1}]})";
-inline constexpr const char* kMarket = R"({"products":[{"id":1,"sku":"idlerig.gems.20","price_usd":99,"points":20}]})";
+inline constexpr const char* kMarket =
+    R"({"products":[{"id":1,"sku":"idlerig.gems.20","price_usd":99,"points":20}]})";
 
 class ScriptedGame : public ::testing::Test {
 protected:

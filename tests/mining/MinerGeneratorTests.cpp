@@ -24,10 +24,10 @@ TEST(MinerGenerator, RigMilestonesHalveThePeriod) {
         MinerCountMilestones next;
     };
     const Case cases[] = {
-        {0, 4.0, MinerCountMilestones::TwentyFive},     {24, 4.0, MinerCountMilestones::TwentyFive},
-        {25, 2.0, MinerCountMilestones::Fifty},         {49, 2.0, MinerCountMilestones::Fifty},
-        {50, 1.0, MinerCountMilestones::Hundred},       {100, 0.5, MinerCountMilestones::TwoHundred},
-        {200, 0.25, MinerCountMilestones::FourHundred}, {399, 0.25, MinerCountMilestones::FourHundred},
+        {0, 4.0, MinerCountMilestones::TwentyFive},      {24, 4.0, MinerCountMilestones::TwentyFive},
+        {25, 2.0, MinerCountMilestones::Fifty},          {49, 2.0, MinerCountMilestones::Fifty},
+        {50, 1.0, MinerCountMilestones::Hundred},        {100, 0.5, MinerCountMilestones::TwoHundred},
+        {200, 0.25, MinerCountMilestones::FourHundred},  {399, 0.25, MinerCountMilestones::FourHundred},
         {400, 0.125, MinerCountMilestones::FourHundred}, {5000, 0.125, MinerCountMilestones::FourHundred},
     };
     for (const auto& c : cases) {
@@ -149,8 +149,8 @@ TEST(MinerGenerator, MineTurnsTimeIntoWholePeriods) {
         auto line = Line({.rigs = 10, .bot = c.bot});
         line->Activate();
         std::vector<double> mined;
-        auto subscription =
-            line->GetMinedAmount().SubscribeToChanges([&](const LargeNumber& v) { mined.push_back(v.Standard()); });
+        auto subscription = line->GetMinedAmount().SubscribeToChanges(
+            [&](const LargeNumber& v) { mined.push_back(v.Standard()); });
         for (float step : c.steps)
             line->Mine(step);
         ASSERT_EQ(mined.size(), c.mined.size()) << c.name;
@@ -184,12 +184,16 @@ TEST(MinerGenerator, CoefficientErrorsLeaveEverythingUnchanged) {
         std::function<void(MinerGenerator&)> misuse;
     };
     const Case cases[] = {
-        {"such external period coef already exists", [](MinerGenerator& g) { g.AddNewExternalPeriodCoef("TwentyFive", 0.5); }},
-        {"such external period coef doesn't exist", [](MinerGenerator& g) { g.RemoveExternalPeriodCoef("Fifty"); }},
+        {"such external period coef already exists",
+         [](MinerGenerator& g) { g.AddNewExternalPeriodCoef("TwentyFive", 0.5); }},
+        {"such external period coef doesn't exist",
+         [](MinerGenerator& g) { g.RemoveExternalPeriodCoef("Fifty"); }},
         {"such external APS coef already exists", [](MinerGenerator& g) { g.AddNewExternalAPSCoef(7, 9.0); }},
         {"such external APS coef doesn't exist", [](MinerGenerator& g) { g.RemoveExternalAPSCoef(8); }},
-        {"external period coef must be above 0", [](MinerGenerator& g) { g.AddNewExternalPeriodCoef("Zero", 0.0); }},
-        {"external period coef must be above 0", [](MinerGenerator& g) { g.AddNewExternalPeriodCoef("Neg", -1.0); }},
+        {"external period coef must be above 0",
+         [](MinerGenerator& g) { g.AddNewExternalPeriodCoef("Zero", 0.0); }},
+        {"external period coef must be above 0",
+         [](MinerGenerator& g) { g.AddNewExternalPeriodCoef("Neg", -1.0); }},
     };
     for (const auto& c : cases) {
         auto line = Line({.rigs = 10});
@@ -215,7 +219,8 @@ TEST(MinerGenerator, CoefficientsComeAndGo) {
     line->AddNewExternalAPSCoef(-2147483648, 2.0);
     line->AddNewExternalPeriodCoef("TwentyFive", 0.5);
     EXPECT_TRUE(AmountIs(line->GetAps(), 0.02 / 2.0));
-    EXPECT_NE(std::find(log.begin(), log.end(), "GAME STATE: ADD TO Junkcoin EXT COOF -2147483648"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "GAME STATE: ADD TO Junkcoin EXT COOF -2147483648"),
+              log.end());
     line->RemoveExternalAPSCoef(-2147483648);
     line->RemoveExternalPeriodCoef("TwentyFive");
     EXPECT_TRUE(AmountIs(line->GetAps(), 0.01 / 4.0));
@@ -238,9 +243,15 @@ TEST(MinerGenerator, SetStateResumesTheSavedPeriod) {
     const Case cases[] = {
         {"tapped line not running", {.rigs = 10}, false, 0.0},
         {"tapped line half-way", {.rigs = 10, .startedAt = 998, .lastSaveTime = 1000}, true, 2.0},
-        {"tapped line whose period had ended", {.rigs = 10, .startedAt = 990, .lastSaveTime = 1000}, false, 0.0},
+        {"tapped line whose period had ended",
+         {.rigs = 10, .startedAt = 990, .lastSaveTime = 1000},
+         false,
+         0.0},
         {"bot line without start", {.rigs = 10, .bot = true}, true, 0.0},
-        {"bot line resumes its place", {.rigs = 10, .bot = true, .startedAt = 990, .lastSaveTime = 1000}, true, 2.0},
+        {"bot line resumes its place",
+         {.rigs = 10, .bot = true, .startedAt = 990, .lastSaveTime = 1000},
+         true,
+         2.0},
         {"bot line of a line not owned", {.rigs = 0, .owned = false, .bot = true}, false, 0.0},
     };
     for (const auto& c : cases) {

@@ -27,7 +27,8 @@ protected:
         manager = std::make_unique<MinerManagerSystem>(Core(), generators, loop);
     }
 
-    std::shared_ptr<FiniteBooster> Booster(std::int32_t id, std::int64_t start, std::int64_t duration, float coof) {
+    std::shared_ptr<FiniteBooster> Booster(std::int32_t id, std::int64_t start, std::int64_t duration,
+                                           float coof) {
         auto booster = std::make_shared<FiniteBooster>();
         booster->id = id;
         booster->startTime = start;
@@ -114,8 +115,8 @@ TEST_F(MinerManagerTest, MineAllMinesEveryActiveLine) {
     LargeNumber total;
     CompositeSubscription subscriptions;
     for (const auto& g : generators)
-        subscriptions += g->GetMinedAmount().SubscribeToChanges(
-            [&](const LargeNumber& v) { total = total + v; });
+        subscriptions +=
+            g->GetMinedAmount().SubscribeToChanges([&](const LargeNumber& v) { total = total + v; });
     for (int frame = 0; frame < 100; ++frame)
         manager->MineAll(0.1F);
     EXPECT_NEAR(total.Standard(), 9 * 2 * 0.01, 1e-12); // 10 s: two whole periods on nine lines

@@ -25,7 +25,8 @@ inline MinerSettings LineSettings(MinerType type = MinerType::Junkcoin, double i
     return settings;
 }
 
-inline std::shared_ptr<const CoreProtoSettings> Core(double prestigeCoef = 0.02, double upgradeBaseNumber = 2.0) {
+inline std::shared_ptr<const CoreProtoSettings> Core(double prestigeCoef = 0.02,
+                                                     double upgradeBaseNumber = 2.0) {
     return std::make_shared<const CoreProtoSettings>(CoreProtoSettings{0, prestigeCoef, upgradeBaseNumber});
 }
 

@@ -16,9 +16,12 @@ TEST(MinerSaveInfo, MatchesTheLineByNameOrDisplayName) {
         std::optional<MinerType> expected;
     };
     const Case cases[] = {
-        {"Junkcoin", MinerType::Junkcoin},   {"Bitcoin_Cash", MinerType::Bitcoin_Cash},
-        {"Bitcoin Cash", MinerType::Bitcoin_Cash}, {"Bitcoin", MinerType::Bitcoin},
-        {"bitcoin", std::nullopt},           {"", std::nullopt},
+        {"Junkcoin", MinerType::Junkcoin},
+        {"Bitcoin_Cash", MinerType::Bitcoin_Cash},
+        {"Bitcoin Cash", MinerType::Bitcoin_Cash},
+        {"Bitcoin", MinerType::Bitcoin},
+        {"bitcoin", std::nullopt},
+        {"", std::nullopt},
         {"Dogecoin", std::nullopt},
     };
     for (const auto& c : cases) {

@@ -44,10 +44,12 @@ TEST(SettingsSO, InvalidAssetFailsNamingTheField) {
     const Case cases[] = {
         {"miners[3].basePeriod: must be above 0", [](json& j) { j["miners"][3]["basePeriod"] = 0; }},
         {"miners[0].basePeriod: must be above 0", [](json& j) { j["miners"][0]["basePeriod"] = -2.5; }},
-        {"miners[2].rigCostMultiplier: must be above 1", [](json& j) { j["miners"][2]["rigCostMultiplier"] = 1; }},
+        {"miners[2].rigCostMultiplier: must be above 1",
+         [](json& j) { j["miners"][2]["rigCostMultiplier"] = 1; }},
         {"miners[5].initialRevenue: missing", [](json& j) { j["miners"][5].erase("initialRevenue"); }},
         {"miners[1].rigBaseCost: must be a number", [](json& j) { j["miners"][1]["rigBaseCost"] = "cheap"; }},
-        {"miners[9].name: \"Dogecoin\" is not a currency line", [](json& j) { j["miners"][9]["name"] = "Dogecoin"; }},
+        {"miners[9].name: \"Dogecoin\" is not a currency line",
+         [](json& j) { j["miners"][9]["name"] = "Dogecoin"; }},
         {"miners[4].name: \"Junkcoin\" appears twice", [](json& j) { j["miners"][4]["name"] = "Junkcoin"; }},
         {"miners: must hold 10 lines", [](json& j) { j["miners"].erase(9); }},
         {"miners: must be a list", [](json& j) { j["miners"] = json::object(); }},
@@ -58,7 +60,8 @@ TEST(SettingsSO, InvalidAssetFailsNamingTheField) {
          [](json& j) { j["coreProtoSettings"]["prestigeCoef"] = -0.1; }},
         {"coreProtoSettings.initialAmount: must be a whole number",
          [](json& j) { j["coreProtoSettings"]["initialAmount"] = 1.5; }},
-        {"miners[7].currencyIcon: must be a non-empty text", [](json& j) { j["miners"][7]["currencyIcon"] = ""; }},
+        {"miners[7].currencyIcon: must be a non-empty text",
+         [](json& j) { j["miners"][7]["currencyIcon"] = ""; }},
     };
     for (const auto& c : cases) {
         json j = ShippedJson();

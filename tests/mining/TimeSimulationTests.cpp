@@ -41,12 +41,15 @@ protected:
     void Make(std::vector<std::shared_ptr<MinerGenerator>> lines) {
         generators = std::move(lines);
         manager = std::make_unique<MinerManagerSystem>(Core(), generators, loop);
-        offline = manager->GetOfflineMinedResult().Subscribe([this](const LargeNumber& v) { offlineResults.push_back(v); });
-        skip = manager->GetSkipMinedResult().Subscribe([this](const LargeNumber& v) { skipResults.push_back(v); });
-        progress = manager->GetCooldownProcessing().Subscribe([this](const std::shared_ptr<TimeLeftInfo>& info) {
-            events.push_back(std::to_string(info->id) + ":" + std::to_string(info->timeLeft));
-            infos.push_back(info.get());
-        });
+        offline = manager->GetOfflineMinedResult().Subscribe(
+            [this](const LargeNumber& v) { offlineResults.push_back(v); });
+        skip = manager->GetSkipMinedResult().Subscribe(
+            [this](const LargeNumber& v) { skipResults.push_back(v); });
+        progress =
+            manager->GetCooldownProcessing().Subscribe([this](const std::shared_ptr<TimeLeftInfo>& info) {
+                events.push_back(std::to_string(info->id) + ":" + std::to_string(info->timeLeft));
+                infos.push_back(info.get());
+            });
         finished = manager->GetCooldownFinished().Subscribe(
             [this](std::int32_t id) { events.push_back(std::to_string(id) + ":end"); });
     }
@@ -86,7 +89,8 @@ TEST_F(TimeSimulationTest, OfflineTimeIsCutAtBoosterEnds) {
         {"booster outlasts the span", {{1, 4900, 5000, 2.0F}}, 2000, {1}},
         {"two ends cut in order",
          {{2, 5000, 600, 3.0F}, {1, 5000, 200, 2.0F}},
-         200 * 2 * 3 + 400 * 3 + 400, {}},
+         200 * 2 * 3 + 400 * 3 + 400,
+         {}},
         {"one ends, one runs on", {{1, 5000, 100, 2.0F}, {2, 5000, 9999, 5.0F}}, 100 * 10 + 900 * 5, {2}},
     };
     for (const auto& c : cases) {
@@ -119,8 +123,18 @@ TEST_F(TimeSimulationTest, OfflineFollowsThePeriodRulesOfEachLine) {
         double storeAfter;
     };
     const Case cases[] = {
-        {"bot line carries its store", {.rigs = 1, .bot = true, .startedAt = 996, .lastSaveTime = 1000}, 10, 25, 2, 9},
-        {"tapped line mid-period completes one period", {.rigs = 1, .startedAt = 998, .lastSaveTime = 1000}, 10, 25, 1, 0},
+        {"bot line carries its store",
+         {.rigs = 1, .bot = true, .startedAt = 996, .lastSaveTime = 1000},
+         10,
+         25,
+         2,
+         9},
+        {"tapped line mid-period completes one period",
+         {.rigs = 1, .startedAt = 998, .lastSaveTime = 1000},
+         10,
+         25,
+         1,
+         0},
         {"tapped line idle earns nothing", {.rigs = 1}, 10, 25, 0, 0},
         {"line not owned earns nothing", {.rigs = 0, .owned = false, .bot = true}, 10, 25, 0, 0},
     };
@@ -146,7 +160,8 @@ TEST_F(TimeSimulationTest, TenYearsOfflineOnAFastLinePaysEveryPeriod) {
 TEST_F(TimeSimulationTest, OfflineTotalsStartFromZeroAndLeaveLiveMiningAlone) {
     Make({BotLine(1.0), BotLine(2.0, MinerType::NEM)});
     int liveNotifications = 0;
-    auto live = generators[0]->GetMinedAmount().SubscribeToChanges([&](const LargeNumber&) { ++liveNotifications; });
+    auto live =
+        generators[0]->GetMinedAmount().SubscribeToChanges([&](const LargeNumber&) { ++liveNotifications; });
     manager->MineIdleEarnings(10, 1000);
     manager->MineIdleEarnings(10, 1010);
     ASSERT_EQ(offlineResults.size(), 2u);
@@ -169,7 +184,8 @@ TEST_F(TimeSimulationTest, WarpMinesItsTimeInOneStep) {
         warp->cooldown = 100000 + 7200;
         std::vector<std::string> order;
         skipResults.clear();
-        auto marker = manager->GetSkipMinedResult().Subscribe([&](const LargeNumber&) { order.push_back("stream"); });
+        auto marker =
+            manager->GetSkipMinedResult().Subscribe([&](const LargeNumber&) { order.push_back("stream"); });
         LargeNumber claimed;
         manager->SkipAll(warp, [&](const LargeNumber& reward) {
             order.push_back("claim");
@@ -185,7 +201,8 @@ TEST_F(TimeSimulationTest, WarpMinesItsTimeInOneStep) {
 }
 
 TEST_F(TimeSimulationTest, ForecastCountsOwnedBotLinesOnly) {
-    Make({BotLine(2.0), Line({.rigs = 1, .startedAt = 999, .lastSaveTime = 1000}, LineSettings(MinerType::NEM, 1.0, 10)),
+    Make({BotLine(2.0),
+          Line({.rigs = 1, .startedAt = 999, .lastSaveTime = 1000}, LineSettings(MinerType::NEM, 1.0, 10)),
           Line({.rigs = 0, .owned = false, .bot = true}, LineSettings(MinerType::Komodo, 1.0, 1))});
     ASSERT_TRUE(generators[1]->IsActivated());
     EXPECT_TRUE(AmountIs(manager->ForecastSkipMining(3600.0F), 1800));

@@ -39,11 +39,11 @@ struct ReplyCase {
     const char* name;
     long status;
     const char* body;
-    bool success;                 // onSuccess ran
-    bool successWithValue;        // ... with a parsed record
-    bool failure;                 // onFailure ran
+    bool success;          // onSuccess ran
+    bool successWithValue; // ... with a parsed record
+    bool failure;          // onFailure ran
     ErrorType errorType;
-    const char* errorMessage;     // "" = the body
+    const char* errorMessage; // "" = the body
     bool statusBecomesTrue;
 };
 
@@ -71,7 +71,8 @@ TEST_P(ReplyHandling, RoutesEachStatusToOneCallback) {
     if (failed) {
         EXPECT_EQ(failed->ErrorType, c.errorType);
         EXPECT_EQ(failed->errorCode, c.status);
-        EXPECT_EQ(failed->ToString(), std::string(c.errorMessage).empty() ? std::string(c.body) : c.errorMessage);
+        EXPECT_EQ(failed->ToString(),
+                  std::string(c.errorMessage).empty() ? std::string(c.body) : c.errorMessage);
     }
     EXPECT_EQ(api.internetConnectionStatus().Value(), c.statusBecomesTrue);
 }
@@ -93,11 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
                   ErrorType::banned_country, "", false},
         ReplyCase{"unknownType", 400, R"({"error":{"type":"slow_down"}})", false, false, true,
                   ErrorType::something_wrong, "", false},
-        ReplyCase{"noErrorObject", 401, R"({"message":"who"})", false, false, true, ErrorType::something_wrong, "", false},
+        ReplyCase{"noErrorObject", 401, R"({"message":"who"})", false, false, true,
+                  ErrorType::something_wrong, "", false},
         ReplyCase{"htmlError", 500, "<html><body>Internal</body></html>", false, false, true,
                   ErrorType::something_wrong, "Error undefined", false},
-        ReplyCase{"emptyError", 502, "", false, false, true, ErrorType::something_wrong, "Error undefined", false},
-        ReplyCase{"redirect", 302, "", false, false, true, ErrorType::something_wrong, "Error undefined", false}),
+        ReplyCase{"emptyError", 502, "", false, false, true, ErrorType::something_wrong, "Error undefined",
+                  false},
+        ReplyCase{"redirect", 302, "", false, false, true, ErrorType::something_wrong, "Error undefined",
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApiInterfaceTest, EndStatesWithoutReplyCallNobody) {
@@ -110,14 +114,16 @@ TEST_F(ApiInterfaceTest, EndStatesWithoutReplyCallNobody) {
     };
     const std::string history = "http://127.0.0.1:3000/products/BTC-USD/candles?start=a";
     const Case cases[] = {
-        {HttpEndState::TransportError, kMain + "/users/me", true, "server_error", "Request Finished with Error! "},
+        {HttpEndState::TransportError, kMain + "/users/me", true, "server_error",
+         "Request Finished with Error! "},
         {HttpEndState::Aborted, kMain + "/users/me", true, nullptr, "Request Aborted!"},
         {HttpEndState::ProcessingTimeout, kMain + "/users/me", true, "connection_timeout",
          "Processing the request Timed Out!"},
         {HttpEndState::ConnectTimeout, history, true, "connection_timeout", "Connection Timed Out!"},
-        {HttpEndState::ConnectTimeout, "http://127.0.0.1:3000/v2/prices/BTC-USD/sell/", false, "connection_timeout",
+        {HttpEndState::ConnectTimeout, "http://127.0.0.1:3000/v2/prices/BTC-USD/sell/", false,
+         "connection_timeout", "Connection Timed Out!"},
+        {HttpEndState::ConnectTimeout, kMain + "/users/me", false, "connection_timeout",
          "Connection Timed Out!"},
-        {HttpEndState::ConnectTimeout, kMain + "/users/me", false, "connection_timeout", "Connection Timed Out!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(ToString(c.state)) + " " + c.url);
@@ -131,7 +137,8 @@ TEST_F(ApiInterfaceTest, EndStatesWithoutReplyCallNobody) {
         int calls = 0;
         int notifications = 0;
         auto watch = api.internetConnectionStatus().SubscribeToChanges([&](bool) { ++notifications; });
-        api.Get<std::string>(c.url, [&](auto) { ++calls; }, [&](const ErrorData&) { ++calls; }, false);
+        api.Get<std::string>(
+            c.url, [&](auto) { ++calls; }, [&](const ErrorData&) { ++calls; }, false);
         HttpResult result;
         result.state = c.state;
         result.error = c.state == HttpEndState::TransportError ? "Couldn't connect to server" : "";
@@ -193,8 +200,10 @@ TEST_F(ApiInterfaceTest, ErrorReplyIsLogged) {
     result.statusText = "Unprocessable Entity";
     result.body = kBanned;
     transport.End(0, result);
-    EXPECT_TRUE(Logged(std::string("Request finished Successfully, but the server sent an error. Status Code: "
-                                   "422-Unprocessable Entity Message: ") + kBanned));
+    EXPECT_TRUE(
+        Logged(std::string("Request finished Successfully, but the server sent an error. Status Code: "
+                           "422-Unprocessable Entity Message: ") +
+               kBanned));
     EXPECT_TRUE(Logged("ERROR " + kMain + "/users/me"));
 }
 
@@ -212,31 +221,98 @@ TEST_F(ApiInterfaceTest, OperationsSendTheirRequests) {
         HttpFields fields;
     };
     const Case cases[] = {
-        {"GetServerTime", [&] { api.GetServerTime({}, {}); }, HttpMethod::Get, "/users/server_time", false, {}},
+        {"GetServerTime",
+         [&] { api.GetServerTime({}, {}); },
+         HttpMethod::Get,
+         "/users/server_time",
+         false,
+         {}},
         {"GetMe", [&] { api.GetMe({}, {}); }, HttpMethod::Get, "/users/me", true, {}},
-        {"GetPlayerEventState", [&] { api.GetPlayerEventState("42", {}, {}); }, HttpMethod::Get, "/users/42/state", true, {}},
+        {"GetPlayerEventState",
+         [&] { api.GetPlayerEventState("42", {}, {}); },
+         HttpMethod::Get,
+         "/users/42/state",
+         true,
+         {}},
         {"GetMarket", [&] { api.GetMarket({}, {}); }, HttpMethod::Get, "/market/android", true, {}},
-        {"BuyProduct", [&] { api.BuyProduct("gems_100", "{\"r\":1}", {}, {}); }, HttpMethod::Post,
-         "/market/android/buy_product", true, {{"sku", "gems_100"}, {"receipt", "{\"r\":1}"}}},
-        {"BuyBooster", [&] { api.BuyBooster(5, {}, {}); }, HttpMethod::Post, "/market/buy_booster/5", true, {}},
-        {"UseBooster", [&] { api.UseBooster(77, {}, {}); }, HttpMethod::Post, "/users/use_booster/77", true, {}},
-        {"UseAdsBooster", [&] { api.UseAdsBooster(BoosterType::timeskip, {}, {}); }, HttpMethod::Post,
-         "/users/use_ads_booster", true, {{"booster_type", "timeskip"}}},
-        {"UseClickBooster", [&] { api.UseClickBooster("event", UtcDateTimeText(1700000000), {}, {}); },
-         HttpMethod::Post, "/users/click_booster_cooldown", true,
+        {"BuyProduct",
+         [&] { api.BuyProduct("gems_100", "{\"r\":1}", {}, {}); },
+         HttpMethod::Post,
+         "/market/android/buy_product",
+         true,
+         {{"sku", "gems_100"}, {"receipt", "{\"r\":1}"}}},
+        {"BuyBooster",
+         [&] { api.BuyBooster(5, {}, {}); },
+         HttpMethod::Post,
+         "/market/buy_booster/5",
+         true,
+         {}},
+        {"UseBooster",
+         [&] { api.UseBooster(77, {}, {}); },
+         HttpMethod::Post,
+         "/users/use_booster/77",
+         true,
+         {}},
+        {"UseAdsBooster",
+         [&] { api.UseAdsBooster(BoosterType::timeskip, {}, {}); },
+         HttpMethod::Post,
+         "/users/use_ads_booster",
+         true,
+         {{"booster_type", "timeskip"}}},
+        {"UseClickBooster",
+         [&] { api.UseClickBooster("event", UtcDateTimeText(1700000000), {}, {}); },
+         HttpMethod::Post,
+         "/users/click_booster_cooldown",
+         true,
          {{"game_type", "event"}, {"start", "2023-11-14 22:13:20"}}},
-        {"JoinCurrentEvent", [&] { api.JoinCurrentEvent({}, {}); }, HttpMethod::Post, "/events/join", true, {}},
-        {"SwitchState", [&] { api.SwitchState("42", {}, {}); }, HttpMethod::Post, "/states/42/switch", true, {}},
-        {"SwitchStateEscaped", [&] { api.SwitchState("../users/1", {}, {}); }, HttpMethod::Post,
-         "/states/..%2Fusers%2F1/switch", true, {}},
-        {"ClaimCurrentEvent", [&] { api.ClaimCurrentEvent({}, {}); }, HttpMethod::Post, "/events/claim_reward", true, {}},
-        {"GetLeaderboard", [&] { api.GetLeaderboard({}, {}); }, HttpMethod::Get, "/events/leaderboards", true, {}},
+        {"JoinCurrentEvent",
+         [&] { api.JoinCurrentEvent({}, {}); },
+         HttpMethod::Post,
+         "/events/join",
+         true,
+         {}},
+        {"SwitchState",
+         [&] { api.SwitchState("42", {}, {}); },
+         HttpMethod::Post,
+         "/states/42/switch",
+         true,
+         {}},
+        {"SwitchStateEscaped",
+         [&] { api.SwitchState("../users/1", {}, {}); },
+         HttpMethod::Post,
+         "/states/..%2Fusers%2F1/switch",
+         true,
+         {}},
+        {"ClaimCurrentEvent",
+         [&] { api.ClaimCurrentEvent({}, {}); },
+         HttpMethod::Post,
+         "/events/claim_reward",
+         true,
+         {}},
+        {"GetLeaderboard",
+         [&] { api.GetLeaderboard({}, {}); },
+         HttpMethod::Get,
+         "/events/leaderboards",
+         true,
+         {}},
         {"GetBanner", [&] { api.GetBanner({}, {}); }, HttpMethod::Get, "/banners/get", true, {}},
-        {"SaveBannerAdClick", [&] { api.SaveBannerAdClick(3, {}, {}); }, HttpMethod::Post, "/banners/click", true,
+        {"SaveBannerAdClick",
+         [&] { api.SaveBannerAdClick(3, {}, {}); },
+         HttpMethod::Post,
+         "/banners/click",
+         true,
          {{"id", "3"}}},
-        {"SaveBannerAdView", [&] { api.SaveBannerAdView(3, {}, {}); }, HttpMethod::Post, "/banners/show", true,
+        {"SaveBannerAdView",
+         [&] { api.SaveBannerAdView(3, {}, {}); },
+         HttpMethod::Post,
+         "/banners/show",
+         true,
          {{"id", "3"}}},
-        {"PostDevice", [&] { api.PostDevice("push-tok", {}, {}); }, HttpMethod::Post, "/devices/create", true,
+        {"PostDevice",
+         [&] { api.PostDevice("push-tok", {}, {}); },
+         HttpMethod::Post,
+         "/devices/create",
+         true,
          {{"device[token]", "push-tok"}}},
     };
     for (const auto& c : cases) {
@@ -258,7 +334,8 @@ TEST_F(ApiInterfaceTest, OperationsSendTheirRequests) {
 
 TEST_F(ApiInterfaceTest, TextRepliesSucceedWhateverTheBody) {
     int successes = 0;
-    api.PostDevice("t", [&](std::shared_ptr<std::string> body) { successes += body && *body == "<ok>" ? 1 : 100; }, {});
+    api.PostDevice(
+        "t", [&](std::shared_ptr<std::string> body) { successes += body && *body == "<ok>" ? 1 : 100; }, {});
     transport.ReplyLast(200, "<ok>");
     api.SavePlayersState(std::make_shared<PlayerSaveInfo>(), [&](const std::string&) { ++successes; }, {});
     transport.ReplyLast(204, "");
@@ -311,7 +388,8 @@ TEST_P(SignInFlow, WaitsForTheGamesServiceThenSignsIn) {
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(DecodeForm(request.body), expected);
 
-    transport.ReplyLast(200, R"({"access_token":"secret-token-1","app_version":2,"user":{"current_state_name":"42"}})");
+    transport.ReplyLast(
+        200, R"({"access_token":"secret-token-1","app_version":2,"user":{"current_state_name":"42"}})");
     ASSERT_TRUE(reply && reply->user);
     EXPECT_EQ(reply->access_token, "secret-token-1");
     EXPECT_EQ(reply->user->current_state_name, "42");
@@ -327,9 +405,12 @@ TEST_P(SignInFlow, WaitsForTheGamesServiceThenSignsIn) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, SignInFlow,
     ::testing::Values(
-        SignInCase{"Social", SimulatedGamesSignInService::Outcome::SignedIn,
-                   {{"platform", "android"}, {"social_id", "g42"}, {"username", "Ann"}}, true},
-        SignInCase{"Unusable1000", SimulatedGamesSignInService::Outcome::Unusable, {{"platform", "android"}}, false},
+        SignInCase{"Social",
+                   SimulatedGamesSignInService::Outcome::SignedIn,
+                   {{"platform", "android"}, {"social_id", "g42"}, {"username", "Ann"}},
+                   true},
+        SignInCase{
+            "Unusable1000", SimulatedGamesSignInService::Outcome::Unusable, {{"platform", "android"}}, false},
         SignInCase{"Failed", SimulatedGamesSignInService::Outcome::Failed, {{"platform", "android"}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -48,15 +48,17 @@ TEST(BuildSettings, OtherEnvironmentsComeFromOutsideTheRepository) {
         out << R"({"environments":{"Prod":{"base_address":"https://game.example/","client_id":"file-id",
                   "price_api_host":"https://api.coinbase.com","exchange_api_host":"https://api.exchange.coinbase.com"}}})";
     }
-    auto settings = BuildSettings::Load(RepoConfig(), Variables({{"IDLERIG_ENVIRONMENT", "Prod"},
-                                                                {"IDLERIG_ENVIRONMENTS_FILE", file.string()},
-                                                                {"IDLERIG_PROD_CLIENT_ID", "variable-id"},
-                                                                {"IDLERIG_PROD_CLIENT_SECRET", "variable-secret"}}));
+    auto settings =
+        BuildSettings::Load(RepoConfig(), Variables({{"IDLERIG_ENVIRONMENT", "Prod"},
+                                                     {"IDLERIG_ENVIRONMENTS_FILE", file.string()},
+                                                     {"IDLERIG_PROD_CLIENT_ID", "variable-id"},
+                                                     {"IDLERIG_PROD_CLIENT_SECRET", "variable-secret"}}));
     EXPECT_EQ(settings.environment, EnvironmentType::Prod);
     EXPECT_EQ(settings.environmentSettings.base_address, "https://game.example");
     EXPECT_EQ(settings.environmentSettings.client_id, "variable-id"); // variables win over the file
     EXPECT_EQ(settings.environmentSettings.client_secret, "variable-secret");
-    EXPECT_EQ(settings.environmentSettings.HistoryPriceUrl(), "https://api.exchange.coinbase.com/products/BTC-USD/candles");
+    EXPECT_EQ(settings.environmentSettings.HistoryPriceUrl(),
+              "https://api.exchange.coinbase.com/products/BTC-USD/candles");
     std::filesystem::remove(file);
 }
 
@@ -79,10 +81,13 @@ TEST(BuildSettings, MissingOrUnsafeSettingsAreClearErrors) {
     };
     const Case cases[] = {
         {"no secret", dev, "IDLERIG_DEV_CLIENT_SECRET"},
-        {"plain http", with({{"IDLERIG_DEV_CLIENT_SECRET", "s3cr3t-value"}, {"IDLERIG_DEV_BASE_ADDRESS", "http://dev"}}),
+        {"plain http",
+         with({{"IDLERIG_DEV_CLIENT_SECRET", "s3cr3t-value"}, {"IDLERIG_DEV_BASE_ADDRESS", "http://dev"}}),
          "https://"},
         {"unknown environment", {{"IDLERIG_ENVIRONMENT", "Staging"}}, "LocalHost, Dev, Stage or Prod"},
-        {"missing file", {{"IDLERIG_ENVIRONMENTS_FILE", "/nonexistent/env.json"}}, "IDLERIG_ENVIRONMENTS_FILE"},
+        {"missing file",
+         {{"IDLERIG_ENVIRONMENTS_FILE", "/nonexistent/env.json"}},
+         "IDLERIG_ENVIRONMENTS_FILE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-#include "net/ChartCandleModel.h"
 #include "net/ExchangeRate.h"
+#include "net/ChartCandleModel.h"
 #include "net/UtcDateText.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,31 @@ TEST(ExchangeRate, AmountReadsAsEnUsNumber) {
         std::optional<float> value;
     };
     const Case cases[] = {
-        {"43,250.17", 43250.171875F}, {"43250.17", 43250.17F}, {"1,234,567", 1234567.0F}, {"4.325017e4", 43250.17F},
-        {"4.325017E+4", 43250.17F},   {"5e-1", 0.5F},          {".5", 0.5F},             {"7.", 7.0F},
+        {"43,250.17", 43250.171875F},
+        {"43250.17", 43250.17F},
+        {"1,234,567", 1234567.0F},
+        {"4.325017e4", 43250.17F},
+        {"4.325017E+4", 43250.17F},
+        {"5e-1", 0.5F},
+        {".5", 0.5F},
+        {"7.", 7.0F},
         {"0", 0.0F},
-        {"-5", std::nullopt},         {"+5", std::nullopt},    {" 5", std::nullopt},     {"5 ", std::nullopt},
-        {"", std::nullopt},           {".", std::nullopt},     {",100", std::nullopt},   {"1,,000", std::nullopt},
-        {"100,", std::nullopt},       {"1.2.3", std::nullopt}, {"1.000,5", std::nullopt}, {"1e", std::nullopt},
-        {"e5", std::nullopt},         {"1e40", std::nullopt},  {"NaN", std::nullopt},    {"0x10", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {",100", std::nullopt},
+        {"1,,000", std::nullopt},
+        {"100,", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1.000,5", std::nullopt},
+        {"1e", std::nullopt},
+        {"e5", std::nullopt},
+        {"1e40", std::nullopt},
+        {"NaN", std::nullopt},
+        {"0x10", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -8,7 +8,8 @@ namespace {
 using FacebookManagerTest = NetFixture;
 
 TEST_F(FacebookManagerTest, InitializesOnceThenOnlyActivates) {
-    auto sdk = std::make_shared<SimulatedSocialSdk>(loop.GetTimers(), SimulatedSocialSdk::Settings{0.3, true, 0.2});
+    auto sdk =
+        std::make_shared<SimulatedSocialSdk>(loop.GetTimers(), SimulatedSocialSdk::Settings{0.3, true, 0.2});
     std::vector<double> scales;
     FacebookManager facebook(sdk, [&](double scale) { scales.push_back(scale); });
 
@@ -28,7 +29,8 @@ TEST_F(FacebookManagerTest, InitializesOnceThenOnlyActivates) {
 }
 
 TEST_F(FacebookManagerTest, AFailedInitializationIsAWarning) {
-    auto sdk = std::make_shared<SimulatedSocialSdk>(loop.GetTimers(), SimulatedSocialSdk::Settings{0.3, false, 0});
+    auto sdk =
+        std::make_shared<SimulatedSocialSdk>(loop.GetTimers(), SimulatedSocialSdk::Settings{0.3, false, 0});
     FacebookManager facebook(sdk, {});
     facebook.Initialize();
     loop.StepFrames(5, 0.1);

@@ -42,15 +42,18 @@ public:
         }
         return true;
     }
-    void PumpUntilIdle() { PumpUntil([this] { return transport.InFlight() == 0; }); }
+    void PumpUntilIdle() {
+        PumpUntil([this] { return transport.InFlight() == 0; });
+    }
 
     std::shared_ptr<SignInResponse> SignIn() {
         std::shared_ptr<SignInResponse> reply;
         bool done = false;
         SimulatedSocialSdk sdk(loop.GetTimers(), {0.01, true, 0});
         FacebookManager facebook(std::shared_ptr<ISocialSdk>(&sdk, [](ISocialSdk*) {}), {});
-        api.TryToSignIn(facebook, [&](std::shared_ptr<SignInResponse> r) { reply = r, done = true; },
-                        [&](const ErrorData& e) { error = e, done = true; });
+        api.TryToSignIn(
+            facebook, [&](std::shared_ptr<SignInResponse> r) { reply = r, done = true; },
+            [&](const ErrorData& e) { error = e, done = true; });
         PumpUntil([&] { return done; });
         if (reply)
             token = reply->access_token;
@@ -131,12 +134,14 @@ TEST_F(DevServerTest, SignInThenStateRoundTrip) {
         save->miners[static_cast<std::size_t>(i)]->position = i;
     bool saved = false;
     std::string failure;
-    client.api.SavePlayersState(save, [&](const std::string&) { saved = true; }, [&](const std::string& e) { failure = e; });
+    client.api.SavePlayersState(
+        save, [&](const std::string&) { saved = true; }, [&](const std::string& e) { failure = e; });
     ASSERT_TRUE(client.PumpUntil([&] { return saved || !failure.empty(); }));
     ASSERT_TRUE(saved) << failure;
 
     std::shared_ptr<PlayerSaveInfo> loaded;
-    client.api.GetPlayerEventState("default", [&](auto r) { loaded = r; }, [&](const std::string& e) { failure = e; });
+    client.api.GetPlayerEventState(
+        "default", [&](auto r) { loaded = r; }, [&](const std::string& e) { failure = e; });
     ASSERT_TRUE(client.PumpUntil([&] { return loaded || !failure.empty(); }));
     ASSERT_TRUE(loaded) << failure;
     EXPECT_FLOAT_EQ(loaded->btc_coof, 12.25F);
@@ -276,17 +281,20 @@ TEST(LiveStub, RepliesOfEveryKind) {
         });
         s.Get("/api/v2/users/me", [](const httplib::Request&, httplib::Response& res) {
             res.status = 422;
-            res.set_content(R"({"reason":"banned","message":"banned","error":{"type":"BANNED_USER","message":"no"}})",
-                            "application/json");
+            res.set_content(
+                R"({"reason":"banned","message":"banned","error":{"type":"BANNED_USER","message":"no"}})",
+                "application/json");
         });
         s.Get("/api/v2/market/android", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html");
         });
-        s.Get("/api/v2/banners/get", [](const httplib::Request&, httplib::Response& res) { res.status = 304; });
+        s.Get("/api/v2/banners/get",
+              [](const httplib::Request&, httplib::Response& res) { res.status = 304; });
         s.Get("/api/v2/users/42/state", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"event_id":42,"file_updated_time":5,"miners":[{"miner_type":"Junkcoin","is_active":true}]})",
-                            "application/json");
+            res.set_content(
+                R"({"event_id":42,"file_updated_time":5,"miners":[{"miner_type":"Junkcoin","is_active":true}]})",
+                "application/json");
         });
         s.Put("/api/v2/users/42/state", [&](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(seen.mutex);
@@ -326,7 +334,8 @@ TEST(LiveStub, RepliesOfEveryKind) {
     bool saved = false;
     auto save = std::make_shared<PlayerSaveInfo>();
     save->event_id = 42;
-    save->miners = {Miner("Junkcoin", 1, 0, false, 0), Miner("NEM", 2, 0, false, 0), Miner("Neo", 3, 0, false, 0)};
+    save->miners = {Miner("Junkcoin", 1, 0, false, 0), Miner("NEM", 2, 0, false, 0),
+                    Miner("Neo", 3, 0, false, 0)};
     client.api.SavePlayersState(save, [&](const std::string&) { saved = true; }, {});
     ASSERT_TRUE(client.PumpUntil([&] { return contest && saved; }));
     EXPECT_EQ(contest->event_id, 42);
@@ -342,14 +351,16 @@ TEST(LiveStub, ConnectionTimeOutLosesTheConnectionUnlessItIsThePriceHistory) {
     UnacceptingSocket blackhole;
     StubServer stub([](httplib::Server& s) {
         s.Get("/v2/prices/BTC-USD/sell/", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"data":{"amount":"43,250.17","base":"BTC","currency":"USD"}})", "application/json");
+            res.set_content(R"({"data":{"amount":"43,250.17","base":"BTC","currency":"USD"}})",
+                            "application/json");
         });
     });
     auto env = TestEnvironment(blackhole.BaseAddress());
     env.price_api_host = stub.BaseAddress();
     LiveClient client(env);
     std::vector<bool> statuses;
-    auto watch = client.api.internetConnectionStatus().SubscribeToChanges([&](bool s) { statuses.push_back(s); });
+    auto watch =
+        client.api.internetConnectionStatus().SubscribeToChanges([&](bool s) { statuses.push_back(s); });
 
     client.api.GetMe({}, {});
     client.PumpUntilIdle();

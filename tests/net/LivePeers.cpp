@@ -84,8 +84,8 @@ DevServerProcess::DevServerProcess() : _folder(MakeTempFolder("idlerig_net_devse
 }
 
 std::vector<std::string> DevServerProcess::CommonArguments() const {
-    return {IDLERIG_DEVSERVER_PATH, "--config", std::string(IDLERIG_SOURCE_DIR) + "/server/devserver.json", "--db",
-            (_folder / "game.sqlite").string()};
+    return {IDLERIG_DEVSERVER_PATH, "--config", std::string(IDLERIG_SOURCE_DIR) + "/server/devserver.json",
+            "--db", (_folder / "game.sqlite").string()};
 }
 
 std::string DevServerProcess::Admin(const std::vector<std::string>& arguments) const {
@@ -102,9 +102,15 @@ std::string DevServerProcess::Admin(const std::vector<std::string>& arguments) c
     return text;
 }
 #else
-DevServerProcess::DevServerProcess() { throw std::runtime_error("built without the development server"); }
-std::vector<std::string> DevServerProcess::CommonArguments() const { return {}; }
-std::string DevServerProcess::Admin(const std::vector<std::string>&) const { return {}; }
+DevServerProcess::DevServerProcess() {
+    throw std::runtime_error("built without the development server");
+}
+std::vector<std::string> DevServerProcess::CommonArguments() const {
+    return {};
+}
+std::string DevServerProcess::Admin(const std::vector<std::string>&) const {
+    return {};
+}
 #endif
 
 DevServerProcess::~DevServerProcess() {
@@ -136,7 +142,8 @@ UnacceptingSocket::UnacceptingSocket() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(_listener, 0) != 0)
+    if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(_listener, 0) != 0)
         throw std::runtime_error("cannot listen");
     socklen_t length = sizeof address;
     ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);

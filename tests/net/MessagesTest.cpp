@@ -1,6 +1,6 @@
+#include "net/Messages.h"
 #include "net/ApiInterface.h"
 #include "net/ErrorData.h"
-#include "net/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,8 @@ TEST(Messages, NestedListsAndRecords) {
     EXPECT_EQ(board->event_results[0]->reward->gems, 50);
     EXPECT_TRUE(board->all_time_results.empty());
 
-    auto user = ApiInterface::ParseReply<UserResponse>(R"({"current_event":{"id":42,"status":"finished","is_joined":true,
+    auto user = ApiInterface::ParseReply<UserResponse>(
+        R"({"current_event":{"id":42,"status":"finished","is_joined":true,
         "event_result":{"place":3,"is_claimed":false,"reward":{"gems":10}}}})");
     ASSERT_TRUE(user && user->current_event && user->current_event->event_result);
     EXPECT_EQ(user->current_event->GetStatus(), EventStatus::finished);
@@ -66,16 +67,16 @@ TEST(Messages, NestedListsAndRecords) {
 
 TEST(Messages, BodiesThatDoNotFitTheirTypeThrow) {
     const char* bodies[] = {
-        R"({"points":"5"})",           // text for an int
-        R"({"points":3.5})",           // fraction for an int
-        R"({"points":4294967296})",    // beyond 32 bits
-        R"({"user":[]})",              // list for a record
-        R"({"user":{"id":true}})",     // bool for an int
-        R"({"access_token":17})",      // number for a text
-        R"({"banner":"none"})",        // text for a record
-        R"([{"access_token":"t"}])",   // a list, not an object
-        R"("text")",                   // a JSON text
-        "{\"access_token\":",          // cut short
+        R"({"points":"5"})",         // text for an int
+        R"({"points":3.5})",         // fraction for an int
+        R"({"points":4294967296})",  // beyond 32 bits
+        R"({"user":[]})",            // list for a record
+        R"({"user":{"id":true}})",   // bool for an int
+        R"({"access_token":17})",    // number for a text
+        R"({"banner":"none"})",      // text for a record
+        R"([{"access_token":"t"}])", // a list, not an object
+        R"("text")",                 // a JSON text
+        "{\"access_token\":",        // cut short
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
@@ -112,11 +113,16 @@ TEST(Messages, IsDefaultStateOnlyInAJoinedActiveContest) {
     const Case cases[] = {
         {R"({"user":{"current_state_name":"42"}})", true},
         {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"is_joined":true}})", true},
-        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"finished","is_joined":true}})", true},
-        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"active","is_joined":false}})", true},
-        {R"({"user":{"current_state_name":"default"},"current_event":{"id":42,"status":"active","is_joined":true}})", true},
-        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"active","is_joined":true}})", false},
-        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"Active","is_joined":true}})", true},
+        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"finished","is_joined":true}})",
+         true},
+        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"active","is_joined":false}})",
+         true},
+        {R"({"user":{"current_state_name":"default"},"current_event":{"id":42,"status":"active","is_joined":true}})",
+         true},
+        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"active","is_joined":true}})",
+         false},
+        {R"({"user":{"current_state_name":"42"},"current_event":{"id":42,"status":"Active","is_joined":true}})",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

@@ -51,7 +51,8 @@ class NetFixture : public ::testing::Test {
 protected:
     NetFixture() {
         analyticsManager.Start();
-        logSubscription = Log::AddListener([this](LogLevel, std::string_view line) { logLines.emplace_back(line); });
+        logSubscription =
+            Log::AddListener([this](LogLevel, std::string_view line) { logLines.emplace_back(line); });
         api.Start();
     }
 

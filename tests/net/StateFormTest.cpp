@@ -5,8 +5,8 @@
 namespace idlerig::testing {
 namespace {
 
-std::shared_ptr<MinerSaveInfo> Miner(const char* type, bool active, int rigs, int level, bool automatic, int started,
-                                     int position) {
+std::shared_ptr<MinerSaveInfo> Miner(const char* type, bool active, int rigs, int level, bool automatic,
+                                     int started, int position) {
     auto m = std::make_shared<MinerSaveInfo>();
     m->miner_type = type;
     m->is_active = active;
@@ -50,8 +50,8 @@ TEST(StateForm, ScalarsThenSevenFieldsPerMinerInListOrder) {
         {"state[investors_magnitude]", "0"},
         {"state[event_id]", "42"},
     };
-    auto miner = [&](const char* type, const char* active, const char* rigs, const char* level, const char* automatic,
-                     const char* started, const char* position) {
+    auto miner = [&](const char* type, const char* active, const char* rigs, const char* level,
+                     const char* automatic, const char* started, const char* position) {
         expected.insert(expected.end(), {{"state[miners][][miner_type]", type},
                                          {"state[miners][][is_active]", active},
                                          {"state[miners][][rig_count]", rigs},
@@ -76,8 +76,8 @@ TEST(StateForm, FloatsAreShortestTextWithADecimalPoint) {
         const char* text;
     };
     const Case cases[] = {
-        {0.0F, "0.0"}, {1.0F, "1.0"}, {-2.0F, "-2.0"}, {0.2F, "0.2"}, {123.456F, "123.456"},
-        {0.0001F, "0.0001"}, {999.999F, "999.999"}, {1e6F, "1000000.0"},
+        {0.0F, "0.0"},         {1.0F, "1.0"},       {-2.0F, "-2.0"},       {0.2F, "0.2"},
+        {123.456F, "123.456"}, {0.0001F, "0.0001"}, {999.999F, "999.999"}, {1e6F, "1000000.0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FloatFieldText(c.value), c.text) << c.value;

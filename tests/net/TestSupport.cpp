@@ -29,7 +29,8 @@ HttpFields DecodeForm(const std::string& body) {
             end = body.size();
         auto pair = body.substr(start, end - start);
         auto eq = pair.find('=');
-        fields.emplace_back(Unescape(pair.substr(0, eq)), eq == std::string::npos ? "" : Unescape(pair.substr(eq + 1)));
+        fields.emplace_back(Unescape(pair.substr(0, eq)),
+                            eq == std::string::npos ? "" : Unescape(pair.substr(eq + 1)));
         start = end + 1;
     }
     return fields;

@@ -23,17 +23,21 @@ protected:
             file, [&](const std::string& t) { done = ok = true, text = t; },
             [&](const std::string& t) { done = true, text = t; }));
         EXPECT_TRUE(StepUntil([&] { return done; }));
-        if (succeeded) *succeeded = ok;
+        if (succeeded)
+            *succeeded = ok;
         return text;
     }
 
     void Write(const fs::path& file, const std::string& text) {
         bool done = false;
-        loop.Routines().Start(helper.WriteString(file, text, [&](const ThreadedTaskResult&) { done = true; }));
+        loop.Routines().Start(
+            helper.WriteString(file, text, [&](const ThreadedTaskResult&) { done = true; }));
         ASSERT_TRUE(StepUntil([&] { return done; }));
     }
 
-    static void WriteRaw(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+    static void WriteRaw(const fs::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
 
     test::FakeHttp http;
     bool reachable = true;
@@ -41,7 +45,8 @@ protected:
 };
 
 TEST_F(LocalStorageHelperTest, ReadGivesBackExactlyWhatWasWritten) {
-    const std::string texts[] = {"", "abc", "two\nlines", "ends with a line feed\n", "Æ ₿ 日本", std::string(100000, 'x')};
+    const std::string texts[] = {
+        "", "abc", "two\nlines", "ends with a line feed\n", "Æ ₿ 日本", std::string(100000, 'x')};
     for (const auto& text : texts) {
         Write(folder / "file", text);
         bool ok = false;
@@ -56,10 +61,14 @@ TEST_F(LocalStorageHelperTest, ReadFailuresByKindOfFile) {
     WriteRaw(folder / "empty", "");
     WriteRaw(folder / "no_line_feed", "abc");
     fs::create_directory(folder / "a_folder");
-    const struct { const char* file; bool ok; const char* text; } cases[] = {
+    const struct {
+        const char* file;
+        bool ok;
+        const char* text;
+    } cases[] = {
         {"missing", false, "File not found"},
         {"empty", false, ""},
-        {"no_line_feed", true, "abc"},  // only a final line feed is dropped
+        {"no_line_feed", true, "abc"}, // only a final line feed is dropped
         {"a_folder", false, "File not found"},
     };
     for (const auto& c : cases) {
@@ -79,11 +88,13 @@ TEST_F(LocalStorageHelperTest, WritesOfOneFileRunInRequestOrderAndTheLastWins) {
                                                  }));
     // A read asked for after them sees the last one.
     std::string read;
-    loop.Routines().Start(helper.ReaderStringFileAsync(folder / "save", [&](const std::string& t) { read = t; }, {}));
+    loop.Routines().Start(
+        helper.ReaderStringFileAsync(folder / "save", [&](const std::string& t) { read = t; }, {}));
     ASSERT_TRUE(StepUntil([&] { return !read.empty(); }));
     EXPECT_EQ(read, "content 24");
     ASSERT_EQ(finished.size(), 25u);
-    for (int i = 0; i < 25; ++i) EXPECT_EQ(finished[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(finished[static_cast<std::size_t>(i)], i);
 }
 
 TEST_F(LocalStorageHelperTest, FailingWriteEndsItsWaitAndReportsIt) {
@@ -100,7 +111,11 @@ TEST_F(LocalStorageHelperTest, FailingWriteEndsItsWaitAndReportsIt) {
 }
 
 TEST(LocalStorageHelperNames, CacheFileNameDropsQueryAndAddsHash) {
-    const struct { const char* url; const char* hash; const char* name; } cases[] = {
+    const struct {
+        const char* url;
+        const char* hash;
+        const char* name;
+    } cases[] = {
         {"/banners/banner.png?v=3", "", "banner.png"},
         {"/banners/banner.png?v=3", "ab", "ab_banner.png"},
         {"banner.png", "", "banner.png"},
@@ -108,14 +123,17 @@ TEST(LocalStorageHelperNames, CacheFileNameDropsQueryAndAddsHash) {
         {"/img.png?next=/x/y.png", "", "img.png"},
         {"/folder/", "", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(LocalStorageHelper::CacheFileName(c.url, c.hash), c.name) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalStorageHelper::CacheFileName(c.url, c.hash), c.name) << c.url;
 }
 
 TEST_F(LocalStorageHelperTest, SameImageTwiceInOneFrameIsOneDownloadForBoth) {
     bool first = false, second = false;
     std::shared_ptr<const Picture> a, b;
-    loop.Routines().Start(helper.loadSpriteImage("/banners/banner.png?v=3", [&](auto p) { first = true, a = p; }, ""));
-    loop.Routines().Start(helper.loadSpriteImage("/banners/banner.png?v=3", [&](auto p) { second = true, b = p; }, ""));
+    loop.Routines().Start(helper.loadSpriteImage(
+        "/banners/banner.png?v=3", [&](auto p) { first = true, a = p; }, ""));
+    loop.Routines().Start(helper.loadSpriteImage(
+        "/banners/banner.png?v=3", [&](auto p) { second = true, b = p; }, ""));
     ASSERT_EQ(http.requests.size(), 1u);
     EXPECT_EQ(http.requests[0]->request.url, "http://127.0.0.1:3000/banners/banner.png?v=3");
     EXPECT_TRUE(helper.IsFetching("/banners/banner.png?v=3"));
@@ -132,10 +150,12 @@ TEST_F(LocalStorageHelperTest, SameImageTwiceInOneFrameIsOneDownloadForBoth) {
 
     // The next run finds the cache file and does not use the network.
     test::FakeHttp otherHttp;
-    LocalStorageHelper nextRun(otherHttp, "http://127.0.0.1:3000", [] { return true; }, folder);
+    LocalStorageHelper nextRun(
+        otherHttp, "http://127.0.0.1:3000", [] { return true; }, folder);
     bool called = false;
     std::shared_ptr<const Picture> cached;
-    loop.Routines().Start(nextRun.loadSpriteImage("/banners/banner.png?v=4", [&](auto p) { called = true, cached = p; }, ""));
+    loop.Routines().Start(nextRun.loadSpriteImage(
+        "/banners/banner.png?v=4", [&](auto p) { called = true, cached = p; }, ""));
     ASSERT_TRUE(StepUntil([&] { return called; }));
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->bytes, "\x89PNG-bytes");
@@ -143,7 +163,8 @@ TEST_F(LocalStorageHelperTest, SameImageTwiceInOneFrameIsOneDownloadForBoth) {
 
     // Another hash is another file, so it is downloaded.
     bool hashed = false;
-    loop.Routines().Start(nextRun.loadSpriteImage("/banners/banner.png?v=4", [&](auto p) { hashed = bool(p); }, "ab"));
+    loop.Routines().Start(nextRun.loadSpriteImage(
+        "/banners/banner.png?v=4", [&](auto p) { hashed = bool(p); }, "ab"));
     ASSERT_EQ(otherHttp.requests.size(), 1u);
     otherHttp.Reply(0, test::FakeHttp::Ok("other"));
     ASSERT_TRUE(StepUntil([&] { return hashed; }));
@@ -164,7 +185,8 @@ TEST_F(LocalStorageHelperTest, FailedFetchTellsEveryCallerAndLetsLaterRequestsTr
         int calls = 0;
         bool anyPicture = false;
         for (int i = 0; i < 3; ++i)
-            loop.Routines().Start(helper.loadSpriteImage("/b.png", [&](auto p) { ++calls, anyPicture |= bool(p); }, ""));
+            loop.Routines().Start(helper.loadSpriteImage(
+                "/b.png", [&](auto p) { ++calls, anyPicture |= bool(p); }, ""));
         ASSERT_EQ(http.requests.size(), 1u);
         http.Reply(0, failure);
         ASSERT_TRUE(StepUntil([&] { return calls == 3; }));
@@ -174,7 +196,8 @@ TEST_F(LocalStorageHelperTest, FailedFetchTellsEveryCallerAndLetsLaterRequestsTr
     }
     // A later request tries again.
     bool got = false;
-    loop.Routines().Start(helper.loadSpriteImage("/b.png", [&](auto p) { got = bool(p); }, ""));
+    loop.Routines().Start(helper.loadSpriteImage(
+        "/b.png", [&](auto p) { got = bool(p); }, ""));
     ASSERT_EQ(http.requests.size(), 2u);
     http.Reply(1, test::FakeHttp::Ok("png"));
     ASSERT_TRUE(StepUntil([&] { return got; }));
@@ -198,7 +221,8 @@ TEST_F(LocalStorageHelperTest, NoConnectionOrNoFileNameEndsTheFetchWithoutPictur
 TEST_F(LocalStorageHelperTest, AbandonedFetchAbortsItsDownloadAndFreesTheAddress) {
     {
         RoutineRunner runner(loop);
-        runner.Start(helper.loadSpriteImage("/b.png", [](auto) { FAIL() << "no callback after the runner ended"; }, ""));
+        runner.Start(helper.loadSpriteImage(
+            "/b.png", [](auto) { FAIL() << "no callback after the runner ended"; }, ""));
         ASSERT_EQ(http.requests.size(), 1u);
         EXPECT_TRUE(helper.IsFetching("/b.png"));
     }
@@ -206,5 +230,5 @@ TEST_F(LocalStorageHelperTest, AbandonedFetchAbortsItsDownloadAndFreesTheAddress
     EXPECT_FALSE(helper.IsFetching("/b.png"));
 }
 
-}  // namespace
-}  // namespace idlerig
+} // namespace
+} // namespace idlerig

@@ -36,12 +36,16 @@ TEST_F(PlayerPrefsHelperTest, WritesUseTheirKeysAndSurviveARestart) {
     // A new store on the same file: everything was on disk already.
     PreferencesStore::SetDefault(std::make_shared<PreferencesStore>(folder / "prefs.json"));
     auto& store = PreferencesStore::Default();
-    const struct { const char* key; int value; } ints[] = {
-        {"sound_enabled_key", 0}, {"music_enabled_key", 0}, {"auto_exchange_key", 1}, {"key_tutor_finished", 1},
-        {"investors_multiplier", 200}, {"investors_divider", 12}, {"investors_divider_power", 16},
-        {"key_push_initialized", 1}, {"last_save_time_key", 1700000000},
+    const struct {
+        const char* key;
+        int value;
+    } ints[] = {
+        {"sound_enabled_key", 0},        {"music_enabled_key", 0},      {"auto_exchange_key", 1},
+        {"key_tutor_finished", 1},       {"investors_multiplier", 200}, {"investors_divider", 12},
+        {"investors_divider_power", 16}, {"key_push_initialized", 1},   {"last_save_time_key", 1700000000},
     };
-    for (const auto& c : ints) EXPECT_EQ(store.GetInt(c.key, -99), c.value) << c.key;
+    for (const auto& c : ints)
+        EXPECT_EQ(store.GetInt(c.key, -99), c.value) << c.key;
     EXPECT_EQ(store.GetString("player_token"), "tok-123");
     EXPECT_EQ(store.GetFloat("key_last_exchange_rate"), 64123.5F);
     EXPECT_FALSE(PlayerPrefsHelper::IsSoundEnabled());
@@ -71,5 +75,5 @@ TEST_F(PlayerPrefsHelperTest, BooleansAreOneAndZeroAndOnlyOneIsTrue) {
     EXPECT_EQ(PreferencesStore::Default().GetInt("sound_enabled_key", -1), 1);
 }
 
-}  // namespace
-}  // namespace idlerig
+} // namespace
+} // namespace idlerig

@@ -36,7 +36,7 @@ PlayerSaveInfo FullRecord() {
     m->is_auto = true;
     m->started_at = 1699999990;
     m->position = 8;
-    m->lastSaveTime = 4102444800LL;  // beyond 32 bits
+    m->lastSaveTime = 4102444800LL; // beyond 32 bits
     m->prestige = LargeNumber(5.0, 1);
     info.miners = {Miner("Junkcoin", true, 1), m};
     auto b = std::make_shared<AvailableBoosterResponse>();
@@ -56,13 +56,17 @@ PlayerSaveInfo FullRecord() {
 
 std::vector<std::string> Keys(const nlohmann::ordered_json& j) {
     std::vector<std::string> keys;
-    for (const auto& item : j.items()) keys.push_back(item.key());
+    for (const auto& item : j.items())
+        keys.push_back(item.key());
     return keys;
 }
 
 TEST(PlayerSaveInfo, CurrentStateNameByEventId) {
-    const struct { int eventId; const char* name; } cases[] = {
-        {0, "default"}, {-1, "default"}, {-2147483647 - 1, "default"}, {1, "1"}, {42, "42"}, {2147483647, "2147483647"}};
+    const struct {
+        int eventId;
+        const char* name;
+    } cases[] = {{0, "default"}, {-1, "default"}, {-2147483647 - 1, "default"},
+                 {1, "1"},       {42, "42"},      {2147483647, "2147483647"}};
     for (const auto& c : cases) {
         PlayerSaveInfo info;
         info.event_id = c.eventId;
@@ -72,19 +76,20 @@ TEST(PlayerSaveInfo, CurrentStateNameByEventId) {
 
 TEST(PlayerSaveInfo, JsonKeysInRecordOrderWithoutPrestige) {
     const auto j = nlohmann::ordered_json::parse(FullRecord().ToJson());
-    EXPECT_EQ(Keys(j), (std::vector<std::string>{
-                           "btc_coof", "btc_magnitude", "usd_coof", "usd_magnitude", "investors_coof",
-                           "investors_magnitude", "lifetime_btc_coof", "lifetime_btc_magnitude",
-                           "leaderboard_btc_coof", "leaderboard_btc_magnitude", "event_id", "file_updated_time",
-                           "miners", "available_boosters"}));
-    EXPECT_EQ(Keys(j["miners"][1]), (std::vector<std::string>{"miner_type", "is_active", "rig_count", "level",
-                                                              "is_auto", "started_at", "position", "lastSaveTime"}));
+    EXPECT_EQ(Keys(j), (std::vector<std::string>{"btc_coof", "btc_magnitude", "usd_coof", "usd_magnitude",
+                                                 "investors_coof", "investors_magnitude", "lifetime_btc_coof",
+                                                 "lifetime_btc_magnitude", "leaderboard_btc_coof",
+                                                 "leaderboard_btc_magnitude", "event_id", "file_updated_time",
+                                                 "miners", "available_boosters"}));
+    EXPECT_EQ(Keys(j["miners"][1]),
+              (std::vector<std::string>{"miner_type", "is_active", "rig_count", "level", "is_auto",
+                                        "started_at", "position", "lastSaveTime"}));
     EXPECT_EQ(Keys(j["available_boosters"][0]),
-              (std::vector<std::string>{"id", "booster_type", "status", "start_time", "title", "description", "coof",
-                                        "duration", "cooldown", "viewing_ads"}));
+              (std::vector<std::string>{"id", "booster_type", "status", "start_time", "title", "description",
+                                        "coof", "duration", "cooldown", "viewing_ads"}));
     EXPECT_TRUE(j["miners"][1]["is_auto"].is_boolean());
     EXPECT_TRUE(j["miners"][1]["miner_type"].is_string());
-    EXPECT_EQ(j["usd_coof"].dump(), "0.1");  // short float text, not the widened double
+    EXPECT_EQ(j["usd_coof"].dump(), "0.1"); // short float text, not the widened double
 }
 
 TEST(PlayerSaveInfo, JsonRoundTripKeepsEveryField) {
@@ -94,7 +99,7 @@ TEST(PlayerSaveInfo, JsonRoundTripKeepsEveryField) {
     EXPECT_EQ(back->leaderboard_btc_coof, original.leaderboard_btc_coof);
     ASSERT_EQ(back->miners.size(), 2u);
     EXPECT_EQ(back->miners[1]->lastSaveTime, 4102444800LL);
-    EXPECT_TRUE(back->miners[1]->prestige.coefficient == 0.0);  // not stored: set on load from investors
+    EXPECT_TRUE(back->miners[1]->prestige.coefficient == 0.0); // not stored: set on load from investors
     ASSERT_TRUE(back->available_boosters.has_value());
     EXPECT_EQ((*back->available_boosters)[0]->description, "Skip \"an hour\"");
     EXPECT_TRUE((*back->available_boosters)[0]->viewing_ads);
@@ -103,12 +108,22 @@ TEST(PlayerSaveInfo, JsonRoundTripKeepsEveryField) {
 TEST(PlayerSaveInfo, FloatCoefficientsReadBackUnchanged) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> normal(1.0F, 1000.0F);
-    std::vector<float> values = {0.0F, -0.0F, 0.2F, 1.0F, 999.9999F, -512.125F, 1e-30F, 3.4e38F,
-                                 std::nextafter(1.0F, 2.0F), std::numeric_limits<float>::denorm_min()};
-    for (int i = 0; i < 3000; ++i) values.push_back(normal(rng) * (i % 2 ? 1.0F : -1.0F));
+    std::vector<float> values = {0.0F,
+                                 -0.0F,
+                                 0.2F,
+                                 1.0F,
+                                 999.9999F,
+                                 -512.125F,
+                                 1e-30F,
+                                 3.4e38F,
+                                 std::nextafter(1.0F, 2.0F),
+                                 std::numeric_limits<float>::denorm_min()};
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(normal(rng) * (i % 2 ? 1.0F : -1.0F));
     for (int i = 0; i < 3000; ++i) {
         const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
-        if (std::isfinite(f)) values.push_back(f);
+        if (std::isfinite(f))
+            values.push_back(f);
     }
     for (const float f : values) {
         PlayerSaveInfo info;
@@ -155,7 +170,8 @@ TEST(PlayerSaveInfo, MalformedJsonThrowsSaveFormatError) {
         R"({"available_boosters":"none"})",
         R"({"available_boosters":[{"id":"x"}]})",
     };
-    for (const char* text : cases) EXPECT_THROW(PlayerSaveInfo::FromJson(text), SaveFormatError) << text;
+    for (const char* text : cases)
+        EXPECT_THROW(PlayerSaveInfo::FromJson(text), SaveFormatError) << text;
 }
 
 TEST(AvailableBoosterResponse, NamesAndConversions) {
@@ -180,11 +196,11 @@ TEST(AvailableBoosterResponse, NamesAndConversions) {
     EXPECT_EQ(booster->duration, 86400);
     EXPECT_EQ(booster->boosterType, "timeskip");
 
-    r.booster_type = "Multiplier";  // names are case-sensitive
+    r.booster_type = "Multiplier"; // names are case-sensitive
     r.status = "";
     EXPECT_FALSE(r.GetBoosterType().has_value());
     EXPECT_FALSE(r.GetStatus().has_value());
 }
 
-}  // namespace
-}  // namespace idlerig
+} // namespace
+} // namespace idlerig

@@ -24,9 +24,10 @@ protected:
     }
 
     test::FakeHttp http;
-    std::shared_ptr<LocalStorageHelper> storage =
-        std::make_shared<LocalStorageHelper>(http, "", [] { return false; }, folder);
-    std::unique_ptr<LocalSaveController> local = std::make_unique<LocalSaveController>(loop, storage, "Kill9Test#Abc", folder);
+    std::shared_ptr<LocalStorageHelper> storage = std::make_shared<LocalStorageHelper>(
+        http, "", [] { return false; }, folder);
+    std::unique_ptr<LocalSaveController> local =
+        std::make_unique<LocalSaveController>(loop, storage, "Kill9Test#Abc", folder);
 };
 
 TEST_F(SaveKillTest, KilledDuringSavesLeavesAFileThatAlwaysReads) {
@@ -53,7 +54,8 @@ TEST_F(SaveKillTest, KilledDuringSavesLeavesAFileThatAlwaysReads) {
             char byte;
             ASSERT_EQ(::read(out[0], &byte, 1), 1) << "the save loop ended early";
         }
-        for (unsigned spin = rng() % 20000; spin > 0; --spin) std::this_thread::yield();
+        for (unsigned spin = rng() % 20000; spin > 0; --spin)
+            std::this_thread::yield();
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -63,8 +65,9 @@ TEST_F(SaveKillTest, KilledDuringSavesLeavesAFileThatAlwaysReads) {
         std::shared_ptr<PlayerSaveInfo> record;
         std::optional<std::string> failure;
         bool done = false;
-        local->LoadSaveFile("default", [&](auto r) { done = true, record = r; },
-                            [&](const std::string& why) { done = true, failure = why; });
+        local->LoadSaveFile(
+            "default", [&](auto r) { done = true, record = r; },
+            [&](const std::string& why) { done = true, failure = why; });
         ASSERT_TRUE(StepUntil([&] { return done; }));
         ASSERT_TRUE(record) << "round " << round << ": " << failure.value_or("");
         EXPECT_GE(record->file_updated_time, first + saves - 1) << "round " << round;
@@ -72,5 +75,5 @@ TEST_F(SaveKillTest, KilledDuringSavesLeavesAFileThatAlwaysReads) {
     }
 }
 
-}  // namespace
-}  // namespace idlerig
+} // namespace
+} // namespace idlerig

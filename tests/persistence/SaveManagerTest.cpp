@@ -49,13 +49,16 @@ std::string ReadFile(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+void WriteFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
 
 class SaveTest : public test::TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
-        storage = std::make_shared<LocalStorageHelper>(http, "", [] { return true; }, folder);
+        storage = std::make_shared<LocalStorageHelper>(
+            http, "", [] { return true; }, folder);
         local = std::make_unique<LocalSaveController>(loop, storage, kPass, folder);
         SettingsSO::MinerSettings first;
         first.name = MinerType::Junkcoin;
@@ -83,8 +86,9 @@ protected:
     Loaded Load(const std::string& state) {
         Loaded out;
         bool done = false;
-        local->LoadSaveFile(state, [&](auto r) { done = true, out.record = r; },
-                            [&](const std::string& why) { done = true, out.failure = why; });
+        local->LoadSaveFile(
+            state, [&](auto r) { done = true, out.record = r; },
+            [&](const std::string& why) { done = true, out.failure = why; });
         EXPECT_TRUE(StepUntil([&] { return done; }));
         return out;
     }
@@ -100,8 +104,8 @@ protected:
 
     // RetrieveSaveData up to the server request, which the test then answers.
     void StartRetrieve(const std::string& eventId) {
-        manager->RetrieveSaveData(eventId, [this](auto r) { retrieved = r; },
-                                  [this](const std::string& why) { failure = why; });
+        manager->RetrieveSaveData(
+            eventId, [this](auto r) { retrieved = r; }, [this](const std::string& why) { failure = why; });
         ASSERT_TRUE(StepUntil([&] { return !server.gets.empty(); }));
         EXPECT_EQ(server.gets.back().eventId, eventId);
     }
@@ -116,7 +120,10 @@ protected:
 };
 
 TEST_F(SaveTest, FileIsNamedByStateAndHoldsOneLineOfCipherText) {
-    const struct { int eventId; const char* file; } cases[] = {{0, "default_saves"}, {-1, "default_saves"}, {42, "42_saves"}};
+    const struct {
+        int eventId;
+        const char* file;
+    } cases[] = {{0, "default_saves"}, {-1, "default_saves"}, {42, "42_saves"}};
     for (const auto& c : cases) {
         const auto record = Record(5, 1.5F, c.eventId);
         SaveAndWait(record->CurrentStateName(), record->ToJson());
@@ -135,9 +142,14 @@ TEST_F(SaveTest, UnreadableFilesFailTheLoadWithAReason) {
     const std::string shortBytes = [] {
         unsigned char out[100];
         const unsigned char in[40] = {1, 2, 3};
-        return std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(EVP_EncodeBlock(out, in, 40)));
+        return std::string(reinterpret_cast<char*>(out),
+                           static_cast<std::size_t>(EVP_EncodeBlock(out, in, 40)));
     }();
-    const struct { const char* name; std::string content; const char* reason; } cases[] = {
+    const struct {
+        const char* name;
+        std::string content;
+        const char* reason;
+    } cases[] = {
         {"missing", "", "File not found"},
         {"empty", "", ""},
         {"only a line feed", "\n", nullptr},
@@ -152,7 +164,8 @@ TEST_F(SaveTest, UnreadableFilesFailTheLoadWithAReason) {
     };
     for (const auto& c : cases) {
         fs::remove(folder / "default_saves");
-        if (std::string(c.name) != "missing") WriteFile(folder / "default_saves", c.content);
+        if (std::string(c.name) != "missing")
+            WriteFile(folder / "default_saves", c.content);
         const Loaded out = Load("default");
         EXPECT_FALSE(out.record) << c.name;
         ASSERT_TRUE(out.failure.has_value()) << c.name;
@@ -179,8 +192,10 @@ TEST_F(SaveTest, PassPhraseComesFromTheConfiguration) {
     const auto shipped = AppConfig::Load(fs::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json");
     const std::string phrase = LocalSaveController::PassPhrase(shipped);
     EXPECT_EQ(phrase.size(), 13u);
-    EXPECT_THROW(LocalSaveController::PassPhrase(AppConfig::FromJson(nlohmann::json::object())), AppConfigError);
-    EXPECT_THROW(LocalSaveController::PassPhrase(AppConfig::FromJson({{"save_pass_phrase", ""}})), AppConfigError);
+    EXPECT_THROW(LocalSaveController::PassPhrase(AppConfig::FromJson(nlohmann::json::object())),
+                 AppConfigError);
+    EXPECT_THROW(LocalSaveController::PassPhrase(AppConfig::FromJson({{"save_pass_phrase", ""}})),
+                 AppConfigError);
 }
 
 TEST_F(SaveTest, ValidateInfoCases) {
@@ -207,7 +222,8 @@ TEST_F(SaveTest, ValidateInfoCases) {
         info.btc_coof = c.btc;
         info.file_updated_time = 777;
         EXPECT_EQ(SaveManager::ValidateInfo(info, c.tutorFinished), c.accepted) << c.name;
-        if (!c.accepted) continue;
+        if (!c.accepted)
+            continue;
         EXPECT_EQ(info.btc_coof, c.btcAfter) << c.name;
         EXPECT_EQ(info.btc_magnitude, c.magnitudeAfter) << c.name;
     }
@@ -220,7 +236,8 @@ TEST_F(SaveTest, ValidateInfoCases) {
     EXPECT_TRUE(info.miners[1]->is_active);
     EXPECT_EQ(info.miners[1]->rig_count, 1);
     EXPECT_FALSE(info.miners[0]->is_active);
-    for (const auto& m : info.miners) EXPECT_EQ(m->lastSaveTime, 99);
+    for (const auto& m : info.miners)
+        EXPECT_EQ(m->lastSaveTime, 99);
 
     // The one-argument form reads the tutorial state from the preferences.
     PlayerSaveInfo zero;
@@ -233,7 +250,7 @@ TEST_F(SaveTest, ValidateInfoCases) {
 TEST_F(SaveTest, FirstStartTakesTheServerCopyEvenAtTimeZero) {
     EXPECT_FALSE(manager->canSaveData());
     StartRetrieve("default");
-    EXPECT_TRUE(manager->canSaveData());  // the local side has completed (with a fresh record)
+    EXPECT_TRUE(manager->canSaveData()); // the local side has completed (with a fresh record)
 
     auto copy = Record(0, 3.0F);
     copy->available_boosters = Boosters({4, 5});
@@ -277,7 +294,8 @@ TEST_F(SaveTest, NewerCopyWinsTieGoesToServerBoostersAlwaysFromServer) {
         retrieved.reset();
         StartRetrieve("default");
         auto copy = Record(c.serverTime, 2.0F);
-        if (c.serverBoosters) copy->available_boosters = Boosters({9});
+        if (c.serverBoosters)
+            copy->available_boosters = Boosters({9});
         server.gets[0].onSuccess(copy);
         ASSERT_TRUE(retrieved) << c.name;
         EXPECT_EQ(retrieved->btc_coof, c.expectBtc) << c.name;
@@ -286,7 +304,8 @@ TEST_F(SaveTest, NewerCopyWinsTieGoesToServerBoostersAlwaysFromServer) {
             ASSERT_EQ(retrieved->available_boosters->size(), 1u) << c.name;
             EXPECT_EQ((*retrieved->available_boosters)[0]->id, 9) << c.name;
         }
-        for (const auto& m : retrieved->miners) EXPECT_EQ(m->lastSaveTime, retrieved->file_updated_time) << c.name;
+        for (const auto& m : retrieved->miners)
+            EXPECT_EQ(m->lastSaveTime, retrieved->file_updated_time) << c.name;
     }
 }
 
@@ -330,12 +349,12 @@ TEST_F(SaveTest, SavesBeforeALoadAreDropped) {
 
 TEST_F(SaveTest, SaveWritesTheFileThenUploadsWithPositionsAndTimes) {
     StartRetrieve("42");
-    server.gets[0].onSuccess(Record(10, 1.0F, 42));  // two lines
+    server.gets[0].onSuccess(Record(10, 1.0F, 42)); // two lines
     ASSERT_TRUE(retrieved);
 
     ServerTime::UtcNowTotalSeconds = 5000;
-    std::vector<std::shared_ptr<MinerSaveInfo>> generators = {Miner("Junkcoin", true, 8), Miner("NEM", true, 3),
-                                                              Miner("Komodo", true, 1)};
+    std::vector<std::shared_ptr<MinerSaveInfo>> generators = {
+        Miner("Junkcoin", true, 8), Miner("NEM", true, 3), Miner("Komodo", true, 1)};
     int doneCalls = 0;
     manager->SaveCurrentData(generators, retrieved, true, [&] { ++doneCalls; });
     ASSERT_EQ(server.puts.size(), 1u);
@@ -376,7 +395,8 @@ TEST_F(SaveTest, BurstOfSavesEndsWithTheNewestContent) {
         retrieved->usd_coof = static_cast<float>(i);
         ServerTime::UtcNowTotalSeconds = 6000 + i;
         manager->SaveCurrentData(retrieved->miners, retrieved, false, {});
-        if (i % 7 == 0) loop.StepFrame(1.0 / 60.0);  // some saves land while others are being written
+        if (i % 7 == 0)
+            loop.StepFrame(1.0 / 60.0); // some saves land while others are being written
     }
     Drain();
     const Loaded back = Load("default");
@@ -393,5 +413,5 @@ TEST_F(SaveTest, CallbacksAfterTheManagerIsGoneAreDropped) {
     EXPECT_FALSE(retrieved);
 }
 
-}  // namespace
-}  // namespace idlerig
+} // namespace
+} // namespace idlerig

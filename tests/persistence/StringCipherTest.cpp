@@ -1,7 +1,7 @@
 // The cipher checked against libmcrypt's Rijndael, an independent implementation, in both directions.
 
-#include "persistence/Rijndael.h"
 #include "persistence/StringCipher.h"
+#include "persistence/Rijndael.h"
 
 #include <gtest/gtest.h>
 #include <mcrypt.h>
@@ -19,7 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes RandomBytes(std::mt19937& rng, std::size_t n) {
     Bytes b(n);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    for (auto& x : b)
+        x = static_cast<std::uint8_t>(rng());
     return b;
 }
 
@@ -44,21 +45,24 @@ Bytes Base64Decode(const std::string& text) {
                                   static_cast<int>(text.size()));
     EXPECT_GE(n, 0);
     std::size_t pad = 0;
-    for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it) ++pad;
+    for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it)
+        ++pad;
     out.resize(static_cast<std::size_t>(n) - pad);
     return out;
 }
 
 std::string Base64Encode(const Bytes& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                                        static_cast<int>(bytes.size()))));
+    out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                                        bytes.data(), static_cast<int>(bytes.size()))));
     return out;
 }
 
 Bytes DeriveKey(const std::string& pass, const std::uint8_t* salt) {
     Bytes key(32);
-    EXPECT_EQ(PKCS5_PBKDF2_HMAC_SHA1(pass.data(), static_cast<int>(pass.size()), salt, 32, 1000, 32, key.data()), 1);
+    EXPECT_EQ(
+        PKCS5_PBKDF2_HMAC_SHA1(pass.data(), static_cast<int>(pass.size()), salt, 32, 1000, 32, key.data()),
+        1);
     return key;
 }
 
@@ -83,7 +87,10 @@ TEST(RijndaelOracle, ModuleSelfTestsPass) {
 
 // Every block and key size, random keys and blocks, both directions, against mcrypt's ECB.
 TEST(RijndaelOracle, BlocksMatchMcryptForEveryBlockAndKeySize) {
-    struct Case { const char* algorithm; std::size_t block; };
+    struct Case {
+        const char* algorithm;
+        std::size_t block;
+    };
     std::mt19937 rng(20240611);
     for (const Case c : {Case{"rijndael-128", 16}, Case{"rijndael-192", 24}, Case{"rijndael-256", 32}}) {
         for (const std::size_t keySize : {16u, 24u, 32u}) {
@@ -92,10 +99,12 @@ TEST(RijndaelOracle, BlocksMatchMcryptForEveryBlockAndKeySize) {
                 const Bytes plain = RandomBytes(rng, c.block * 3);
                 const Rijndael ours(key, c.block);
                 Bytes mine = plain;
-                for (std::size_t off = 0; off < mine.size(); off += c.block) ours.EncryptBlock(&mine[off]);
+                for (std::size_t off = 0; off < mine.size(); off += c.block)
+                    ours.EncryptBlock(&mine[off]);
                 ASSERT_EQ(mine, Mcrypt(c.algorithm, "ecb", key, {}, plain, true))
                     << c.algorithm << " key " << keySize;
-                for (std::size_t off = 0; off < mine.size(); off += c.block) ours.DecryptBlock(&mine[off]);
+                for (std::size_t off = 0; off < mine.size(); off += c.block)
+                    ours.DecryptBlock(&mine[off]);
                 ASSERT_EQ(mine, plain);
             }
         }
@@ -104,8 +113,10 @@ TEST(RijndaelOracle, BlocksMatchMcryptForEveryBlockAndKeySize) {
 
 TEST(RijndaelOracle, Aes128KnownAnswer) {
     // The worked example of the AES standard (appendix C.1).
-    const Bytes key = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
-    Bytes block = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+    const Bytes key = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                       0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
+    Bytes block = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                   0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
     const Bytes expected = {0x69, 0xc4, 0xe0, 0xd8, 0x6a, 0x7b, 0x04, 0x30,
                             0xd8, 0xcd, 0xb7, 0x80, 0x70, 0xb4, 0xc5, 0x5a};
     Rijndael(key, 16).EncryptBlock(block.data());
@@ -133,7 +144,8 @@ TEST(StringCipherOracle, MatchesMcryptCbcInBothDirections) {
         Bytes opened = Mcrypt("rijndael-256", "cbc", key, iv, Bytes(file.begin() + 64, file.end()), false);
         const std::size_t pad = opened.back();
         ASSERT_EQ(pad, 32 - length % 32);
-        for (std::size_t i = opened.size() - pad; i < opened.size(); ++i) ASSERT_EQ(opened[i], pad);
+        for (std::size_t i = opened.size() - pad; i < opened.size(); ++i)
+            ASSERT_EQ(opened[i], pad);
         opened.resize(opened.size() - pad);
         ASSERT_EQ(opened, plainBytes) << "length " << length;
 
@@ -160,7 +172,7 @@ TEST(StringCipher, TwoEncryptionsDifferButBothDecrypt) {
     const std::string a = StringCipher::Encrypt(json, kPass);
     const std::string b = StringCipher::Encrypt(json, kPass);
     EXPECT_NE(a, b);
-    EXPECT_NE(a.substr(0, 43), b.substr(0, 43));  // fresh salt
+    EXPECT_NE(a.substr(0, 43), b.substr(0, 43)); // fresh salt
     EXPECT_EQ(StringCipher::Decrypt(a, kPass), json);
     EXPECT_EQ(StringCipher::Decrypt(b, kPass), json);
 }
@@ -168,14 +180,19 @@ TEST(StringCipher, TwoEncryptionsDifferButBothDecrypt) {
 TEST(StringCipher, UnreadableInputThrowsCipherError) {
     // Fixed salt and iv, so the wrong-key and damaged cases cannot end in valid padding by chance.
     const std::string record = "some record text";
-    const std::string good = McryptFile(Bytes(record.begin(), record.end()), kPass, Bytes(32, 7), Bytes(32, 9));
+    const std::string good =
+        McryptFile(Bytes(record.begin(), record.end()), kPass, Bytes(32, 7), Bytes(32, 9));
     ASSERT_EQ(StringCipher::Decrypt(good, kPass), record);
     const std::string shortText = Base64Encode(Bytes(63, 1));
     const std::string noData = Base64Encode(Bytes(64, 1));
     const std::string ragged = Base64Encode(Bytes(64 + 33, 1));
     std::string flipped = good;
     flipped[flipped.size() - 5] = flipped[flipped.size() - 5] == 'A' ? 'B' : 'A';
-    const struct { const char* name; std::string text; std::string pass; } cases[] = {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string pass;
+    } cases[] = {
         {"empty", "", kPass},
         {"bad character", good.substr(0, good.size() - 4) + "!!!!", kPass},
         {"bad length", good.substr(0, good.size() - 1), kPass},
@@ -186,8 +203,9 @@ TEST(StringCipher, UnreadableInputThrowsCipherError) {
         {"wrong pass phrase", good, "Other1Phrase!"},
         {"damaged last block", flipped, kPass},
     };
-    for (const auto& c : cases) EXPECT_THROW(StringCipher::Decrypt(c.text, c.pass), CipherError) << c.name;
+    for (const auto& c : cases)
+        EXPECT_THROW(StringCipher::Decrypt(c.text, c.pass), CipherError) << c.name;
 }
 
-}  // namespace
-}  // namespace idlerig
+} // namespace
+} // namespace idlerig

@@ -24,7 +24,9 @@ namespace idlerig::test {
 // A fresh folder per test, removed afterwards; also the folder of the default preferences store.
 class TempFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override { PreferencesStore::SetDefault(std::make_shared<PreferencesStore>(folder / "prefs.json")); }
+    void SetUp() override {
+        PreferencesStore::SetDefault(std::make_shared<PreferencesStore>(folder / "prefs.json"));
+    }
     void TearDown() override {
         DrainWorkers();
         PreferencesStore::SetDefault(nullptr);
@@ -37,7 +39,8 @@ protected:
     bool StepUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             loop.StepFrame(1.0 / 60.0);
             std::this_thread::yield();
         }
@@ -46,17 +49,20 @@ protected:
 
     // Runs frames until no routine of the app-wide runner or of `extra` is left.
     void DrainWorkers(const RoutineRunner* extra = nullptr) {
-        EXPECT_TRUE(StepUntil([&] { return loop.Routines().Count() == 0 && (!extra || extra->Count() == 0); }))
-            << "routines still waiting at the end of the test";
+        EXPECT_TRUE(StepUntil([&] {
+            return loop.Routines().Count() == 0 && (!extra || extra->Count() == 0);
+        })) << "routines still waiting at the end of the test";
     }
 
     static std::filesystem::path MakeFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "idlerig-persistence-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "idlerig-persistence-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
         return pattern;
     }
 
-    std::filesystem::path folder = MakeFolder();  // made first: members of derived fixtures use it
+    std::filesystem::path folder = MakeFolder(); // made first: members of derived fixtures use it
     MainLoop loop{std::make_shared<ManualClock>()};
 };
 
@@ -103,23 +109,26 @@ public:
         FailureCallback onFailure;
     };
     struct Put {
-        std::string json;  // the record as it was when sent
+        std::string json; // the record as it was when sent
         std::string stateName;
         std::function<void(const std::string&)> onSuccess;
         FailureCallback onFailure;
     };
 
-    void GetPlayerEventState(const std::string& eventId, std::function<void(std::shared_ptr<PlayerSaveInfo>)> onSuccess,
+    void GetPlayerEventState(const std::string& eventId,
+                             std::function<void(std::shared_ptr<PlayerSaveInfo>)> onSuccess,
                              FailureCallback onFailure) override {
         gets.push_back({eventId, std::move(onSuccess), std::move(onFailure)});
     }
-    void SavePlayersState(std::shared_ptr<const PlayerSaveInfo> saveInfo, std::function<void(const std::string&)> onSuccess,
+    void SavePlayersState(std::shared_ptr<const PlayerSaveInfo> saveInfo,
+                          std::function<void(const std::string&)> onSuccess,
                           FailureCallback onFailure) override {
-        puts.push_back({saveInfo->ToJson(), saveInfo->CurrentStateName(), std::move(onSuccess), std::move(onFailure)});
+        puts.push_back(
+            {saveInfo->ToJson(), saveInfo->CurrentStateName(), std::move(onSuccess), std::move(onFailure)});
     }
 
     std::vector<Get> gets;
     std::vector<Put> puts;
 };
 
-}  // namespace idlerig::test
+} // namespace idlerig::test

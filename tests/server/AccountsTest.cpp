@@ -45,24 +45,28 @@ const Route AuthorizedRoutes[] = {
 TEST_F(AccountsTest, EveryAuthorizedRouteRefusesAMissingMalformedOrUnknownTokenAndStoresNothing) {
     const std::string valid = SignIn("device-a");
     GrantGems(UserId(valid), 500);
-    const Fields form = {{"booster_type", "multiplier"}, {"id", "1"}, {"device[token]", "push"},
-                         {"game_type", "regular"}, {"start", "2023-11-14 22:13:20"}};
+    const Fields form = {{"booster_type", "multiplier"},
+                         {"id", "1"},
+                         {"device[token]", "push"},
+                         {"game_type", "regular"},
+                         {"start", "2023-11-14 22:13:20"}};
     const std::vector<httplib::Headers> badHeaders = {
         {},
         {{"Authorization", "Bearer "}},
         {{"Authorization", "Bearer " + crypto::RandomToken()}},
-        {{"Authorization", valid}},                  // no scheme
-        {{"Authorization", "Basic " + valid}},       // another scheme
+        {{"Authorization", valid}},                   // no scheme
+        {{"Authorization", "Basic " + valid}},        // another scheme
         {{"Authorization", "Bearer " + valid + "x"}}, // altered token
     };
     for (const auto& route : AuthorizedRoutes) {
         for (const auto& headers : badHeaders) {
             auto client = Client();
             const std::string body = std::string(route.method) == "GET" ? "" : EncodeForm(form);
-            httplib::Result result = std::string(route.method) == "GET" ? client.Get(route.path, headers)
-                                     : std::string(route.method) == "PUT"
-                                         ? client.Put(route.path, headers, body, "application/x-www-form-urlencoded")
-                                         : client.Post(route.path, headers, body, "application/x-www-form-urlencoded");
+            httplib::Result result =
+                std::string(route.method) == "GET" ? client.Get(route.path, headers)
+                : std::string(route.method) == "PUT"
+                    ? client.Put(route.path, headers, body, "application/x-www-form-urlencoded")
+                    : client.Post(route.path, headers, body, "application/x-www-form-urlencoded");
             const Reply reply = From(result);
             EXPECT_EQ(reply.status, 401) << route.method << " " << route.path;
             EXPECT_EQ(reply.ErrorType(), "unauthorized") << route.path << ": " << reply.body;
@@ -99,9 +103,11 @@ TEST_F(AccountsTest, FirstSignInMakesTheUserLaterOnesReuseItWithNewTokensStoredO
     auto connection = Store().database.Acquire();
     auto tokens = connection->Prepare("SELECT token_hash FROM tokens");
     std::vector<std::string> stored;
-    while (tokens.Step()) stored.push_back(tokens.Text(0));
+    while (tokens.Step())
+        stored.push_back(tokens.Text(0));
     EXPECT_EQ(stored.size(), 3u);
-    for (const auto& hash : stored) EXPECT_NE(hash, firstToken);
+    for (const auto& hash : stored)
+        EXPECT_NE(hash, firstToken);
     EXPECT_NE(std::find(stored.begin(), stored.end(), crypto::Sha256Hex(firstToken)), stored.end());
 }
 
@@ -114,21 +120,61 @@ TEST_F(AccountsTest, RefusedSignInsStoreNothing) {
     };
     const auto& client = config.clients.front();
     const Case cases[] = {
-        {"wrong secret", {{"device_uuid", "d"}, {"client_id", client.clientId}, {"client_secret", "x"}, {"platform", "android"}}, 401, "invalid_client"},
-        {"wrong id", {{"device_uuid", "d"}, {"client_id", "x"}, {"client_secret", client.clientSecret}, {"platform", "android"}}, 401, "invalid_client"},
+        {"wrong secret",
+         {{"device_uuid", "d"},
+          {"client_id", client.clientId},
+          {"client_secret", "x"},
+          {"platform", "android"}},
+         401,
+         "invalid_client"},
+        {"wrong id",
+         {{"device_uuid", "d"},
+          {"client_id", "x"},
+          {"client_secret", client.clientSecret},
+          {"platform", "android"}},
+         401,
+         "invalid_client"},
         {"no credentials", {{"device_uuid", "d"}, {"platform", "android"}}, 401, "invalid_client"},
-        {"no device", {{"client_id", client.clientId}, {"client_secret", client.clientSecret}, {"platform", "android"}}, 422, "invalid_field"},
-        {"empty device", {{"device_uuid", ""}, {"client_id", client.clientId}, {"client_secret", client.clientSecret}, {"platform", "android"}}, 422, "invalid_field"},
-        {"device too long", {{"device_uuid", std::string(200, 'd')}, {"client_id", client.clientId}, {"client_secret", client.clientSecret}, {"platform", "android"}}, 422, "invalid_field"},
-        {"control character", {{"device_uuid", "a\nb"}, {"client_id", client.clientId}, {"client_secret", client.clientSecret}, {"platform", "android"}}, 422, "invalid_field"},
-        {"unknown platform", {{"device_uuid", "d"}, {"client_id", client.clientId}, {"client_secret", client.clientSecret}, {"platform", "symbian"}}, 422, "invalid_field"},
+        {"no device",
+         {{"client_id", client.clientId}, {"client_secret", client.clientSecret}, {"platform", "android"}},
+         422,
+         "invalid_field"},
+        {"empty device",
+         {{"device_uuid", ""},
+          {"client_id", client.clientId},
+          {"client_secret", client.clientSecret},
+          {"platform", "android"}},
+         422,
+         "invalid_field"},
+        {"device too long",
+         {{"device_uuid", std::string(200, 'd')},
+          {"client_id", client.clientId},
+          {"client_secret", client.clientSecret},
+          {"platform", "android"}},
+         422,
+         "invalid_field"},
+        {"control character",
+         {{"device_uuid", "a\nb"},
+          {"client_id", client.clientId},
+          {"client_secret", client.clientSecret},
+          {"platform", "android"}},
+         422,
+         "invalid_field"},
+        {"unknown platform",
+         {{"device_uuid", "d"},
+          {"client_id", client.clientId},
+          {"client_secret", client.clientSecret},
+          {"platform", "symbian"}},
+         422,
+         "invalid_field"},
     };
     for (const auto& c : cases) {
         const Reply reply = Post("/api/v2/users/sign_in", "", c.form);
         EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
         EXPECT_EQ(reply.ErrorType(), c.type) << c.name;
         const json body = json::parse(reply.body);
-        EXPECT_TRUE(body.contains("reason") && body.contains("message") && body["error"].contains("message")) << c.name;
+        EXPECT_TRUE(body.contains("reason") && body.contains("message") && body["error"].contains("message"))
+            << c.name;
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM tokens"), 0);
@@ -146,7 +192,7 @@ TEST_F(AccountsTest, BannedUsersAndCountriesAreRefusedAtSignInAndOnEveryCall) {
     const Reply me = Get("/api/v2/users/me", token);
     EXPECT_EQ(me.status, 422);
     EXPECT_EQ(me.ErrorType(), "banned_user");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM tokens"), 1);  // the refused sign-in handed out no token
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM tokens"), 1); // the refused sign-in handed out no token
 
     admin.SetBanned(id, false);
     EXPECT_EQ(Get("/api/v2/users/me", token).status, 200);
@@ -155,7 +201,7 @@ TEST_F(AccountsTest, BannedUsersAndCountriesAreRefusedAtSignInAndOnEveryCall) {
     admin.SetCountryBanned("XX", true);
     EXPECT_EQ(Get("/api/v2/users/me", token).ErrorType(), "banned_country");
     EXPECT_EQ(Post("/api/v2/users/sign_in", "", SignInForm("device-a")).ErrorType(), "banned_country");
-    EXPECT_EQ(Get("/api/v2/users/me", SignIn("device-b")).status, 200);  // other countries still play
+    EXPECT_EQ(Get("/api/v2/users/me", SignIn("device-b")).status, 200); // other countries still play
     admin.SetCountryBanned("XX", false);
     EXPECT_EQ(Get("/api/v2/users/me", token).status, 200);
 }
@@ -182,7 +228,7 @@ TEST_F(AccountsTest, FieldValuesThatLookLikeSqlAreStoredAsPlainText) {
     EXPECT_EQ(device_row.Text(0), pushToken);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM tokens"), 1);
-    EXPECT_EQ(SignIn(device).empty(), false);  // the same text finds the same user again
+    EXPECT_EQ(SignIn(device).empty(), false); // the same text finds the same user again
     EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), 1);
 }
 
@@ -198,5 +244,5 @@ TEST_F(AccountsTest, UnknownAddressesAnswerAnErrorBody) {
     EXPECT_EQ(reply.ErrorType(), "not_found");
 }
 
-}  // namespace
-}  // namespace idlerig::devserver::test
+} // namespace
+} // namespace idlerig::devserver::test

@@ -23,7 +23,8 @@ protected:
 
 TEST_F(ContestsTest, AContestIsJoinedPlayedRankedAndItsRewardClaimedOnce) {
     StartServer();
-    const std::string alice = SignIn("alice"), bob = SignIn("bob"), carol = SignIn("carol"), dave = SignIn("dave");
+    const std::string alice = SignIn("alice"), bob = SignIn("bob"), carol = SignIn("carol"),
+                      dave = SignIn("dave");
     const EventRecord contest = StartContest(3600);
 
     const json before = Me(alice)["current_event"];
@@ -39,14 +40,16 @@ TEST_F(ContestsTest, AContestIsJoinedPlayedRankedAndItsRewardClaimedOnce) {
         EXPECT_EQ(joined.Json()["user"]["current_state_name"], std::to_string(contest.id));
         EXPECT_EQ(joined.Json()["current_event"]["is_joined"], true);
     }
-    EXPECT_EQ(Post("/api/v2/events/join", alice).status, 200);  // a second tap changes nothing
+    EXPECT_EQ(Post("/api/v2/events/join", alice).status, 200); // a second tap changes nothing
 
     // A fresh contest state names its contest, so the game saves it back to the same address.
     EXPECT_EQ(Get(Path(contest.id), alice).Json()["event_id"], contest.id);
-    ASSERT_EQ(Put(Path(contest.id), alice, StateForm(1, 0, contest.id, {{"Junkcoin", 3}}, 2.0, 3)).status, 200);
+    ASSERT_EQ(Put(Path(contest.id), alice, StateForm(1, 0, contest.id, {{"Junkcoin", 3}}, 2.0, 3)).status,
+              200);
     ASSERT_EQ(Put(Path(contest.id), bob, StateForm(1, 0, contest.id, {{"Junkcoin", 3}}, 5.0, 4)).status, 200);
     // Carol's main game counts for nothing in the contest.
-    ASSERT_EQ(Put("/api/v2/users/default/state", carol, StateForm(1, 0, 0, {{"Junkcoin", 3}}, 9.0, 9)).status, 200);
+    ASSERT_EQ(Put("/api/v2/users/default/state", carol, StateForm(1, 0, 0, {{"Junkcoin", 3}}, 9.0, 9)).status,
+              200);
 
     const json live = Get("/api/v2/events/leaderboards", dave).Json()["event_results"];
     ASSERT_EQ(live.size(), 3u);
@@ -57,8 +60,9 @@ TEST_F(ContestsTest, AContestIsJoinedPlayedRankedAndItsRewardClaimedOnce) {
     EXPECT_EQ(live[0]["reward"]["place_from"], 1);
 
     EXPECT_EQ(Post("/api/v2/events/claim_reward", bob).ErrorType(), "contest_not_finished");
-    clock->Advance(3600);  // the contest ends by its time
-    EXPECT_EQ(Post("/api/v2/states/" + std::to_string(contest.id) + "/switch", alice).ErrorType(), "contest_finished");
+    clock->Advance(3600); // the contest ends by its time
+    EXPECT_EQ(Post("/api/v2/states/" + std::to_string(contest.id) + "/switch", alice).ErrorType(),
+              "contest_finished");
     const json finished = Me(bob)["current_event"];
     EXPECT_EQ(finished["status"], "finished");
     EXPECT_EQ(finished["event_result"]["place"], 1);
@@ -67,8 +71,10 @@ TEST_F(ContestsTest, AContestIsJoinedPlayedRankedAndItsRewardClaimedOnce) {
     EXPECT_FALSE(Me(dave)["current_event"].contains("event_result"));
 
     // Saving the contest state after the end does not change the frozen ranking.
-    ASSERT_EQ(Put(Path(contest.id), alice, StateForm(1, 0, contest.id, {{"Junkcoin", 3}}, 9.0, 9)).status, 200);
-    EXPECT_EQ(Get("/api/v2/events/leaderboards", dave).Json()["event_results"][0]["user_id"], Me(bob)["user"]["id"]);
+    ASSERT_EQ(Put(Path(contest.id), alice, StateForm(1, 0, contest.id, {{"Junkcoin", 3}}, 9.0, 9)).status,
+              200);
+    EXPECT_EQ(Get("/api/v2/events/leaderboards", dave).Json()["event_results"][0]["user_id"],
+              Me(bob)["user"]["id"]);
 
     ASSERT_EQ(Post("/api/v2/states/default/switch", bob).status, 200);
     const RewardBand& first = config.contest.rewards.front();
@@ -102,12 +108,14 @@ TEST_F(ContestsTest, SwitchingMovesBetweenTheMainStateAndAJoinedRunningContest) 
     EXPECT_EQ(Post("/api/v2/states/main/switch", alice).status, 404);
     ASSERT_EQ(Post("/api/v2/events/join", alice).status, 200);
     EXPECT_EQ(Post("/api/v2/states/default/switch", alice).Json()["user"]["current_state_name"], "default");
-    EXPECT_EQ(Post("/api/v2/states/" + contestName + "/switch", alice).Json()["user"]["current_state_name"], contestName);
+    EXPECT_EQ(Post("/api/v2/states/" + contestName + "/switch", alice).Json()["user"]["current_state_name"],
+              contestName);
     EXPECT_EQ(Me(bob)["user"]["current_state_name"], "default");
 
     // Owned boosters belong to the state they were bought in.
     GrantGems(Me(alice)["user"]["id"], 1000);
-    ASSERT_EQ(Post("/api/v2/market/buy_booster/" + std::to_string(config.boosters.front().id), alice).status, 200);
+    ASSERT_EQ(Post("/api/v2/market/buy_booster/" + std::to_string(config.boosters.front().id), alice).status,
+              200);
     EXPECT_EQ(Get(Path(contest.id), alice).Json()["available_boosters"].size(), 1u);
     EXPECT_EQ(Get("/api/v2/users/default/state", alice).Json()["available_boosters"].size(), 0u);
 }
@@ -136,7 +144,7 @@ TEST_F(ContestsTest, TheScheduleStartsAndFinishesWeeklyContestsByTheClock) {
     EXPECT_EQ(first["next_starts_at"], StartTime - 1000 + config.contest.period);
     ASSERT_EQ(Post("/api/v2/events/join", alice).status, 200);
 
-    clock->Set(StartTime - 1000 + config.contest.duration);  // between two contests
+    clock->Set(StartTime - 1000 + config.contest.duration); // between two contests
     const json gap = Me(alice)["current_event"];
     EXPECT_EQ(gap["id"], first["id"]);
     EXPECT_EQ(gap["status"], "finished");
@@ -166,11 +174,14 @@ TEST_F(ContestsTest, TheAllTimeRankingAddsUpEveryContest) {
     const std::string alice = SignIn("alice"), bob = SignIn("bob");
     for (int round = 0; round < 2; ++round) {
         const EventRecord contest = StartContest(100);
-        for (const auto* token : {&alice, &bob}) ASSERT_EQ(Post("/api/v2/events/join", *token).status, 200);
+        for (const auto* token : {&alice, &bob})
+            ASSERT_EQ(Post("/api/v2/events/join", *token).status, 200);
         // Alice: 900 then 900 (1.8 thousand in total); Bob: 1.5 thousand once.
-        ASSERT_EQ(Put(Path(contest.id), alice, StateForm(1, 0, contest.id, {{"Junkcoin"}}, 900, 0)).status, 200);
+        ASSERT_EQ(Put(Path(contest.id), alice, StateForm(1, 0, contest.id, {{"Junkcoin"}}, 900, 0)).status,
+                  200);
         if (round == 0) {
-            ASSERT_EQ(Put(Path(contest.id), bob, StateForm(1, 0, contest.id, {{"Junkcoin"}}, 1.5, 1)).status, 200);
+            ASSERT_EQ(Put(Path(contest.id), bob, StateForm(1, 0, contest.id, {{"Junkcoin"}}, 1.5, 1)).status,
+                      200);
         }
         FinishContest();
     }
@@ -183,5 +194,5 @@ TEST_F(ContestsTest, TheAllTimeRankingAddsUpEveryContest) {
     EXPECT_EQ(total[1]["place"], 2);
 }
 
-}  // namespace
-}  // namespace idlerig::devserver::test
+} // namespace
+} // namespace idlerig::devserver::test

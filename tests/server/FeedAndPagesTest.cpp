@@ -22,7 +22,7 @@ TEST_F(FeedAndPagesTest, TheSpotPriceHasThePublicApisFormAndMovesWithTheClock) {
     const double price = std::stod(amount);
     EXPECT_GT(price, 1000.0);
     EXPECT_LT(price, 1e6);
-    EXPECT_EQ(amount.find('.'), amount.size() - 3);  // cents
+    EXPECT_EQ(amount.find('.'), amount.size() - 3); // cents
     EXPECT_EQ(Get("/v2/prices/BTC-USD/sell/").body, Get("/v2/prices/BTC-USD/sell").body);
     clock->Advance(6 * 3600);
     EXPECT_NE(Get("/v2/prices/BTC-USD/sell/").Json()["data"]["amount"], amount);
@@ -45,19 +45,22 @@ TEST_F(FeedAndPagesTest, TheWeekOfCandlesIsNewestFirstConsistentAndRepeatable) {
         EXPECT_GE(high, std::max(open, close));
         EXPECT_GT(volume, 0.0);
         if (i + 1 < candles.size()) {
-            EXPECT_DOUBLE_EQ(open, candles[i + 1][4].get<double>());  // opens at the day before's close
+            EXPECT_DOUBLE_EQ(open, candles[i + 1][4].get<double>()); // opens at the day before's close
         }
     }
     // Today's candle closes at the spot price.
-    EXPECT_DOUBLE_EQ(candles[0][4].get<double>(), std::stod(Get("/v2/prices/BTC-USD/sell/").Json()["data"]["amount"].get<std::string>()));
+    EXPECT_DOUBLE_EQ(candles[0][4].get<double>(),
+                     std::stod(Get("/v2/prices/BTC-USD/sell/").Json()["data"]["amount"].get<std::string>()));
     EXPECT_EQ(Get(path).body, reply.body);
     // Days after today are not invented.
-    EXPECT_EQ(Get("/products/BTC-USD/candles?start=2023-11-14&end=2023-11-20&granularity=86400").Json().size(), 1u);
+    EXPECT_EQ(
+        Get("/products/BTC-USD/candles?start=2023-11-14&end=2023-11-20&granularity=86400").Json().size(), 1u);
 }
 
 TEST_F(FeedAndPagesTest, TheWalkStaysPlausibleOverYears) {
     PriceFeed feed(config.priceFeed);
-    const auto candles = feed.DailyCandles(StartTime - 3 * 365 * SecondsPerDay, StartTime, StartTime + 2 * 365 * SecondsPerDay);
+    const auto candles = feed.DailyCandles(StartTime - 3 * 365 * SecondsPerDay, StartTime,
+                                           StartTime + 2 * 365 * SecondsPerDay);
     double lowest = 1e12, highest = 0, largestDayMove = 0;
     for (const auto& candle : candles) {
         lowest = std::min(lowest, candle.low);
@@ -96,7 +99,8 @@ TEST_F(FeedAndPagesTest, BannersAreOfferedServedAndCounted) {
     EXPECT_EQ(Get("/banners/images/../../devserver.json").status, 404);
 
     const std::string id = std::to_string(banner["id"].get<int>());
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(Post("/api/v2/banners/show", token, {{"id", id}}).status, 200);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Post("/api/v2/banners/show", token, {{"id", id}}).status, 200);
     EXPECT_EQ(Post("/api/v2/banners/click", token, {{"id", id}}).status, 200);
     EXPECT_EQ(Post("/api/v2/banners/click", token, {{"id", "77"}}).status, 404);
     EXPECT_EQ(Post("/api/v2/banners/show", token, {{"id", "one"}}).status, 400);
@@ -128,5 +132,5 @@ TEST_F(FeedAndPagesTest, PushTokensAreKeptPerUser) {
     EXPECT_EQ(Store().devices.CountFor(*connection, UserId(bob)), 0);
 }
 
-}  // namespace
-}  // namespace idlerig::devserver::test
+} // namespace
+} // namespace idlerig::devserver::test

@@ -20,18 +20,19 @@ protected:
     std::int64_t Points() { return Get("/api/v2/users/me", token).Json()["user"]["points"]; }
 
     // Runs the request on many threads at once and returns the statuses.
-    template <typename Request>
-    std::vector<int> Race(int threads, Request request) {
+    template <typename Request> std::vector<int> Race(int threads, Request request) {
         std::vector<int> statuses(static_cast<std::size_t>(threads));
         std::atomic<int> ready = 0;
         std::vector<std::thread> workers;
         for (int i = 0; i < threads; ++i)
             workers.emplace_back([&, i] {
                 ++ready;
-                while (ready < threads) std::this_thread::yield();
+                while (ready < threads)
+                    std::this_thread::yield();
                 statuses[static_cast<std::size_t>(i)] = request().status;
             });
-        for (auto& worker : workers) worker.join();
+        for (auto& worker : workers)
+            worker.join();
         return statuses;
     }
 
@@ -42,7 +43,8 @@ protected:
 TEST_F(GemsAndBoostersTest, RacingSpendsNeverSpendTheSameGemsTwice) {
     const BoosterKind& offer = config.boosters.front();
     GrantGems(userId, offer.points * 3 + offer.points / 2);
-    const auto statuses = Race(16, [&] { return Post("/api/v2/market/buy_booster/" + std::to_string(offer.id), token); });
+    const auto statuses =
+        Race(16, [&] { return Post("/api/v2/market/buy_booster/" + std::to_string(offer.id), token); });
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 3);
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 422), 13);
     EXPECT_EQ(Points(), offer.points / 2);
@@ -50,7 +52,7 @@ TEST_F(GemsAndBoostersTest, RacingSpendsNeverSpendTheSameGemsTwice) {
 }
 
 TEST_F(GemsAndBoostersTest, ABoughtBoosterIsKeptThenRunsThenCoolsDown) {
-    const BoosterKind& offer = config.boosters.front();  // a multiplier cooling down as long as it runs
+    const BoosterKind& offer = config.boosters.front(); // a multiplier cooling down as long as it runs
     GrantGems(userId, offer.points * 2);
     const Reply bought = Post("/api/v2/market/buy_booster/" + std::to_string(offer.id), token);
     ASSERT_EQ(bought.status, 200) << bought.body;
@@ -84,13 +86,14 @@ TEST_F(GemsAndBoostersTest, ABoughtBoosterIsKeptThenRunsThenCoolsDown) {
     clock->Advance(offer.duration);
     EXPECT_EQ(Post(useSecond, token).status, 200);
     const json owned = Get("/api/v2/users/default/state", token).Json()["available_boosters"];
-    ASSERT_EQ(owned.size(), 1u);  // the spent one is no longer listed
+    ASSERT_EQ(owned.size(), 1u); // the spent one is no longer listed
     EXPECT_EQ(owned[0]["id"], second["id"]);
 }
 
 TEST_F(GemsAndBoostersTest, BuyingAndUsingAreRefusedWithoutGemsForUnknownOffersAndForOthersItems) {
     const BoosterKind& warp = config.skippers.front();
-    EXPECT_EQ(Post("/api/v2/market/buy_booster/" + std::to_string(warp.id), token).ErrorType(), "not_enough_gems");
+    EXPECT_EQ(Post("/api/v2/market/buy_booster/" + std::to_string(warp.id), token).ErrorType(),
+              "not_enough_gems");
     EXPECT_EQ(Post("/api/v2/market/buy_booster/999", token).status, 404);
     EXPECT_EQ(Post("/api/v2/market/buy_booster/abc", token).status, 404);
     EXPECT_EQ(Post("/api/v2/market/buy_booster/99999999999", token).status, 404);
@@ -110,15 +113,17 @@ TEST_F(GemsAndBoostersTest, BuyingAndUsingAreRefusedWithoutGemsForUnknownOffersA
 
 TEST_F(GemsAndBoostersTest, AdRewardsStartAtOnceAndCoolDown) {
     for (const auto* kind : {&config.adMultiplier, &config.adTimeskip}) {
-        const Reply granted = Post("/api/v2/users/use_ads_booster", token, {{"booster_type", kind->boosterType}});
+        const Reply granted =
+            Post("/api/v2/users/use_ads_booster", token, {{"booster_type", kind->boosterType}});
         ASSERT_EQ(granted.status, 200) << granted.body;
         const json item = granted.Json();
         EXPECT_EQ(item["viewing_ads"], true);
         EXPECT_EQ(item["start_time"], clock->Now());
         EXPECT_EQ(item["cooldown"], clock->Now() + kind->cooldown);
         EXPECT_EQ(item["status"], kind->boosterType == "multiplier" ? "active" : "cooldown");
-        EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token, {{"booster_type", kind->boosterType}}).ErrorType(),
-                  "cooldown");
+        EXPECT_EQ(
+            Post("/api/v2/users/use_ads_booster", token, {{"booster_type", kind->boosterType}}).ErrorType(),
+            "cooldown");
     }
     EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token, {{"booster_type", "Multiplier"}}).status, 422);
     EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token).status, 422);
@@ -151,10 +156,13 @@ TEST_F(GemsAndBoostersTest, AStoreReceiptIsHonouredOnceAndOnlyWhenGenuine) {
     const Case cases[] = {
         {"replayed", pack.sku, receipt, 422, "receipt_used"},
         {"forged signature", pack.sku, forged.dump(), 422, "receipt_invalid"},
-        {"another product's receipt", config.products.back().sku, StoreReceipt::Make(key, pack.sku, "GPA.0003"), 422, "receipt_invalid"},
+        {"another product's receipt", config.products.back().sku,
+         StoreReceipt::Make(key, pack.sku, "GPA.0003"), 422, "receipt_invalid"},
         {"not JSON", pack.sku, "receipt", 422, "receipt_invalid"},
-        {"missing order id", pack.sku, json{{"product_id", pack.sku}, {"signature", "00"}}.dump(), 422, "receipt_invalid"},
-        {"unknown sku", "idlerig.gems.free", StoreReceipt::Make(key, "idlerig.gems.free", "GPA.0004"), 404, "not_found"},
+        {"missing order id", pack.sku, json{{"product_id", pack.sku}, {"signature", "00"}}.dump(), 422,
+         "receipt_invalid"},
+        {"unknown sku", "idlerig.gems.free", StoreReceipt::Make(key, "idlerig.gems.free", "GPA.0004"), 404,
+         "not_found"},
     };
     for (const auto& c : cases) {
         const Reply reply = buy(c.sku, c.receipt);
@@ -171,15 +179,20 @@ TEST_F(GemsAndBoostersTest, AStoreReceiptIsHonouredOnceAndOnlyWhenGenuine) {
 }
 
 TEST_F(GemsAndBoostersTest, TheClickBoosterCooldownStartsAtTheSentTimeAndIsKeptPerVariant) {
-    const std::string start = "2023-11-14 22:13:20";  // the server clock as the game sends it
-    const Reply started = Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "regular"}, {"start", start}});
+    const std::string start = "2023-11-14 22:13:20"; // the server clock as the game sends it
+    const Reply started =
+        Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "regular"}, {"start", start}});
     ASSERT_EQ(started.status, 200) << started.body;
     EXPECT_EQ(started.Json()["user"]["click_booster_cooldown_start"], StartTime);
     EXPECT_EQ(started.Json()["user"]["event_click_booster_cooldown_start"], 0);
 
-    EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "regular"}, {"start", start}}).ErrorType(),
-              "cooldown");
-    EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "event"}, {"start", start}}).status, 200);
+    EXPECT_EQ(
+        Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "regular"}, {"start", start}})
+            .ErrorType(),
+        "cooldown");
+    EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "event"}, {"start", start}})
+                  .status,
+              200);
 
     struct Case {
         Fields form;
@@ -189,11 +202,12 @@ TEST_F(GemsAndBoostersTest, TheClickBoosterCooldownStartsAtTheSentTimeAndIsKeptP
         {{{"game_type", "weekly"}, {"start", start}}, 422},
         {{{"game_type", "regular"}, {"start", "14.11.2023 22:13"}}, 400},
         {{{"game_type", "regular"}, {"start", "2023-11-14 25:13:20"}}, 400},
-        {{{"game_type", "regular"}, {"start", "2023-11-20 00:00:00"}}, 422},  // far in the future
+        {{{"game_type", "regular"}, {"start", "2023-11-20 00:00:00"}}, 422}, // far in the future
         {{{"game_type", "regular"}}, 422},
     };
     clock->Advance(config.clickBooster.cooldown);
-    for (const auto& c : refused) EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token, c.form).status, c.status);
+    for (const auto& c : refused)
+        EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token, c.form).status, c.status);
     EXPECT_EQ(Get("/api/v2/users/me", token).Json()["user"]["click_booster_cooldown_start"], StartTime);
     EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token,
                    {{"game_type", "regular"}, {"start", "2023-11-14 22:18:20"}})
@@ -201,5 +215,5 @@ TEST_F(GemsAndBoostersTest, TheClickBoosterCooldownStartsAtTheSentTimeAndIsKeptP
               200);
 }
 
-}  // namespace
-}  // namespace idlerig::devserver::test
+} // namespace
+} // namespace idlerig::devserver::test

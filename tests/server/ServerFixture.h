@@ -25,7 +25,8 @@ inline std::string EncodeForm(const Fields& fields) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     for (const auto& [key, value] : fields) {
-        if (!out.empty()) out += '&';
+        if (!out.empty())
+            out += '&';
         for (const std::string* part : {&key, &value}) {
             for (unsigned char c : *part) {
                 if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
@@ -36,7 +37,8 @@ inline std::string EncodeForm(const Fields& fields) {
                     out += hex[c & 15];
                 }
             }
-            if (part == &key) out += '=';
+            if (part == &key)
+                out += '=';
         }
     }
     return out;
@@ -49,7 +51,8 @@ struct Reply {
     // The error body's error.type, or "" when the body is no ErrorResponse.
     std::string ErrorType() const {
         const auto parsed = json::parse(body, nullptr, false);
-        if (!parsed.is_object() || !parsed.contains("error") || !parsed["error"].contains("type")) return "";
+        if (!parsed.is_object() || !parsed.contains("error") || !parsed["error"].contains("type"))
+            return "";
         return parsed["error"]["type"].get<std::string>();
     }
 };
@@ -93,7 +96,7 @@ inline Fields StateForm(double btcCoof, int btcMagnitude, int eventId, const std
 
 class ServerFixture : public ::testing::Test {
 protected:
-    static constexpr std::int64_t StartTime = 1700000000;  // 2023-11-14 22:13:20 UTC
+    static constexpr std::int64_t StartTime = 1700000000; // 2023-11-14 22:13:20 UTC
 
     // Tests may change the configuration before StartServer().
     ServerConfig config = [] {
@@ -133,7 +136,8 @@ protected:
     }
 
     static Reply From(const httplib::Result& result) {
-        if (!result) return {-1, "transport error " + httplib::to_string(result.error())};
+        if (!result)
+            return {-1, "transport error " + httplib::to_string(result.error())};
         return {result->status, result->body};
     }
 
@@ -168,7 +172,9 @@ protected:
         return reply.status == 200 ? reply.Json()["access_token"].get<std::string>() : std::string();
     }
 
-    std::int64_t UserId(const std::string& token) { return Get("/api/v2/users/me", token).Json()["user"]["id"]; }
+    std::int64_t UserId(const std::string& token) {
+        return Get("/api/v2/users/me", token).Json()["user"]["id"];
+    }
 
     void GrantGems(std::int64_t userId, std::int64_t gems) {
         auto connection = Store().database.Acquire();
@@ -184,4 +190,4 @@ protected:
     }
 };
 
-}  // namespace idlerig::devserver::test
+} // namespace idlerig::devserver::test

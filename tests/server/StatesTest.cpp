@@ -115,14 +115,20 @@ TEST_F(StatesTest, MalformedOrOutOfRangeUploadsAreRefusedAndChangeNothing) {
         {"not finite", "/api/v2/users/default/state", with(good, "state[btc_coof]", "nan"), 400},
         {"infinite", "/api/v2/users/default/state", with(good, "state[btc_coof]", "inf"), 400},
         {"coefficient too large", "/api/v2/users/default/state", with(good, "state[btc_coof]", "1e9"), 422},
-        {"magnitude beyond 32 bits", "/api/v2/users/default/state", with(good, "state[btc_magnitude]", "4294967296"), 422},
-        {"fractional magnitude", "/api/v2/users/default/state", with(good, "state[btc_magnitude]", "1.5"), 400},
-        {"negative rig count", "/api/v2/users/default/state", with(good, "state[miners][][rig_count]", "-1"), 422},
-        {"unknown miner type", "/api/v2/users/default/state", with(good, "state[miners][][miner_type]", "Dogecoin"), 422},
+        {"magnitude beyond 32 bits", "/api/v2/users/default/state",
+         with(good, "state[btc_magnitude]", "4294967296"), 422},
+        {"fractional magnitude", "/api/v2/users/default/state", with(good, "state[btc_magnitude]", "1.5"),
+         400},
+        {"negative rig count", "/api/v2/users/default/state", with(good, "state[miners][][rig_count]", "-1"),
+         422},
+        {"unknown miner type", "/api/v2/users/default/state",
+         with(good, "state[miners][][miner_type]", "Dogecoin"), 422},
         {"bad boolean", "/api/v2/users/default/state", with(good, "state[miners][][is_auto]", "yes"), 400},
         {"unequal miner groups", "/api/v2/users/default/state", unequal, 422},
-        {"unknown miner field", "/api/v2/users/default/state", with(good, "state[miners][][colour]", "red"), 422},
-        {"contest id in the main state", "/api/v2/users/default/state", with(good, "state[event_id]", "7"), 422},
+        {"unknown miner field", "/api/v2/users/default/state", with(good, "state[miners][][colour]", "red"),
+         422},
+        {"contest id in the main state", "/api/v2/users/default/state", with(good, "state[event_id]", "7"),
+         422},
         {"state name that is no state", "/api/v2/users/007/state", good, 404},
         {"contest never joined", "/api/v2/users/42/state", with(good, "state[event_id]", "42"), 404},
     };
@@ -150,5 +156,5 @@ TEST_F(StatesTest, TwoMinersWithTheSameValuesStayTwoMiners) {
     EXPECT_EQ(miners[1]["rig_count"], 5);
 }
 
-}  // namespace
-}  // namespace idlerig::devserver::test
+} // namespace
+} // namespace idlerig::devserver::test

@@ -51,7 +51,9 @@ TEST_F(StorageTest, TheAdminCommandsWorkOnTheDatabaseOfARunningServer) {
     commands.MakeReceipt(config.products.front().sku, "order-1");
     const std::string receipt = out.str().substr(0, out.str().size() - 1);
     EXPECT_EQ(receipt, StoreReceipt::Make(config.storeReceiptKey, config.products.front().sku, "order-1"));
-    EXPECT_EQ(Post("/api/v2/market/android/buy_product", token, {{"sku", config.products.front().sku}, {"receipt", receipt}}).status,
+    EXPECT_EQ(Post("/api/v2/market/android/buy_product", token,
+                   {{"sku", config.products.front().sku}, {"receipt", receipt}})
+                  .status,
               200);
 }
 
@@ -76,8 +78,10 @@ TEST(ServerConfigTest, AConfigurationWithoutItsSecretsOrWithBadValuesIsRefusedWi
     const Case cases[] = {
         {"no credentials", without("game_config"), "client credentials"},
         {"no market", without("market"), "market"},
-        {"booster id used twice", changed("/market/skippers/0/id"_json_pointer, base["market"]["boosters"][0]["id"]), "unique"},
-        {"reward of an unknown item", changed("/contest/reward_items/five_x_multiplier"_json_pointer, 999), "999"},
+        {"booster id used twice",
+         changed("/market/skippers/0/id"_json_pointer, base["market"]["boosters"][0]["id"]), "unique"},
+        {"reward of an unknown item", changed("/contest/reward_items/five_x_multiplier"_json_pointer, 999),
+         "999"},
         {"bad date", changed("/contest/first_start"_json_pointer, "Monday"), "first_start"},
         {"wrong type", changed("/port"_json_pointer, "three thousand"), "port"},
     };
@@ -86,7 +90,8 @@ TEST(ServerConfigTest, AConfigurationWithoutItsSecretsOrWithBadValuesIsRefusedWi
             ServerConfig::FromJson(c.json, folder);
             ADD_FAILURE() << c.name << " was accepted";
         } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos) << c.name << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos)
+                << c.name << ": " << error.what();
         }
     }
     const ServerConfig loaded = ServerConfig::FromJson(base, folder);
@@ -94,5 +99,5 @@ TEST(ServerConfigTest, AConfigurationWithoutItsSecretsOrWithBadValuesIsRefusedWi
     EXPECT_FALSE(loaded.storeReceiptKey.empty());
 }
 
-}  // namespace
-}  // namespace idlerig::devserver::test
+} // namespace
+} // namespace idlerig::devserver::test

@@ -76,7 +76,8 @@ TEST_F(ApplovinManagerTest, NothingIsReadyBeforeInitializationAndAShowThenIsSkip
 }
 
 TEST_F(ApplovinManagerTest, RetryDelaysGrowToSixtyFourSeconds) {
-    const std::pair<int, double> cases[] = {{1, 2}, {2, 4}, {3, 8}, {4, 16}, {5, 32}, {6, 64}, {7, 64}, {50, 64}};
+    const std::pair<int, double> cases[] = {{1, 2},  {2, 4},  {3, 8},  {4, 16},
+                                            {5, 32}, {6, 64}, {7, 64}, {50, 64}};
     for (auto [attempt, delay] : cases)
         EXPECT_EQ(ApplovinManager::RetryDelaySeconds(attempt), delay) << attempt;
 }
@@ -84,7 +85,8 @@ TEST_F(ApplovinManagerTest, RetryDelaysGrowToSixtyFourSeconds) {
 TEST_F(ApplovinManagerTest, FailedLoadsRetryAfterTwoFourEightAndASuccessResetsTheCounter) {
     ads->FailNextLoads(3);
     std::vector<bool> readiness;
-    auto subscription = manager->IsRewardedAdReady().SubscribeToChanges([&](bool ready) { readiness.push_back(ready); });
+    auto subscription =
+        manager->IsRewardedAdReady().SubscribeToChanges([&](bool ready) { readiness.push_back(ready); });
     manager->Initialize();
     frames.Run(0.5 + 3 * kLoad + 2 + 4 + 8 + kLoad + 0.5, 0.02);
 
@@ -131,9 +133,14 @@ TEST_F(ApplovinManagerTest, EachShowingEndsInExactlyOneOutcomeAndRequestsANewAd)
         Outcomes outcomes;
         Show(outcomes);
         switch (c.end) {
-        case End::WatchedToTheEnd: ads->CompleteShownAd(); break;
-        case End::ClosedEarly: ads->SkipShownAd(); break;
-        case End::DisplayFailed: break;
+        case End::WatchedToTheEnd:
+            ads->CompleteShownAd();
+            break;
+        case End::ClosedEarly:
+            ads->SkipShownAd();
+            break;
+        case End::DisplayFailed:
+            break;
         case End::RewardThenCountdownClose:
             frames.Run(6); // the countdown grants the reward; the player closes afterwards
             ASSERT_NE(ads->ShownAd(), nullptr);

@@ -1,5 +1,5 @@
-#include "services/DevToDevFileSink.h"
 #include "services/DevToDevManager.h"
+#include "services/DevToDevFileSink.h"
 
 #include "numbers/LargeNumber.h"
 
@@ -56,10 +56,16 @@ TEST(DevToDevManagerTest, KeepsIntegersTextsAndDoublesInOrderAndDropsTheRest) {
         DevToDevParameters expected;
     };
     const Case cases[] = {
-        {"int, text, float", {{"a", 5}, {"b", std::string("x")}, {"c", 1.5f}}, {{"a", 5}, {"b", std::string("x")}}},
+        {"int, text, float",
+         {{"a", 5}, {"b", std::string("x")}, {"c", 1.5f}},
+         {{"a", 5}, {"b", std::string("x")}}},
         {"missing text", {{"a", std::any{}}, {"b", 2.25}}, {{"b", 2.25}}},
-        {"literal and null literal", {{"a", "lit"}, {"b", static_cast<const char*>(nullptr)}}, {{"a", std::string("lit")}}},
-        {"bool, 64-bit, LargeNumber", {{"a", true}, {"b", std::int64_t{7}}, {"c", -3}, {"d", LargeNumber(1.5, 2)}}, {{"c", -3}}},
+        {"literal and null literal",
+         {{"a", "lit"}, {"b", static_cast<const char*>(nullptr)}},
+         {{"a", std::string("lit")}}},
+        {"bool, 64-bit, LargeNumber",
+         {{"a", true}, {"b", std::int64_t{7}}, {"c", -3}, {"d", LargeNumber(1.5, 2)}},
+         {{"c", -3}}},
         {"key names", {{DevToDevKeys::rigs_amount, 10}}, {{"rigs_amount", 10}}},
     };
     for (const auto& c : cases)
@@ -93,7 +99,8 @@ TEST(DevToDevManagerTest, StartsOnceAndSendsWithTheLogSwitchedOff) {
 }
 
 TEST(DevToDevFileSinkTest, AppendsOneJsonLinePerEventWithoutTheSecret) {
-    const auto folder = std::filesystem::temp_directory_path() / ("idlerig-analytics-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("idlerig-analytics-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     const auto file = folder / "analytics.jsonl";
     {
@@ -101,10 +108,11 @@ TEST(DevToDevFileSinkTest, AppendsOneJsonLinePerEventWithoutTheSecret) {
         DevToDevManager manager(sink, {"app", "do-not-write-me"});
         manager.Start();
         DevToDevManager::SetEventWith("shop_showed");
-        DevToDevManager::SetEventWithParams("purchased_gems", {{"product_name", std::string("Pile \"of\" gems")},
-                                                               {"gems_amount", 100},
-                                                               {"price_usd", 499},
-                                                               {"ratio", 0.25}});
+        DevToDevManager::SetEventWithParams("purchased_gems",
+                                            {{"product_name", std::string("Pile \"of\" gems")},
+                                             {"gems_amount", 100},
+                                             {"price_usd", 499},
+                                             {"ratio", 0.25}});
     }
     std::ifstream in(file);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -118,7 +126,8 @@ TEST(DevToDevFileSinkTest, AppendsOneJsonLinePerEventWithoutTheSecret) {
     EXPECT_EQ(events[0]["event"], "shop_showed");
     EXPECT_TRUE(events[0]["params"].empty());
     EXPECT_EQ(events[1]["event"], "purchased_gems");
-    EXPECT_EQ(events[1]["params"].dump(), R"({"product_name":"Pile \"of\" gems","gems_amount":100,"price_usd":499,"ratio":0.25})");
+    EXPECT_EQ(events[1]["params"].dump(),
+              R"({"product_name":"Pile \"of\" gems","gems_amount":100,"price_usd":499,"ratio":0.25})");
     std::filesystem::remove_all(folder);
 }
 

@@ -26,13 +26,14 @@ protected:
 
     std::unique_ptr<NotificationManager> Make() {
         auto manager = std::make_unique<NotificationManager>(
-            frames.timers, NotificationManagerSettings{folder / "notifications.json", [this] { return now; }, 1.0});
+            frames.timers,
+            NotificationManagerSettings{folder / "notifications.json", [this] { return now; }, 1.0});
         NotificationHelper(*manager).Initialize();
         return manager;
     }
 
-    std::shared_ptr<PendingNotification> Schedule(NotificationManager& manager, std::string title, std::string group,
-                                                  std::chrono::seconds in) {
+    std::shared_ptr<PendingNotification> Schedule(NotificationManager& manager, std::string title,
+                                                  std::string group, std::chrono::seconds in) {
         auto n = manager.CreateNotification();
         EXPECT_TRUE(n);
         n->Title = std::move(title);

@@ -22,7 +22,8 @@ struct FakeVerifier : IReceiptVerifier {
         std::function<void(const std::string&)> onFailure;
     };
     std::vector<Call> calls;
-    void BuyProduct(const std::string& sku, const std::string& receipt, std::function<void(std::int32_t)> onSuccess,
+    void BuyProduct(const std::string& sku, const std::string& receipt,
+                    std::function<void(std::int32_t)> onSuccess,
                     std::function<void(const std::string&)> onFailure) override {
         calls.push_back({sku, receipt, std::move(onSuccess), std::move(onFailure)});
     }
@@ -35,7 +36,8 @@ struct FakeAppEvents : IAppEventsPurchaseLog {
         std::map<std::string, std::string> parameters;
     };
     std::vector<Purchase> purchases;
-    void LogPurchase(float amount, const std::string& currency, const std::map<std::string, std::string>& parameters) override {
+    void LogPurchase(float amount, const std::string& currency,
+                     const std::map<std::string, std::string>& parameters) override {
         purchases.push_back({amount, currency, parameters});
     }
 };
@@ -51,7 +53,8 @@ protected:
 
     PurchaserTest() {
         store = std::make_shared<SimulatedStore>(frames.timers, StoreSettings());
-        purchaser = std::make_unique<Purchaser>(store, verifier, appEvents, frames.timers, PurchaserSettings{30});
+        purchaser =
+            std::make_unique<Purchaser>(store, verifier, appEvents, frames.timers, PurchaserSettings{30});
         purchaser->AddListeners([this] { ++successes; }, [this] { ++errors; });
     }
 
@@ -72,7 +75,9 @@ protected:
     std::shared_ptr<FakeVerifier> verifier = std::make_shared<FakeVerifier>();
     std::shared_ptr<FakeAppEvents> appEvents = std::make_shared<FakeAppEvents>();
     std::unique_ptr<Purchaser> purchaser;
-    std::vector<GemPack> market = {{"gems_100", 499, 100, "Handful"}, {"gems_500", 1999, 550, "Pile"}, {"gems_900", 2999, 1000, "Mountain"}};
+    std::vector<GemPack> market = {{"gems_100", 499, 100, "Handful"},
+                                   {"gems_500", 1999, 550, "Pile"},
+                                   {"gems_900", 2999, 1000, "Mountain"}};
     int successes = 0, errors = 0, initializedCalls = 0;
 };
 
@@ -108,7 +113,16 @@ TEST_F(PurchaserTest, AFailedStoreInitializationRefusesPurchasesWithUndefinedPri
 }
 
 TEST_F(PurchaserTest, EveryWayAPurchaseEndsReachesTheListenersOnce) {
-    enum class Way { NotInitialized, NotListed, Unavailable, Cancelled, Declined, Accepted, Refused, NoAnswer };
+    enum class Way {
+        NotInitialized,
+        NotListed,
+        Unavailable,
+        Cancelled,
+        Declined,
+        Accepted,
+        Refused,
+        NoAnswer
+    };
     struct Case {
         Way way;
         const char* sku;
@@ -122,8 +136,10 @@ TEST_F(PurchaserTest, EveryWayAPurchaseEndsReachesTheListenersOnce) {
          "BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase"},
         {Way::Unavailable, "gems_500", 0, 1,
          "BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase"},
-        {Way::Cancelled, "gems_100", 0, 1, "OnPurchaseFailed: FAIL. Product: 'gems_100', PurchaseFailureReason: UserCancelled"},
-        {Way::Declined, "gems_100", 0, 1, "OnPurchaseFailed: FAIL. Product: 'gems_100', PurchaseFailureReason: PaymentDeclined"},
+        {Way::Cancelled, "gems_100", 0, 1,
+         "OnPurchaseFailed: FAIL. Product: 'gems_100', PurchaseFailureReason: UserCancelled"},
+        {Way::Declined, "gems_100", 0, 1,
+         "OnPurchaseFailed: FAIL. Product: 'gems_100', PurchaseFailureReason: PaymentDeclined"},
         {Way::Accepted, "gems_100", 1, 0, "PRODTEST server validation success 1234"},
         {Way::Refused, "gems_100", 0, 1, "PRODTEST server validation failure"},
         {Way::NoAnswer, "gems_100", 0, 1, "PRODTEST server validation got no answer"},
@@ -133,7 +149,8 @@ TEST_F(PurchaserTest, EveryWayAPurchaseEndsReachesTheListenersOnce) {
         store = std::make_shared<SimulatedStore>(frames.timers, StoreSettings());
         verifier->calls.clear();
         appEvents->purchases.clear();
-        purchaser = std::make_unique<Purchaser>(store, verifier, appEvents, frames.timers, PurchaserSettings{30});
+        purchaser =
+            std::make_unique<Purchaser>(store, verifier, appEvents, frames.timers, PurchaserSettings{30});
         successes = errors = 0;
         LogCapture log;
 
@@ -200,7 +217,8 @@ TEST_F(PurchaserTest, TheServerGetsASignedPayloadAndAnAcceptedPackIsReportedToAp
     ASSERT_EQ(appEvents->purchases.size(), 1u);
     EXPECT_FLOAT_EQ(appEvents->purchases[0].amount, 4.99f);
     EXPECT_EQ(appEvents->purchases[0].currency, "USD");
-    EXPECT_EQ(appEvents->purchases[0].parameters, (std::map<std::string, std::string>{{"product_id", "gems_100"}}));
+    EXPECT_EQ(appEvents->purchases[0].parameters,
+              (std::map<std::string, std::string>{{"product_id", "gems_100"}}));
 }
 
 TEST(SignReceiptTest, IsLowercaseHexHmacSha256OfProductAndOrder) {
@@ -214,7 +232,8 @@ TEST_F(PurchaserTest, AnUnrecognisedOrUnreadablePurchaseIsCompletedWithoutCredit
     Initialize();
     LogCapture log;
     store->DeliverPurchase("gems_unknown");
-    EXPECT_TRUE(log.Has(LogLevel::Info, "SUBTEST ProcessPurchase: FAIL. Unrecognized product: 'gems_unknown'"));
+    EXPECT_TRUE(
+        log.Has(LogLevel::Info, "SUBTEST ProcessPurchase: FAIL. Unrecognized product: 'gems_unknown'"));
     EXPECT_TRUE(verifier->calls.empty());
 
     StoreProduct bad = *store->WithId("gems_100");

@@ -29,9 +29,8 @@ struct FrameStepper {
 // Collects the log lines written while it lives.
 struct LogCapture {
     std::vector<std::pair<LogLevel, std::string>> lines;
-    Subscription subscription = Log::AddListener([this](LogLevel level, std::string_view text) {
-        lines.emplace_back(level, std::string(text));
-    });
+    Subscription subscription = Log::AddListener(
+        [this](LogLevel level, std::string_view text) { lines.emplace_back(level, std::string(text)); });
 
     bool Has(LogLevel level, const std::string& text) const {
         for (const auto& [l, t] : lines)

@@ -10,7 +10,8 @@ nlohmann::json Valid() {
     return nlohmann::json::parse(R"({
       "build": {"environment": "LocalHost"},
       "environments": {"LocalHost": {"store_receipt_key": "k3y-v4lue"}},
-      "applovin": {"sdk_key": ")" + std::string(80, 'a') + R"(-_AZ09", "ad_unit_id": "0123456789abcdef"},
+      "applovin": {"sdk_key": ")" +
+                                 std::string(80, 'a') + R"(-_AZ09", "ad_unit_id": "0123456789abcdef"},
       "devtodev": {"application_id": "01724545-2f2f-4d0c-832a-61e6135b970b", "secret": "BJahm19WEBqJeoEmTP1ZgyN0zY8kcT2h"}
     })");
 }

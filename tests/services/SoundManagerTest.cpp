@@ -1,5 +1,5 @@
-#include "services/SdlAudioOutput.h"
 #include "services/SoundManager.h"
+#include "services/SdlAudioOutput.h"
 #include "services/SynthesizedSounds.h"
 
 #include "ServiceTestSupport.h"
@@ -65,18 +65,20 @@ struct FakeOutput : IAudioOutput {
 };
 
 std::shared_ptr<const AudioClip> Clip(std::string name) {
-    return std::make_shared<const AudioClip>(AudioClip{std::move(name), 8000, std::vector<std::int16_t>(80, 100)});
+    return std::make_shared<const AudioClip>(
+        AudioClip{std::move(name), 8000, std::vector<std::int16_t>(80, 100)});
 }
 
 SoundClips TestClips() {
-    return {Clip("click"), Clip("buy_rig"), Clip("buy_rig_new"), Clip("exchange"), Clip("menu_clicked"), Clip("music")};
+    return {Clip("click"),    Clip("buy_rig"),      Clip("buy_rig_new"),
+            Clip("exchange"), Clip("menu_clicked"), Clip("music")};
 }
 
 class SoundManagerTest : public ::testing::Test {
 protected:
     std::unique_ptr<SoundManager> Make(bool sound = true, bool music = true) {
-        auto manager = std::make_unique<SoundManager>(loop, output, TestClips(),
-                                                      SoundSwitches{[sound] { return sound; }, [music] { return music; }});
+        auto manager = std::make_unique<SoundManager>(
+            loop, output, TestClips(), SoundSwitches{[sound] { return sound; }, [music] { return music; }});
         manager->Awake();
         return manager;
     }
@@ -144,7 +146,8 @@ TEST_F(SoundManagerTest, ALaterSoundManagerRemovesItselfAndTheFirstKeepsPlaying)
     auto first = Make();
     first->PlayMainMusic();
     {
-        auto second = std::make_unique<SoundManager>(loop, std::make_shared<FakeOutput>(), TestClips(), SoundSwitches{});
+        auto second = std::make_unique<SoundManager>(loop, std::make_shared<FakeOutput>(), TestClips(),
+                                                     SoundSwitches{});
         EXPECT_FALSE(second->Awake());
         EXPECT_TRUE(second->IsRemoved());
         EXPECT_EQ(SoundManager::instance, first.get());
@@ -161,13 +164,15 @@ TEST_F(SoundManagerTest, AnEffectThatFindsNoSampleSlotIsLoggedAndStaysSilent) {
     auto manager = Make();
     loop.StepFrames(2, 1.0 / 60);
     EXPECT_TRUE(log.Contains("could not be loaded"));
-    for (Audio audio : {Audio::click, Audio::buy_rig, Audio::buy_rig_new, Audio::exchange, Audio::menu_clicked})
+    for (Audio audio :
+         {Audio::click, Audio::buy_rig, Audio::buy_rig_new, Audio::exchange, Audio::menu_clicked})
         manager->PlaySound(audio);
     EXPECT_EQ(output->lowLatency.played.size(), 4u);
 }
 
 TEST(SoundSwitchesTest, ReadThePreferenceKeysOnlyOneMeansOn) {
-    const auto file = std::filesystem::temp_directory_path() / ("idlerig-sound-prefs-" + std::to_string(::getpid()) + ".json");
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("idlerig-sound-prefs-" + std::to_string(::getpid()) + ".json");
     std::filesystem::remove(file);
     PreferencesStore store(file);
     auto switches = SoundSwitches::FromPreferences(store);
@@ -186,13 +191,15 @@ TEST(SoundSwitchesTest, ReadThePreferenceKeysOnlyOneMeansOn) {
 TEST(SynthesizedSoundsTest, AreShortDistinctAndNeitherSilentNorClipped) {
     const SoundClips clips = MakeSynthesizedSoundClips();
     std::set<std::vector<std::int16_t>> distinct;
-    for (const auto& clip : {clips.click, clips.buyRig, clips.buyRigNew, clips.exchange, clips.menu_clicked}) {
+    for (const auto& clip :
+         {clips.click, clips.buyRig, clips.buyRigNew, clips.exchange, clips.menu_clicked}) {
         EXPECT_GT(clip->LengthSeconds(), 0.02) << clip->name;
         EXPECT_LT(clip->LengthSeconds(), 1.0) << clip->name;
         distinct.insert(clip->samples);
     }
     EXPECT_EQ(distinct.size(), 5u);
-    for (const auto& clip : {clips.click, clips.buyRig, clips.buyRigNew, clips.exchange, clips.menu_clicked, clips.MainMusic}) {
+    for (const auto& clip :
+         {clips.click, clips.buyRig, clips.buyRigNew, clips.exchange, clips.menu_clicked, clips.MainMusic}) {
         int peak = 0;
         for (auto s : clip->samples)
             peak = std::max(peak, std::abs(int(s)));

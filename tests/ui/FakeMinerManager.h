@@ -8,7 +8,9 @@ namespace idlerig {
 class FakeMinerManager : public IMinerManager {
 public:
     EventStream<std::shared_ptr<TimeLeftInfo>> cooldown;
-    void Report(std::int32_t id, std::int32_t timeLeft) { cooldown.Push(std::make_shared<TimeLeftInfo>(TimeLeftInfo{id, timeLeft})); }
+    void Report(std::int32_t id, std::int32_t timeLeft) {
+        cooldown.Push(std::make_shared<TimeLeftInfo>(TimeLeftInfo{id, timeLeft}));
+    }
 
     void MineAll(float) override {}
     void ActivateSelected(MinerType) override {}
@@ -21,9 +23,13 @@ public:
     const EventStream<LargeNumber>& GetOfflineMinedResult() const override { return _amounts; }
     const EventStream<LargeNumber>& GetSkipMinedResult() const override { return _amounts; }
     LargeNumber ForecastSkipMining(float) const override { return {}; }
-    const EventStream<std::shared_ptr<FiniteBooster>>& onBoosterAppliedSubject() const override { return _boosters; }
+    const EventStream<std::shared_ptr<FiniteBooster>>& onBoosterAppliedSubject() const override {
+        return _boosters;
+    }
     const EventStream<std::int32_t>& GetCooldownFinished() const override { return _finished; }
-    const EventStream<std::shared_ptr<TimeLeftInfo>>& GetCooldownProcessing() const override { return cooldown; }
+    const EventStream<std::shared_ptr<TimeLeftInfo>>& GetCooldownProcessing() const override {
+        return cooldown;
+    }
     void StartWarpCooldown(std::shared_ptr<WarpTimeEffect>) override {}
     void ResetGenerators() override {}
     void EnableInvestors(bool) override {}

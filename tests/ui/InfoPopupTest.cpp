@@ -49,7 +49,7 @@ struct KindCase {
     const char* title;
     const char* subtitle; // nullptr: hidden
     const char* caption;
-    const char* logoArt;  // nullptr: hidden
+    const char* logoArt; // nullptr: hidden
     bool timeSkip, gems, remaining;
 };
 
@@ -77,26 +77,35 @@ TEST_P(InfoPopupKinds, ShowTheirTextsIconAndBlocks) {
 INSTANTIATE_TEST_SUITE_P(
     All, InfoPopupKinds,
     ::testing::Values(
-        KindCase{"BoostInvite", [](NavigationSystem& n) { n.ShowBoostInvite({}); }, "wanna a quick boost?",
-                 "Watch this fine quality ad and your mining rigs will receive a x2 Profit Boost for 4 hours!", "watch",
-                 "rocket", false, false, false},
-        KindCase{"BoostReward", [](NavigationSystem& n) { n.ShowBoostReward({}, 7, 2); }, "enjoy your 2X boost!",
-                 "You will get x2 earnings during this time!", "continue", "rocket", false, false, true},
-        KindCase{"ShopBoostReward", [](NavigationSystem& n) { n.ShowBoostShopReward({}, 7, 3); }, "enjoy your 3X boost!",
-                 nullptr, "OK", "boost_shop", false, false, true},
-        KindCase{"WarpInvite", [](NavigationSystem& n) { n.ShowTimeWarpInvite({}, "1-DAY"); }, "1-DAY time warp",
-                 "Get 1-DAY worth profit instantly by watching this ad!", "watch", "warp", false, false, false},
-        KindCase{"WarpReward", [](NavigationSystem& n) { n.ShowTimeWarpReward({}, LargeNumber(5), false, false); },
+        KindCase{
+            "BoostInvite", [](NavigationSystem& n) { n.ShowBoostInvite({}); }, "wanna a quick boost?",
+            "Watch this fine quality ad and your mining rigs will receive a x2 Profit Boost for 4 hours!",
+            "watch", "rocket", false, false, false},
+        KindCase{"BoostReward", [](NavigationSystem& n) { n.ShowBoostReward({}, 7, 2); },
+                 "enjoy your 2X boost!", "You will get x2 earnings during this time!", "continue", "rocket",
+                 false, false, true},
+        KindCase{"ShopBoostReward", [](NavigationSystem& n) { n.ShowBoostShopReward({}, 7, 3); },
+                 "enjoy your 3X boost!", nullptr, "OK", "boost_shop", false, false, true},
+        KindCase{"WarpInvite", [](NavigationSystem& n) { n.ShowTimeWarpInvite({}, "1-DAY"); },
+                 "1-DAY time warp", "Get 1-DAY worth profit instantly by watching this ad!", "watch", "warp",
+                 false, false, false},
+        KindCase{"WarpReward",
+                 [](NavigationSystem& n) { n.ShowTimeWarpReward({}, LargeNumber(5), false, false); },
                  "enjoy your reward!", nullptr, "claim", "warp", true, false, false},
-        KindCase{"ShopWarpReward", [](NavigationSystem& n) { n.ShowTimeWarpReward({}, LargeNumber(5), true, false); },
+        KindCase{"ShopWarpReward",
+                 [](NavigationSystem& n) { n.ShowTimeWarpReward({}, LargeNumber(5), true, false); },
                  "enjoy your reward!", nullptr, "claim", "warp_shop", true, false, false},
-        KindCase{"WelcomeBackWarpReward", [](NavigationSystem& n) { n.ShowTimeWarpReward({}, LargeNumber(5), true, true); },
+        KindCase{"WelcomeBackWarpReward",
+                 [](NavigationSystem& n) { n.ShowTimeWarpReward({}, LargeNumber(5), true, true); },
                  "EnJOY YOUR x3 earnings!", nullptr, "claim", "welcome_back", true, false, false},
-        KindCase{"GemsReward", [](NavigationSystem& n) { n.ShowGemsReward(500); }, "congratulations!", nullptr, "OK",
-                 "gem_pack", false, true, false},
-        KindCase{"RegularInfo", [](NavigationSystem& n) { n.ShowInfoPopup({}, "Title", "Body", "GOT IT"); }, "Title", "Body",
-                 "GOT IT", nullptr, false, false, false},
-        KindCase{"NoInternet", [](NavigationSystem& n) { n.ShowNoInternetPopup({}, "No Internet Connection", "low", "RECONNECT"); },
+        KindCase{"GemsReward", [](NavigationSystem& n) { n.ShowGemsReward(500); }, "congratulations!",
+                 nullptr, "OK", "gem_pack", false, true, false},
+        KindCase{"RegularInfo", [](NavigationSystem& n) { n.ShowInfoPopup({}, "Title", "Body", "GOT IT"); },
+                 "Title", "Body", "GOT IT", nullptr, false, false, false},
+        KindCase{"NoInternet",
+                 [](NavigationSystem& n) {
+                     n.ShowNoInternetPopup({}, "No Internet Connection", "low", "RECONNECT");
+                 },
                  "No Internet Connection", "low", "RECONNECT", nullptr, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -162,7 +171,8 @@ TEST_F(InfoPopup, GemsRewardClosesWithItsAnimationAndNoAction) {
 
 TEST_F(InfoPopup, ARewardActionRunsRightAfterTheCloseStarts) {
     std::vector<std::string> order;
-    nav.ShowBoostReward([&] { order.push_back(nav.navigationStack.empty() ? "after pop" : "before pop"); }, 1, 2);
+    nav.ShowBoostReward([&] { order.push_back(nav.navigationStack.empty() ? "after pop" : "before pop"); }, 1,
+                        2);
     StepSeconds(0.4);
     TapCta();
     EXPECT_EQ(order, (std::vector<std::string>{"before pop"}));

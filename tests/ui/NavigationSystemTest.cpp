@@ -34,7 +34,8 @@ protected:
     }
     ScreenPresenter& MakeScreen(const std::string& name, bool animated) {
         View& v = ViewBuilder::Screen(scene.Root(), name);
-        View& content = ViewBuilder::Panel(v, name + "Content", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {800, 800}}, Color::White());
+        View& content = ViewBuilder::Panel(v, name + "Content", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {800, 800}},
+                                           Color::White());
         content.AddComponent<Button>();
         auto& s = v.AddComponent<ScreenPresenter>();
         auto* group = v.GetComponent<CanvasGroup>();

@@ -26,7 +26,9 @@ protected:
     }
     void Step(int frames = 1, double seconds = 1.0 / 60) { loop.StepFrames(frames, seconds); }
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60 + 0.5)); }
-    bool Logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    bool Logged(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
     View& Child(View& parent, const std::string& name, Vec2 size = {200, 100}) {
         View& v = parent.AddChild(name);
         v.SetSizeDelta(size);

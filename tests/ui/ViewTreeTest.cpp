@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HitTesting,
                                            HitCase{"inactive", false, true, true, true, 0, 1},
                                            HitCase{"group lets input through", true, false, true, true, 0, 1},
                                            HitCase{"unusable still blocks", true, true, false, true, 0, 0},
-                                           HitCase{"group not interactable blocks", true, true, true, false, 0, 0}),
+                                           HitCase{"group not interactable blocks", true, true, true, false,
+                                                   0, 0}),
                          [](const auto& info) {
                              std::string n = info.param.name;
                              std::replace(n.begin(), n.end(), ' ', '_');
@@ -212,8 +213,9 @@ TEST_F(ViewTree, ScrollViewDragsWithInertiaAndKeepsTapsForButtons) {
 
 TEST_F(ViewTree, TextWrapsAndReportsTappedLinks) {
     View& v = Child(scene.Root(), "label", {600, 400});
-    auto& text = v.AddComponent<Text>("Read the <link=\"terms\">terms of use</link> and the <link=privacy>privacy "
-                                      "policy</link> of the <b>game</b>, <color=#ff00e6>please</color>.");
+    auto& text =
+        v.AddComponent<Text>("Read the <link=\"terms\">terms of use</link> and the <link=privacy>privacy "
+                             "policy</link> of the <b>game</b>, <color=#ff00e6>please</color>.");
     text.SetFontSize(48);
     EXPECT_EQ(text.VisibleText(), "Read the terms of use and the privacy policy of the game, please.");
     const TextLayout& layout = text.Layout();

@@ -22,7 +22,8 @@ namespace {
 
 class Widgets : public UiTest {
 protected:
-    CustomToggle& MakeToggle(View& parent, const std::string& name, bool on, std::vector<std::string>* heard = nullptr) {
+    CustomToggle& MakeToggle(View& parent, const std::string& name, bool on,
+                             std::vector<std::string>* heard = nullptr) {
         View& v = Child(parent, name);
         v.SetAnchoredPosition({static_cast<float>(parent.ChildCount()) * 220 - 600, 0});
         v.AddComponent<Image>();
@@ -172,7 +173,12 @@ TEST_F(Widgets, ToggleTapPlaysItsClip) {
 }
 
 TEST_F(Widgets, TutorArrowStandsOnTheSideAndBounces) {
-    struct Case { ArrowPosition dir; float rotation; Vec2 anchor; Vec2 bounce; };
+    struct Case {
+        ArrowPosition dir;
+        float rotation;
+        Vec2 anchor;
+        Vec2 bounce;
+    };
     const Case cases[] = {{ArrowPosition::top, 270, {0.5f, 1}, {0, 30}},
                           {ArrowPosition::bottom, 90, {0.5f, 0}, {0, -30}},
                           {ArrowPosition::left, 0, {0, 0.5f}, {-30, 0}},
@@ -262,7 +268,8 @@ TEST_F(Widgets, TestOverlayAveragesFrameRatesAndIsOffOutsideTestBuilds) {
     EXPECT_FALSE(off.ActiveSelf());
 
     View& on = scene.Root().AddChild("On");
-    auto& viewer = on.AddComponent<TestModeViewer>(TestModeInfo{true, "2026-01-01 10:00", "LocalHost", "0.1.0", "abc1234"});
+    auto& viewer = on.AddComponent<TestModeViewer>(
+        TestModeInfo{true, "2026-01-01 10:00", "LocalHost", "0.1.0", "abc1234"});
     EXPECT_EQ(viewer.FontPixelSize(), 20); // 40 x 562/1125 = 19.98
     EXPECT_NEAR(viewer.FpsRect().x, 30 * 562.f / 1125, 1e-3);
     Step(4, 1.0 / 50);

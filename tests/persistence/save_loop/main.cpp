@@ -20,16 +20,18 @@ public:
     idlerig::HttpRequestHandle Send(idlerig::HttpRequest, idlerig::HttpCallback) override { return {}; }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace idlerig;
-    if (argc != 4) return 2;
+    if (argc != 4)
+        return 2;
     Log::SetStderrEnabled(false);
     const std::filesystem::path folder = argv[1];
     MainLoop loop(std::make_shared<ManualClock>());
     NoHttp http;
-    auto storage = std::make_shared<LocalStorageHelper>(http, "", [] { return false; }, folder);
+    auto storage = std::make_shared<LocalStorageHelper>(
+        http, "", [] { return false; }, folder);
     LocalSaveController local(loop, storage, argv[2], folder);
 
     PlayerSaveInfo record;
@@ -43,13 +45,15 @@ int main(int argc, char** argv) {
         record.file_updated_time = static_cast<std::int32_t>(counter);
         bool done = false;
         local.SaveProgress("default", record.ToJson(), [&](const ThreadedTaskResult& r) {
-            if (!r) std::_Exit(3);
+            if (!r)
+                std::_Exit(3);
             done = true;
         });
         while (!done) {
             loop.StepFrame(1.0 / 60.0);
             std::this_thread::yield();
         }
-        if (::write(1, "x", 1) != 1) return 4;
+        if (::write(1, "x", 1) != 1)
+            return 4;
     }
 }

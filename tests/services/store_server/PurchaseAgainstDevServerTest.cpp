@@ -33,11 +33,13 @@ const std::string kPack = "idlerig.gems.120";
 class PurchaseAgainstDevServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = std::filesystem::temp_directory_path() / ("idlerig-store-server-" + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("idlerig-store-server-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        server = new devserver::DevServer(devserver::ServerConfig::Load(devserver::ServerConfig::DefaultFile()),
-                                          (folder / "devserver.sqlite").string());
+        server =
+            new devserver::DevServer(devserver::ServerConfig::Load(devserver::ServerConfig::DefaultFile()),
+                                     (folder / "devserver.sqlite").string());
         server->Start("127.0.0.1", 0);
     }
     static void TearDownTestSuite() {
@@ -50,7 +52,8 @@ protected:
         : config(AppConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) / "config/idlerig.json")),
           receiptKey(LoadStoreReceiptKey(config)),
           transport(loop, CurlHttpTransport::Settings{2.0, 10.0, 16}),
-          api(loop, transport, gamesSignIn, {Environment(), "0.1.0", [this] { return token; }, [this] { return device; }}) {
+          api(loop, transport, gamesSignIn,
+              {Environment(), "0.1.0", [this] { return token; }, [this] { return device; }}) {
         gamesSignIn.GetSettings().answerDelaySeconds = 0.01;
         gamesSignIn.GetSettings().outcome = SimulatedGamesSignInService::Outcome::Unusable;
         api.Start();
@@ -81,8 +84,10 @@ protected:
 
     void SignIn() {
         bool done = false;
-        api.TryToSignIn(facebook, [&](std::shared_ptr<SignInResponse> r) { token = r ? r->access_token : "", done = true; },
-                        [&](const ErrorData&) { done = true; });
+        api.TryToSignIn(
+            facebook,
+            [&](std::shared_ptr<SignInResponse> r) { token = r ? r->access_token : "", done = true; },
+            [&](const ErrorData&) { done = true; });
         ASSERT_TRUE(PumpUntil([&] { return done; }));
         ASSERT_FALSE(token.empty());
     }
@@ -143,8 +148,8 @@ protected:
     CurlHttpTransport transport;
     SimulatedGamesSignInService gamesSignIn{loop.GetTimers()};
     SimulatedSocialSdk socialSdk{loop.GetTimers(), {0.01, true, 0}};
-    std::shared_ptr<FacebookManager> appEvents =
-        std::make_shared<FacebookManager>(std::shared_ptr<ISocialSdk>(&socialSdk, [](ISocialSdk*) {}), nullptr);
+    std::shared_ptr<FacebookManager> appEvents = std::make_shared<FacebookManager>(
+        std::shared_ptr<ISocialSdk>(&socialSdk, [](ISocialSdk*) {}), nullptr);
     FacebookManager& facebook = *appEvents;
     std::string token;
     std::string device = "store-device-" + std::to_string(::getpid());
@@ -175,8 +180,9 @@ TEST_F(PurchaseAgainstDevServerTest, GemsAreCreditedOnlyAfterTheServerAcceptsThe
     const auto receipt = ParsePurchaseReceipt(store->LastReceipt());
     ASSERT_TRUE(receipt);
     std::optional<bool> accepted;
-    verifier->BuyProduct(kPack, receipt->Payload, [&](std::int32_t) { accepted = true; },
-                         [&](const std::string&) { accepted = false; });
+    verifier->BuyProduct(
+        kPack, receipt->Payload, [&](std::int32_t) { accepted = true; },
+        [&](const std::string&) { accepted = false; });
     ASSERT_TRUE(PumpUntil([&] { return accepted.has_value(); }));
     EXPECT_FALSE(*accepted);
     EXPECT_EQ(Points(), before + 120);
