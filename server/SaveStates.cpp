@@ -103,10 +103,11 @@ StateRecord SaveStates::FromForm(const Form& form) {
     for (std::size_t i = 0; i < count; ++i) {
         MinerRecord miner;
         miner.minerType = *types[i];
-        if (std::find(MinerTypes.begin(), MinerTypes.end(), miner.minerType) == MinerTypes.end())
+        const bool blank = miner.minerType.empty();
+        if (!blank && std::find(MinerTypes.begin(), MinerTypes.end(), miner.minerType) == MinerTypes.end())
             throw ApiError::Invalid("unknown miner_type \"" +
                                     (Form::IsCleanText(miner.minerType) ? miner.minerType : "?") + "\"");
-        if (!seen.insert(miner.minerType).second)
+        if (!blank && !seen.insert(miner.minerType).second)
             throw ApiError::Invalid("miner_type " + miner.minerType + " sent twice");
         miner.isActive = Form::CheckBool("state[miners][][is_active]", *active[i]);
         miner.rigCount = Form::CheckInt("state[miners][][rig_count]", *rigs[i], 0, Int32Max);
@@ -114,6 +115,11 @@ StateRecord SaveStates::FromForm(const Form& form) {
         miner.isAuto = Form::CheckBool("state[miners][][is_auto]", *autos[i]);
         miner.startedAt = Form::CheckInt("state[miners][][started_at]", *started[i], 0, Int32Max);
         miner.position = Form::CheckInt("state[miners][][position]", *positions[i], 0, Int32Max);
+        // The game keeps a blank record (no miner_type) in the place of every line not bought yet;
+        // it is stored in its place so the list reads back as it was sent. A blank record that
+        // claims a bought line or rigs belongs to no line and is refused.
+        if (blank && (miner.isActive || miner.rigCount != 0))
+            throw ApiError::Invalid("a miner without miner_type must not be active or have rigs");
         record.miners.push_back(std::move(miner));
     }
     return record;

@@ -17,8 +17,9 @@ class SaveStates {
 public:
     explicit SaveStates(StoreContext context) : _context(context) {}
 
-    // The upload form: the eleven `state[...]` scalars and the repeated `state[miners][][...]` groups.
-    // Throws ApiError for a missing, malformed or out-of-range field.
+    // The upload form: the eleven `state[...]` scalars and the repeated `state[miners][][...]` groups,
+    // one per line in the game's order; a line not bought yet comes as a blank group (empty
+    // miner_type) and keeps its place. Throws ApiError for a missing, malformed or out-of-range field.
     static StateRecord FromForm(const Form& form);
     static StateRecord Fresh(std::int64_t eventId);
 

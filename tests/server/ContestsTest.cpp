@@ -18,6 +18,9 @@ protected:
         Store().contests.FinishNow(*connection);
     }
     json Me(const std::string& token) { return Get("/api/v2/users/me", token).Json(); }
+    static std::int32_t ContestId(const EventRecord& contest) {
+        return static_cast<std::int32_t>(contest.id);
+    }
     std::string Path(std::int64_t id) { return "/api/v2/users/" + std::to_string(id) + "/state"; }
 };
 
@@ -44,11 +47,18 @@ TEST_F(ContestsTest, AContestIsJoinedPlayedRankedAndItsRewardClaimedOnce) {
 
     // A fresh contest state names its contest, so the game saves it back to the same address.
     EXPECT_EQ(Get(Path(contest.id), alice).Json()["event_id"], contest.id);
-    ASSERT_EQ(Put(Path(contest.id), alice, StateForm(1, 0, contest.id, {{"Junkcoin", 3}}, 2.0, 3)).status,
+    ASSERT_EQ(Put(Path(contest.id), alice,
+                  GameSave(ContestId(contest)).Line(MinerType::Junkcoin, 3).Leaderboard(2.0F, 3).Form())
+                  .status,
               200);
-    ASSERT_EQ(Put(Path(contest.id), bob, StateForm(1, 0, contest.id, {{"Junkcoin", 3}}, 5.0, 4)).status, 200);
+    ASSERT_EQ(Put(Path(contest.id), bob,
+                  GameSave(ContestId(contest)).Line(MinerType::Junkcoin, 3).Leaderboard(5.0F, 4).Form())
+                  .status,
+              200);
     // Carol's main game counts for nothing in the contest.
-    ASSERT_EQ(Put("/api/v2/users/default/state", carol, StateForm(1, 0, 0, {{"Junkcoin", 3}}, 9.0, 9)).status,
+    ASSERT_EQ(Put("/api/v2/users/default/state", carol,
+                  GameSave(0).Line(MinerType::Junkcoin, 3).Leaderboard(9.0F, 9).Form())
+                  .status,
               200);
 
     const json live = Get("/api/v2/events/leaderboards", dave).Json()["event_results"];
@@ -71,7 +81,9 @@ TEST_F(ContestsTest, AContestIsJoinedPlayedRankedAndItsRewardClaimedOnce) {
     EXPECT_FALSE(Me(dave)["current_event"].contains("event_result"));
 
     // Saving the contest state after the end does not change the frozen ranking.
-    ASSERT_EQ(Put(Path(contest.id), alice, StateForm(1, 0, contest.id, {{"Junkcoin", 3}}, 9.0, 9)).status,
+    ASSERT_EQ(Put(Path(contest.id), alice,
+                  GameSave(ContestId(contest)).Line(MinerType::Junkcoin, 3).Leaderboard(9.0F, 9).Form())
+                  .status,
               200);
     EXPECT_EQ(Get("/api/v2/events/leaderboards", dave).Json()["event_results"][0]["user_id"],
               Me(bob)["user"]["id"]);
@@ -177,11 +189,13 @@ TEST_F(ContestsTest, TheAllTimeRankingAddsUpEveryContest) {
         for (const auto* token : {&alice, &bob})
             ASSERT_EQ(Post("/api/v2/events/join", *token).status, 200);
         // Alice: 900 then 900 (1.8 thousand in total); Bob: 1.5 thousand once.
-        ASSERT_EQ(Put(Path(contest.id), alice, StateForm(1, 0, contest.id, {{"Junkcoin"}}, 900, 0)).status,
-                  200);
+        ASSERT_EQ(
+            Put(Path(contest.id), alice, GameSave(ContestId(contest)).Leaderboard(900.0F, 0).Form()).status,
+            200);
         if (round == 0) {
-            ASSERT_EQ(Put(Path(contest.id), bob, StateForm(1, 0, contest.id, {{"Junkcoin"}}, 1.5, 1)).status,
-                      200);
+            ASSERT_EQ(
+                Put(Path(contest.id), bob, GameSave(ContestId(contest)).Leaderboard(1.5F, 1).Form()).status,
+                200);
         }
         FinishContest();
     }

@@ -1,8 +1,13 @@
 #pragma once
 // A development server started in-process on an ephemeral loopback port, with its own database
 // file in a fresh temporary folder and a manual clock, plus small helpers to sign in and send the
-// game's requests (URL-encoded forms, bearer header) with httplib's client.
+// game's requests (the game's own URL-encoded forms, bearer header) with httplib's client.
 
+#include "engine/HttpTransport.h"
+#include "mining/MinerGenerator.h"
+#include "mining/SettingsSO.h"
+#include "net/StateForm.h"
+#include "persistence/PlayerSaveInfo.h"
 #include "server/DevServer.h"
 
 #include <gtest/gtest.h>
@@ -18,30 +23,12 @@
 
 namespace idlerig::devserver::test {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
+// Request forms are encoded by the game's own form encoder, as the game sends them.
+using Fields = HttpFields;
 using nlohmann::json;
 
 inline std::string EncodeForm(const Fields& fields) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const auto& [key, value] : fields) {
-        if (!out.empty())
-            out += '&';
-        for (const std::string* part : {&key, &value}) {
-            for (unsigned char c : *part) {
-                if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-                    out += static_cast<char>(c);
-                } else {
-                    out += '%';
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                }
-            }
-            if (part == &key)
-                out += '=';
-        }
-    }
-    return out;
+    return HttpRequest::UrlEncodeForm(fields);
 }
 
 struct Reply {
@@ -57,42 +44,79 @@ struct Reply {
     }
 };
 
-// A state upload of the game's form: the eleven scalars, then one group of seven per miner.
-struct MinerLine {
-    std::string type;
-    int rigs = 1;
-    bool isAuto = false;
-};
-
-inline Fields StateForm(double btcCoof, int btcMagnitude, int eventId, const std::vector<MinerLine>& miners,
-                        double leaderboardCoof = 1.5, int leaderboardMagnitude = 1) {
-    auto number = [](double v) {
-        std::string text = std::to_string(v);
-        return text;
-    };
-    Fields form = {{"state[btc_coof]", number(btcCoof)},
-                   {"state[btc_magnitude]", std::to_string(btcMagnitude)},
-                   {"state[usd_coof]", "12.5"},
-                   {"state[usd_magnitude]", "1"},
-                   {"state[lifetime_btc_coof]", "3.25"},
-                   {"state[lifetime_btc_magnitude]", "2"},
-                   {"state[leaderboard_btc_coof]", number(leaderboardCoof)},
-                   {"state[leaderboard_btc_magnitude]", std::to_string(leaderboardMagnitude)},
-                   {"state[investors_coof]", "0.0"},
-                   {"state[investors_magnitude]", "0"},
-                   {"state[event_id]", std::to_string(eventId)}};
-    int position = 0;
-    for (const auto& miner : miners) {
-        form.emplace_back("state[miners][][miner_type]", miner.type);
-        form.emplace_back("state[miners][][is_active]", "true");
-        form.emplace_back("state[miners][][rig_count]", std::to_string(miner.rigs));
-        form.emplace_back("state[miners][][level]", "0");
-        form.emplace_back("state[miners][][is_auto]", miner.isAuto ? "true" : "false");
-        form.emplace_back("state[miners][][started_at]", "0");
-        form.emplace_back("state[miners][][position]", std::to_string(position++));
+// A save record as the game uploads it: a fresh record (the first line bought with one rig) handed
+// to one generator per line of the shipped mining settings, whose states make the list of miners
+// in generator order; a line not bought yet is its generator's blank record. Form() is the
+// upload's body fields, made by the game's own state form builder.
+class GameSave {
+public:
+    explicit GameSave(std::int32_t eventId = 0) : _info(std::make_shared<PlayerSaveInfo>()) {
+        _info->event_id = eventId;
+        auto first = std::make_shared<MinerSaveInfo>();
+        first->miner_type = "Junkcoin";
+        first->is_active = true;
+        first->rig_count = 1;
+        _info->miners.push_back(first);
+        const SettingsSO settings = SettingsSO::Load(SettingsSO::DefaultAssetPath());
+        for (const auto& line : settings.miners) {
+            _generators.push_back(std::make_unique<MinerGenerator>(line, settings.coreProtoSettings));
+            if (line.name == MinerType::Junkcoin)
+                _generators.back()->SetState(first);
+        }
     }
-    return form;
-}
+
+    // Buys a line (as its card does) and gives it rigs, a level and a bot.
+    GameSave& Line(MinerType type, std::int32_t rigs, bool bot = false, std::int32_t level = 0) {
+        MinerGenerator& generator = Generator(type);
+        if (!generator.IsOwned().Value())
+            generator.Own();
+        generator.GetState()->rig_count = rigs;
+        generator.GetState()->level = level;
+        generator.SetAutomaticMiner(bot);
+        return *this;
+    }
+    GameSave& Btc(float coof, std::int32_t magnitude) {
+        _info->btc_coof = coof;
+        _info->btc_magnitude = magnitude;
+        return *this;
+    }
+    GameSave& Usd(float coof, std::int32_t magnitude) {
+        _info->usd_coof = coof;
+        _info->usd_magnitude = magnitude;
+        return *this;
+    }
+    GameSave& Leaderboard(float coof, std::int32_t magnitude) {
+        _info->leaderboard_btc_coof = coof;
+        _info->leaderboard_btc_magnitude = magnitude;
+        return *this;
+    }
+    GameSave& Lifetime(float coof, std::int32_t magnitude) {
+        _info->lifetime_btc_coof = coof;
+        _info->lifetime_btc_magnitude = magnitude;
+        return *this;
+    }
+
+    PlayerSaveInfo& Record() {
+        _info->miners.clear();
+        for (std::size_t i = 0; i < _generators.size(); ++i) {
+            _generators[i]->GetState()->position = static_cast<std::int32_t>(i);
+            _info->miners.push_back(_generators[i]->GetState());
+        }
+        return *_info;
+    }
+    Fields Form() { return MakeStateForm(Record()).Fields(); }
+
+private:
+    MinerGenerator& Generator(MinerType type) {
+        for (auto& generator : _generators)
+            if (generator->GetMinerType() == type)
+                return *generator;
+        throw std::invalid_argument("no such line in the mining settings");
+    }
+
+    std::shared_ptr<PlayerSaveInfo> _info;
+    std::vector<std::unique_ptr<MinerGenerator>> _generators;
+};
 
 class ServerFixture : public ::testing::Test {
 protected:

@@ -11,7 +11,17 @@ protected:
     }
 };
 
-const std::vector<MinerLine> ThreeLines = {{"Junkcoin", 40, true}, {"NEM", 12, false}, {"Komodo", 3, true}};
+// The game's save after some play: three of the ten lines bought, the rest still blank.
+GameSave ThreeLines() {
+    GameSave save;
+    save.Btc(0.2F, -1)
+        .Usd(12.5F, 1)
+        .Lifetime(3.25F, 2)
+        .Line(MinerType::Junkcoin, 40, true, 3)
+        .Line(MinerType::NEM, 12)
+        .Line(MinerType::Komodo, 3, true);
+    return save;
+}
 
 TEST_F(StatesTest, ANewPlayerReadsAFreshRecordWithTheFirstLineOwned) {
     const json state = Get("/api/v2/users/default/state", SignIn("device-a")).Json();
@@ -25,49 +35,59 @@ TEST_F(StatesTest, ANewPlayerReadsAFreshRecordWithTheFirstLineOwned) {
     EXPECT_TRUE(state["available_boosters"].is_array());
 }
 
-TEST_F(StatesTest, AnUploadedStateComesBackWithTheServersUpdateTime) {
+TEST_F(StatesTest, TheGamesSaveRoundTripsEveryLineInPlaceWithTheServersUpdateTime) {
     const std::string token = SignIn("device-a");
-    clock->Advance(100);
-    const Reply saved = Put("/api/v2/users/default/state", token, StateForm(0.2, -1, 0, ThreeLines));
-    ASSERT_EQ(saved.status, 200) << saved.body;
+    for (const bool played : {false, true}) {
+        GameSave save = played ? ThreeLines() : GameSave();
+        clock->Advance(100);
+        const Reply saved = Put("/api/v2/users/default/state", token, save.Form());
+        ASSERT_EQ(saved.status, 200) << saved.body;
 
-    const json state = Get("/api/v2/users/default/state", token).Json();
-    EXPECT_EQ(state["file_updated_time"], StartTime + 100);
-    EXPECT_DOUBLE_EQ(state["btc_coof"].get<double>(), 0.2);
-    EXPECT_EQ(state["btc_magnitude"], -1);
-    EXPECT_DOUBLE_EQ(state["usd_coof"].get<double>(), 12.5);
-    EXPECT_DOUBLE_EQ(state["lifetime_btc_coof"].get<double>(), 3.25);
-    EXPECT_EQ(state["lifetime_btc_magnitude"], 2);
-    ASSERT_EQ(state["miners"].size(), 3u);
-    for (std::size_t i = 0; i < ThreeLines.size(); ++i) {
-        EXPECT_EQ(state["miners"][i]["miner_type"], ThreeLines[i].type);
-        EXPECT_EQ(state["miners"][i]["rig_count"], ThreeLines[i].rigs);
-        EXPECT_EQ(state["miners"][i]["is_auto"], ThreeLines[i].isAuto);
-        EXPECT_EQ(state["miners"][i]["position"], i);
-        EXPECT_EQ(state["miners"][i]["lastSaveTime"], StartTime + 100);
+        const json state = Get("/api/v2/users/default/state", token).Json();
+        const PlayerSaveInfo& sent = save.Record();
+        EXPECT_EQ(state["file_updated_time"], clock->Now());
+        EXPECT_FLOAT_EQ(state["btc_coof"].get<float>(), sent.btc_coof);
+        EXPECT_EQ(state["btc_magnitude"], sent.btc_magnitude);
+        EXPECT_FLOAT_EQ(state["usd_coof"].get<float>(), sent.usd_coof);
+        EXPECT_FLOAT_EQ(state["lifetime_btc_coof"].get<float>(), sent.lifetime_btc_coof);
+        EXPECT_EQ(state["lifetime_btc_magnitude"], sent.lifetime_btc_magnitude);
+        ASSERT_EQ(state["miners"].size(), sent.miners.size());
+        ASSERT_EQ(sent.miners.size(), 10u);
+        for (std::size_t i = 0; i < sent.miners.size(); ++i) {
+            const json& line = state["miners"][i];
+            const MinerSaveInfo& miner = *sent.miners[i];
+            EXPECT_EQ(line["miner_type"], miner.miner_type) << i;
+            EXPECT_EQ(line["is_active"], miner.is_active) << i;
+            EXPECT_EQ(line["rig_count"], miner.rig_count) << i;
+            EXPECT_EQ(line["level"], miner.level) << i;
+            EXPECT_EQ(line["is_auto"], miner.is_auto) << i;
+            EXPECT_EQ(line["position"], i);
+            EXPECT_EQ(line["lastSaveTime"], clock->Now());
+        }
+        // What the game reads back is what it saved, so its lines load as they were.
+        const auto loaded = PlayerSaveInfo::FromJson(Get("/api/v2/users/default/state", token).body);
+        ASSERT_EQ(loaded->miners.size(), sent.miners.size());
+        for (std::size_t i = 0; i < sent.miners.size(); ++i)
+            EXPECT_EQ(loaded->miners[i]->GetMinerType(), sent.miners[i]->GetMinerType()) << i;
     }
-
-    // A later upload replaces the record as a whole.
-    clock->Advance(60);
-    ASSERT_EQ(Put("/api/v2/users/default/state", token, StateForm(5, 2, 0, {{"Junkcoin", 41}})).status, 200);
-    const json later = Get("/api/v2/users/default/state", token).Json();
-    EXPECT_EQ(later["miners"].size(), 1u);
-    EXPECT_EQ(later["file_updated_time"], StartTime + 160);
+    EXPECT_EQ(Get("/api/v2/users/default/state", token).Json()["miners"][1]["miner_type"], "NEM");
+    EXPECT_EQ(Get("/api/v2/users/default/state", token).Json()["miners"][3]["miner_type"], "");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM states"), 1);
 }
 
 TEST_F(StatesTest, OnePlayerNeverReadsOrWritesAnothersState) {
     const std::string alice = SignIn("alice"), bob = SignIn("bob");
-    ASSERT_EQ(Put("/api/v2/users/default/state", alice, StateForm(7, 3, 0, ThreeLines)).status, 200);
+    ASSERT_EQ(Put("/api/v2/users/default/state", alice, ThreeLines().Btc(7, 3).Form()).status, 200);
 
     const json bobs = Get("/api/v2/users/default/state", bob).Json();
     EXPECT_EQ(bobs["file_updated_time"], 0);
     EXPECT_EQ(bobs["miners"].size(), 1u);
 
-    ASSERT_EQ(Put("/api/v2/users/default/state", bob, StateForm(1, 0, 0, {{"Junkcoin", 2}})).status, 200);
+    ASSERT_EQ(Put("/api/v2/users/default/state", bob, GameSave().Line(MinerType::Junkcoin, 2).Form()).status,
+              200);
     const json alices = Get("/api/v2/users/default/state", alice).Json();
     EXPECT_DOUBLE_EQ(alices["btc_coof"].get<double>(), 7.0);
-    EXPECT_EQ(alices["miners"].size(), 3u);
+    EXPECT_EQ(alices["miners"][0]["rig_count"], 40);
 
     // A contest state belongs only to the contest's participants.
     {
@@ -75,20 +95,23 @@ TEST_F(StatesTest, OnePlayerNeverReadsOrWritesAnothersState) {
         Store().contests.StartNow(*connection, 3600);
     }
     ASSERT_EQ(Post("/api/v2/events/join", alice).status, 200);
-    ASSERT_EQ(Put("/api/v2/users/1/state", alice, StateForm(1, 0, 1, {{"Junkcoin", 9}})).status, 200);
+    ASSERT_EQ(Put("/api/v2/users/1/state", alice, GameSave(1).Line(MinerType::Junkcoin, 9).Form()).status,
+              200);
     EXPECT_EQ(Get("/api/v2/users/1/state", bob).status, 404);
-    EXPECT_EQ(Put("/api/v2/users/1/state", bob, StateForm(1, 0, 1, {{"Junkcoin", 99}})).status, 404);
+    EXPECT_EQ(Put("/api/v2/users/1/state", bob, GameSave(1).Line(MinerType::Junkcoin, 99).Form()).status,
+              404);
     EXPECT_EQ(Get("/api/v2/users/1/state", alice).Json()["miners"][0]["rig_count"], 9);
 }
 
 TEST_F(StatesTest, MalformedOrOutOfRangeUploadsAreRefusedAndChangeNothing) {
     const std::string token = SignIn("device-a");
-    ASSERT_EQ(Put("/api/v2/users/default/state", token, StateForm(7, 3, 0, ThreeLines)).status, 200);
+    ASSERT_EQ(Put("/api/v2/users/default/state", token, ThreeLines().Btc(7, 3).Form()).status, 200);
     const std::string before = Get("/api/v2/users/default/state", token).body;
 
-    auto with = [](Fields form, const std::string& key, const std::string& value) {
+    // The form with the value of the n-th field of that key replaced (added when there is none).
+    auto with = [](Fields form, const std::string& key, const std::string& value, int n = 0) {
         for (auto& field : form)
-            if (field.first == key) {
+            if (field.first == key && n-- == 0) {
                 field.second = value;
                 return form;
             }
@@ -99,7 +122,7 @@ TEST_F(StatesTest, MalformedOrOutOfRangeUploadsAreRefusedAndChangeNothing) {
         std::erase_if(form, [&](const auto& field) { return field.first == key; });
         return form;
     };
-    const Fields good = StateForm(1, 1, 0, ThreeLines);
+    const Fields good = ThreeLines().Form();
     Fields unequal = good;
     unequal.emplace_back("state[miners][][miner_type]", "Neo");
 
@@ -123,6 +146,14 @@ TEST_F(StatesTest, MalformedOrOutOfRangeUploadsAreRefusedAndChangeNothing) {
          422},
         {"unknown miner type", "/api/v2/users/default/state",
          with(good, "state[miners][][miner_type]", "Dogecoin"), 422},
+        {"unknown miner type in a blank line's place", "/api/v2/users/default/state",
+         with(good, "state[miners][][miner_type]", "Dogecoin", 5), 422},
+        {"a line named twice", "/api/v2/users/default/state",
+         with(good, "state[miners][][miner_type]", "Junkcoin", 2), 422},
+        {"a blank line that claims rigs", "/api/v2/users/default/state",
+         with(good, "state[miners][][rig_count]", "7", 4), 422},
+        {"a blank line that claims to be bought", "/api/v2/users/default/state",
+         with(good, "state[miners][][is_active]", "true", 4), 422},
         {"bad boolean", "/api/v2/users/default/state", with(good, "state[miners][][is_auto]", "yes"), 400},
         {"unequal miner groups", "/api/v2/users/default/state", unequal, 422},
         {"unknown miner field", "/api/v2/users/default/state", with(good, "state[miners][][colour]", "red"),
@@ -148,10 +179,10 @@ TEST_F(StatesTest, MalformedOrOutOfRangeUploadsAreRefusedAndChangeNothing) {
 
 TEST_F(StatesTest, TwoMinersWithTheSameValuesStayTwoMiners) {
     const std::string token = SignIn("device-a");
-    const std::vector<MinerLine> twins = {{"Junkcoin", 5, false}, {"NEM", 5, false}};
-    ASSERT_EQ(Put("/api/v2/users/default/state", token, StateForm(1, 0, 0, twins)).status, 200);
+    const Fields twins = GameSave().Line(MinerType::Junkcoin, 5).Line(MinerType::NEM, 5).Form();
+    ASSERT_EQ(Put("/api/v2/users/default/state", token, twins).status, 200);
     const json miners = Get("/api/v2/users/default/state", token).Json()["miners"];
-    ASSERT_EQ(miners.size(), 2u);
+    ASSERT_EQ(miners.size(), 10u);
     EXPECT_EQ(miners[1]["miner_type"], "NEM");
     EXPECT_EQ(miners[1]["rig_count"], 5);
 }

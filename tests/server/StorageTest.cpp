@@ -14,7 +14,10 @@ class StorageTest : public ServerFixture {};
 TEST_F(StorageTest, EverythingSurvivesARestartOnTheSameDatabase) {
     StartServer();
     const std::string token = SignIn("device-a");
-    ASSERT_EQ(Put("/api/v2/users/default/state", token, StateForm(4, 2, 0, {{"Junkcoin", 8}})).status, 200);
+    ASSERT_EQ(
+        Put("/api/v2/users/default/state", token, GameSave().Btc(4, 2).Line(MinerType::Junkcoin, 8).Form())
+            .status,
+        200);
     server.reset();
 
     StartServer();
