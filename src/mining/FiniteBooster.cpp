@@ -1,5 +1,8 @@
 #include "mining/FiniteBooster.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace idlerig {
 
 std::tm FiniteBooster::finishTime() const {
@@ -12,10 +15,10 @@ std::tm FiniteBooster::finishTime() const {
 std::int32_t FiniteBooster::CompareTo(const FiniteBooster& other) const {
     if (this == &other)
         return 0;
-    // Both ends and their difference wrap to 32 bits, as the server's ints do.
-    auto mine = static_cast<std::uint32_t>(startTime + duration);
-    auto theirs = static_cast<std::uint32_t>(other.startTime + other.duration);
-    return static_cast<std::int32_t>(mine - theirs);
+    // The difference of the 64-bit ends, held at the 32-bit range so its sign stays right.
+    const std::int64_t difference = (startTime + duration) - (other.startTime + other.duration);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        difference, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace idlerig

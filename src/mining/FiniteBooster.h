@@ -25,8 +25,8 @@ struct FiniteBooster {
     }
     // The end as local calendar time.
     std::tm finishTime() const;
-    // Orders by end time: 0 for this very booster, else the difference of the ends in 32-bit
-    // wrapping arithmetic (negative when this one ends first).
+    // Orders by end time: 0 for this very booster, else the difference of the ends, held within
+    // the 32-bit range (negative when this one ends first).
     std::int32_t CompareTo(const FiniteBooster& other) const;
 };
 

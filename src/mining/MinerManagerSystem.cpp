@@ -108,8 +108,7 @@ void MinerManagerSystem::ApplyFiniteBooster(std::shared_ptr<FiniteBooster> boost
     currentActiveFiniteBoosters.emplace(booster->id, booster);
     AddAddNewExternalAPSCoef(booster->id, booster->coof);
     _onBoosterAppliedSubject.Push(booster);
-    _countdowns.Start(ShowTimeToEnd(booster->id, static_cast<std::int32_t>(booster->startTime),
-                                    static_cast<std::int32_t>(booster->duration)));
+    _countdowns.Start(ShowTimeToEnd(booster->id, booster->startTime, booster->duration));
 }
 
 void MinerManagerSystem::RemoveFiniteBooster(std::int32_t id) {
@@ -169,7 +168,7 @@ void MinerManagerSystem::SkipAll(std::shared_ptr<WarpTimeEffect> warpTimeEffect,
     if (!warpTimeEffect)
         return;
     minedOnSkipResult = LargeNumber();
-    MineSkipAll(static_cast<float>(static_cast<std::int32_t>(warpTimeEffect->skipTime)));
+    MineSkipAll(static_cast<float>(std::max<std::int64_t>(0, warpTimeEffect->skipTime)));
     skipMinedResultSubject.Push(minedOnSkipResult);
     if (rewardClaim)
         rewardClaim(minedOnSkipResult);
@@ -187,17 +186,15 @@ LargeNumber MinerManagerSystem::ForecastSkipMining(float deltaTime) const {
 void MinerManagerSystem::StartWarpCooldown(std::shared_ptr<WarpTimeEffect> warpTimeEffect) {
     if (!warpTimeEffect)
         return;
-    const auto useTime = static_cast<std::int32_t>(warpTimeEffect->useTime);
-    const auto duration = static_cast<std::int32_t>(static_cast<std::uint32_t>(warpTimeEffect->cooldown) -
-                                                    static_cast<std::uint32_t>(useTime));
-    _countdowns.Start(ShowTimeToEnd(warpTimeEffect->id, useTime, duration));
+    _countdowns.Start(ShowTimeToEnd(warpTimeEffect->id, warpTimeEffect->useTime,
+                                    warpTimeEffect->cooldown - warpTimeEffect->useTime));
 }
 
-Routine MinerManagerSystem::ShowTimeToEnd(std::int32_t id, std::int32_t startTime, std::int32_t duration) {
+Routine MinerManagerSystem::ShowTimeToEnd(std::int32_t id, std::int64_t startTime, std::int64_t duration) {
     std::int64_t timeLeft = duration;
     auto info = std::make_shared<TimeLeftInfo>();
     info->id = id;
-    const std::int64_t end = std::int64_t{startTime} + duration;
+    const std::int64_t end = startTime + duration;
     while (true) {
         if (timeLeft <= 0) {
             cooldownFinishedSubject.Push(id);

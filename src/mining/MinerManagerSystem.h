@@ -69,7 +69,7 @@ private:
     void RemoveFiniteBooster(std::int32_t id);
     template <typename Step, typename Done>
     void SimulateMining(std::int64_t secondsToSkip, std::int64_t simulatedTimeStart, Step step, Done done);
-    Routine ShowTimeToEnd(std::int32_t id, std::int32_t startTime, std::int32_t duration);
+    Routine ShowTimeToEnd(std::int32_t id, std::int64_t startTime, std::int64_t duration);
 
     std::vector<std::shared_ptr<MinerSaveInfo>> minerStateInfos;
     std::vector<std::shared_ptr<MinerGenerator>> _generators;

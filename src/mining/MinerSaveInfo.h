@@ -18,7 +18,7 @@ struct MinerSaveInfo {
     std::int32_t rig_count = 0;    // rigs
     std::int32_t level = 0;        // upgrade level
     bool is_auto = false;          // the line has its bot
-    std::int32_t started_at = 0;   // server seconds when the running period started; 0 = not running
+    std::int64_t started_at = 0;   // server seconds when the running period started; 0 = not running
     std::int32_t position = 0;     // index of the line, set on upload
     std::int64_t lastSaveTime = 0; // server seconds of the save holding this record
     LargeNumber prestige;          // investors applied to the line (not written to the save file)

@@ -13,10 +13,11 @@ std::optional<ChartCandleModel> ChartCandleModel::FromRow(const std::vector<doub
     if (row.size() < 6)
         return std::nullopt;
     double time = std::trunc(row[0]);
-    if (!(time >= -2147483648.0 && time <= 2147483647.0))
+    // 2^63 is exactly representable; anything from it on (and NaN) does not fit.
+    if (!(time >= -9223372036854775808.0 && time < 9223372036854775808.0))
         return std::nullopt;
     ChartCandleModel candle;
-    candle.timestamp = static_cast<std::int32_t>(time);
+    candle.timestamp = static_cast<std::int64_t>(time);
     candle.lowPrice = row[1];
     candle.highPrice = row[2];
     candle.openPrice = row[3];
@@ -47,7 +48,7 @@ HistoryRows ParseHistoryRows(const std::string& body) {
     return rows;
 }
 
-std::string HistoryRatesUrl(const std::string& historyAddress, std::int32_t utcNowTotalSeconds) {
+std::string HistoryRatesUrl(const std::string& historyAddress, std::int64_t utcNowTotalSeconds) {
     constexpr std::int64_t kDay = 86400;
     std::int64_t now = utcNowTotalSeconds;
     return historyAddress + "?start=" + UtcDateText(now - 7 * kDay) + "&end=" + UtcDateText(now) +

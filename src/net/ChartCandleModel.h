@@ -10,7 +10,7 @@
 namespace idlerig {
 
 struct ChartCandleModel {
-    std::int32_t timestamp = 0; // start of the day, Unix seconds
+    std::int64_t timestamp = 0; // start of the day, Unix seconds
     double lowPrice = 0;
     double highPrice = 0;
     double openPrice = 0;
@@ -18,7 +18,7 @@ struct ChartCandleModel {
     double volume = 0;
 
     // The candle of one inner list; none when it has fewer than six numbers or a time outside
-    // the 32-bit range. Numbers after the sixth are ignored.
+    // the 64-bit range. Numbers after the sixth are ignored.
     static std::optional<ChartCandleModel> FromRow(const std::vector<double>& row);
 };
 
@@ -30,6 +30,6 @@ HistoryRows ParseHistoryRows(const std::string& body);
 
 // The history request address for the server clock `utcNowTotalSeconds`: the week ending on its
 // UTC date, one candle per day: "{history}?start=yyyy-MM-dd&end=yyyy-MM-dd&granularity=86400".
-std::string HistoryRatesUrl(const std::string& historyAddress, std::int32_t utcNowTotalSeconds);
+std::string HistoryRatesUrl(const std::string& historyAddress, std::int64_t utcNowTotalSeconds);
 
 } // namespace idlerig

@@ -26,8 +26,8 @@ struct UserInfo {
     std::string platform;
     std::int32_t points = 0;                             // gem balance
     std::string current_state_name;                      // "default" or a contest id
-    std::int32_t click_booster_cooldown_start = 0;       // server seconds
-    std::int32_t event_click_booster_cooldown_start = 0; // server seconds
+    std::int64_t click_booster_cooldown_start = 0;       // server seconds
+    std::int64_t event_click_booster_cooldown_start = 0; // server seconds
 };
 
 // A house-ad banner.
@@ -83,13 +83,13 @@ std::optional<EventStatus> ParseEventStatus(std::string_view name);
 
 // The current contest.
 struct EventResponse {
-    std::int32_t id = 0; // its decimal text names the contest's game state
-    std::int32_t started_at = 0;
-    std::int32_t finished_at = 0;
+    std::int32_t id = 0;         // its decimal text names the contest's game state
+    std::int64_t started_at = 0; // server seconds
+    std::int64_t finished_at = 0;
     std::string status; // "active" or "finished"
     bool is_joined = false;
     std::shared_ptr<EventResultResponse> event_result;
-    std::int32_t next_starts_at = 0;
+    std::int64_t next_starts_at = 0;
 
     std::optional<EventStatus> GetStatus() const {
         return ParseEventStatus(status);
@@ -150,7 +150,7 @@ struct MarketResponse {
 };
 
 struct ServerTimeResponse {
-    std::int32_t time = 0; // server seconds (Unix)
+    std::int64_t time = 0; // server seconds (Unix)
 };
 
 struct BannerResponse {

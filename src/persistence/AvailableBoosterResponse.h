@@ -29,12 +29,12 @@ struct AvailableBoosterResponse {
     std::int32_t id = 0;
     std::string booster_type;    // "multiplier" or "timeskip"
     std::string status;          // "active", "kept" or "cooldown"
-    std::int32_t start_time = 0; // server seconds when started
+    std::int64_t start_time = 0; // server seconds when started
     std::string title;
     std::string description;
     std::int32_t coof = 0;     // profit factor
     std::int32_t duration = 0; // seconds: booster length, or time a warp skips
-    std::int32_t cooldown = 0; // server seconds at which the cooldown ends
+    std::int64_t cooldown = 0; // server seconds at which the cooldown ends
     bool viewing_ads = false;  // obtained by watching an ad
 
     std::optional<BoosterType> GetBoosterType() const { return ParseBoosterType(booster_type); }

@@ -2,6 +2,9 @@
 
 #include "engine/PreferencesStore.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace idlerig {
 namespace {
 
@@ -76,8 +79,11 @@ void PlayerPrefsHelper::SaveInvestorsCoefs(std::int32_t investorsMultiplier, std
 void PlayerPrefsHelper::SavePushInitialized() {
     SaveInt(PushInitializedKey, 1);
 }
-void PlayerPrefsHelper::SaveLeaveTime(std::int32_t serverSeconds) {
-    SaveInt(LeaveTimeKey, serverSeconds);
+void PlayerPrefsHelper::SaveLeaveTime(std::int64_t serverSeconds) {
+    // The key stays a 32-bit integer, as stored files hold it; a later time keeps its last second.
+    SaveInt(LeaveTimeKey, static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                              serverSeconds, std::numeric_limits<std::int32_t>::min(),
+                              std::numeric_limits<std::int32_t>::max())));
 }
 
 } // namespace idlerig

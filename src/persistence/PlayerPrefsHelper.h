@@ -52,7 +52,9 @@ public:
     }
 
     static void SavePushInitialized();
-    static void SaveLeaveTime(std::int32_t serverSeconds); // when the app last went to the background
+    // When the app last went to the background; kept as a 32-bit integer, so times past 2038 are
+    // stored as its largest value.
+    static void SaveLeaveTime(std::int64_t serverSeconds);
 };
 
 } // namespace idlerig

@@ -32,7 +32,7 @@ struct PlayerSaveInfo {
     float leaderboard_btc_coof = 0.0F; // BTC mined in this run (the contest score)
     std::int32_t leaderboard_btc_magnitude = 0;
     std::int32_t event_id = 0;          // 0 or less: the main game; otherwise the contest's id
-    std::int32_t file_updated_time = 0; // server seconds of the last save
+    std::int64_t file_updated_time = 0; // server seconds of the last save
     std::vector<std::shared_ptr<MinerSaveInfo>> miners; // one per line with a saved state
     std::optional<std::vector<std::shared_ptr<AvailableBoosterResponse>>> available_boosters; // owned items
 

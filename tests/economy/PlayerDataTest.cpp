@@ -118,6 +118,26 @@ TEST_F(PlayerDataTest, TheServerClockTicksOnceASecondWhateverTheNumberOfReads) {
     EXPECT_EQ(ServerTime::UtcNowTotalSeconds, 1700000103);
 }
 
+TEST_F(PlayerDataTest, TimesBeyondThe32BitRangeLoadAndTheClockTicksOn) {
+    // A save stamped after 2038 and a server at the last 32-bit second: the start-up comes in and
+    // the one-second tick goes on past 2^31 - 1.
+    Player().SetDataIsDirty();
+    Player().InitializeGame();
+    Answer("/users/sign_in", kSignIn);
+    Answer("/users/default/state",
+           R"({"file_updated_time":2147483748,"miners":[{"miner_type":"Junkcoin","is_active":true,)"
+           R"("rig_count":1,"started_at":2147483700,"lastSaveTime":2147483748}]})");
+    Answer("/users/server_time", R"({"time":2147483647})");
+    Answer("/market/android", kMarket);
+    Answer("/users/me", kUser);
+    Frames(3);
+    ASSERT_TRUE(Player().IsDataReady().Value());
+    EXPECT_EQ(Player().GetLastSaveTime(), 2147483748);
+    EXPECT_EQ(Player().getStateForMinerType(MinerType::Junkcoin)->started_at, 2147483700);
+    loop->StepFrames(3 * 60, 1.0 / 60);
+    EXPECT_EQ(ServerTime::UtcNowTotalSeconds, std::int64_t{2147483647} + 3);
+}
+
 TEST_F(PlayerDataTest, SavingBeforeTheTutorialIsFinishedSendsNothing) {
     LoadWithSave(kSave);
     const auto before = transport->sent.size();

@@ -54,7 +54,7 @@ TEST(FiniteBooster, TimeBeforeFinishGoesNegativeAfterTheEnd) {
     EXPECT_EQ(booster.TimeBeforeFinish(1450), -150);
 }
 
-TEST(FiniteBooster, ComparesByEndInThirtyTwoBitArithmetic) {
+TEST(FiniteBooster, ComparesByEnd) {
     auto a = Booster(1, 1000, 300); // ends 1300
     auto b = Booster(2, 1200, 100); // ends 1300
     auto c = Booster(3, 1000, 500); // ends 1500
@@ -62,10 +62,12 @@ TEST(FiniteBooster, ComparesByEndInThirtyTwoBitArithmetic) {
     EXPECT_EQ(a.CompareTo(b), 0);
     EXPECT_EQ(a.CompareTo(c), -200);
     EXPECT_EQ(c.CompareTo(a), 200);
-    // Ends beyond 32 bits wrap like the server's ints.
+    // Ends past 2038 (beyond 32 bits) still sort after earlier ones, and a difference too large
+    // for 32 bits keeps its sign.
     auto far = Booster(4, 0x7FFFFFFF, 1);
     auto near = Booster(5, 0, 0);
-    EXPECT_EQ(far.CompareTo(near), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(far.CompareTo(near), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(near.CompareTo(far), std::numeric_limits<std::int32_t>::min());
 
     std::vector<FiniteBooster> list{c, a, b};
     std::sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.CompareTo(y) < 0; });

@@ -242,6 +242,22 @@ TEST_F(TimeSimulationTest, CountdownWithoutDurationEndsAtOnce) {
     EXPECT_EQ(events.size(), 1u);
 }
 
+TEST_F(TimeSimulationTest, CountdownsRunOnPastThe32BitSecond) {
+    const std::int64_t now = std::int64_t{1} << 32; // beyond 2106, past any 32-bit second
+    ServerTime::UtcNowTotalSeconds = now;
+    Make({BotLine(1.0)});
+    manager->ApplyFiniteBooster(MakeBooster({1, now, 3, 2.0F}));
+    auto warp = std::make_shared<WarpTimeEffect>();
+    warp->id = 8;
+    warp->useTime = now - 10;
+    warp->cooldown = now + 2;
+    manager->StartWarpCooldown(warp);
+    EXPECT_EQ(events, (std::vector<std::string>{"1:3", "8:2"}));
+    ServerTime::UtcNowTotalSeconds = now + 4;
+    loop.StepFrame(1.0); // the expiry tick removes the ended booster
+    EXPECT_TRUE(manager->GetActiveFiniteBoosters().empty());
+}
+
 TEST_F(TimeSimulationTest, BoosterCountdownsRunSideBySide) {
     Make({BotLine(1.0)});
     manager->ApplyFiniteBooster(MakeBooster({1, 100000, 1, 2.0F}));

@@ -74,7 +74,8 @@ TEST(ExchangeRate, CandlesFromRows) {
     EXPECT_EQ(candle->closePrice, 4);
     EXPECT_EQ(candle->volume, 5);
     EXPECT_FALSE(ChartCandleModel::FromRow({1700000000, 1, 2, 3, 4}));
-    EXPECT_FALSE(ChartCandleModel::FromRow({1e12, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ChartCandleModel::FromRow({1e12, 1, 2, 3, 4, 5})->timestamp, 1000000000000); // past 2038
+    EXPECT_FALSE(ChartCandleModel::FromRow({1e19, 1, 2, 3, 4, 5}));
 
     EXPECT_EQ(ParseHistoryRows("[[1,2.5],[]]"), (HistoryRows{{1, 2.5}, {}}));
     for (const char* bad : {"", "{}", "[1,2]", "[[\"1\"]]", "[[1,null]]", "[[1,2]"}) {
