@@ -31,8 +31,8 @@ void NavigationSystem::Show(ScreenPresenter* screen, const std::any& extraData, 
 void NavigationSystem::Close(ScreenPresenter* screen) {
     if (!screen)
         return;
-    if (auto hide = screen->OnHideTransitionAnimation) {
-        hide->PerformAnimation([this, screen] { CloseNow(screen); });
+    if (screen->OnHideTransitionAnimation) {
+        screen->PerformHideAnimation([this, screen] { CloseNow(screen); });
         return;
     }
     CloseNow(screen);

@@ -4,6 +4,7 @@
 // out). One instance belongs to one screen and is reused for every show. The tweens target the
 // group's view, so they end with it.
 
+#include "engine/Tween.h"
 #include "ui/IScreenTransitionAnimation.h"
 
 #include <memory>
@@ -18,11 +19,13 @@ public:
     explicit PopupShowTransition(CanvasGroup& canvasGroup) : _canvasGroup(canvasGroup) {}
     void PerformAnimation(std::function<void()> onEndCallback) override;
     bool IsPlaying() const override { return *_isPlaying; }
+    void Stop() override;
 
 private:
     CanvasGroup& _canvasGroup;
-    // Shared with the running tween, which may outlive this object.
+    // The running tween's flag, shared as the tween may outlive this object.
     std::shared_ptr<bool> _isPlaying = std::make_shared<bool>(false);
+    Tween _fade, _zoom;
 };
 
 } // namespace idlerig

@@ -39,9 +39,11 @@ bool ScreenPresenter::IsShown() const {
 }
 
 void ScreenPresenter::ShowOnPosition(const std::any& extraData, bool setAsLastSibling) {
+    FinishPendingClose();
     if (setAsLastSibling)
         SetAsLastSibling();
     if (!OnShowTransitionAnimation) {
+        StopTransitions();
         if (OnShowCallback)
             OnShowCallback(extraData);
         ActivateScreen();
@@ -55,18 +57,74 @@ void ScreenPresenter::ShowOnPosition(const std::any& extraData, bool setAsLastSi
 }
 
 void ScreenPresenter::PerformShowAnimationWhenReady() {
+    if (_routines && _readyWait)
+        _routines->Stop(std::exchange(_readyWait, 0));
     if (ReadyToShow) {
         StartShowAnimation();
         return;
     }
     if (!_routines)
         _routines = std::make_unique<RoutineRunner>(Scene().Loop());
-    _routines->Start(WaitUntilReadyToShow(this, [this] { StartShowAnimation(); }));
+    _readyWait = _routines->Start(WaitUntilReadyToShow(this, [this] {
+        _readyWait = 0;
+        StartShowAnimation();
+    }));
 }
 
 void ScreenPresenter::StartShowAnimation() {
+    if (!OnShowTransitionAnimation)
+        return;
+    const auto transition = NextTransition();
+    OnShowTransitionAnimation->PerformAnimation([this, transition] {
+        if (transition == _transition)
+            ActivateScreen();
+    });
+}
+
+void ScreenPresenter::PerformHideAnimation(std::function<void()> onEnd) {
+    _pendingCloses.push_back(std::move(onEnd));
+    if (_hiding)
+        return; // ends with the hide already fading
+    if (_routines && _readyWait)
+        _routines->Stop(std::exchange(_readyWait, 0));
     if (OnShowTransitionAnimation)
-        OnShowTransitionAnimation->PerformAnimation([this] { ActivateScreen(); });
+        OnShowTransitionAnimation->Stop();
+    if (!OnHideTransitionAnimation) {
+        FinishPendingClose();
+        return;
+    }
+    _hiding = true;
+    const auto transition = NextTransition();
+    OnHideTransitionAnimation->PerformAnimation([this, transition] {
+        if (transition == _transition)
+            FinishPendingClose();
+    });
+}
+
+void ScreenPresenter::FinishPendingClose() {
+    if (!_hiding && _pendingCloses.empty())
+        return;
+    if (_hiding && OnHideTransitionAnimation)
+        OnHideTransitionAnimation->Stop();
+    _hiding = false;
+    NextTransition();
+    auto closes = std::move(_pendingCloses);
+    _pendingCloses.clear();
+    for (auto& close : closes)
+        if (close)
+            close();
+}
+
+void ScreenPresenter::StopTransitions() {
+    NextTransition();
+    if (_routines && _readyWait)
+        _routines->Stop(std::exchange(_readyWait, 0));
+    if (OnShowTransitionAnimation)
+        OnShowTransitionAnimation->Stop();
+    if (OnHideTransitionAnimation)
+        OnHideTransitionAnimation->Stop();
+    _hiding = false;
+    _pendingCloses.clear();
 }
 
 void ScreenPresenter::SetAsLastSibling() {
@@ -74,6 +132,7 @@ void ScreenPresenter::SetAsLastSibling() {
 }
 
 void ScreenPresenter::MoveToInitialPosition() {
+    StopTransitions();
     Log::Info("try to close {}", GetView().Name());
     if (OnHideCallback)
         OnHideCallback();

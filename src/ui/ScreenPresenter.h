@@ -5,13 +5,19 @@
 // alpha 0 and letting input through. NavigationSystem drives the steps below; the concrete
 // screen sets the callbacks and animations when it starts. Extra data of a show is a std::any
 // (empty for none).
+// Transitions never race: a close stops a show still running (or waiting for ReadyToShow), so it
+// cannot come back when that show would have ended; a show while a close still fades out ends
+// that close at once (popped and hidden) before showing; a second close during a hide's fade
+// completes with the first one.
 
 #include "ui/Component.h"
 #include "ui/IScreenTransitionAnimation.h"
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace idlerig {
 
@@ -33,7 +39,11 @@ public:
     void ShowOnPosition(const std::any& extraData, bool setAsLastSibling);
     void PerformShowAnimationWhenReady();
     void SetAsLastSibling();
-    void MoveToInitialPosition();
+    void MoveToInitialPosition(); // also stops every transition of this screen
+    // Plays the hide animation (stopping a running show) and then `onEnd`; a close asked for
+    // while one is fading out runs its `onEnd` right after the first one's.
+    void PerformHideAnimation(std::function<void()> onEnd);
+    void StopTransitions(); // the running show or hide stops where it is; its end action is dropped
     CanvasGroup* GetCanvasGroup();
     bool IsShown() const; // alpha 1 and blocking input
 
@@ -45,8 +55,14 @@ private:
     void ActivateScreen();
     void DeactivateScreen();
     void StartShowAnimation();
+    void FinishPendingClose();
+    std::uint64_t NextTransition() { return ++_transition; }
     CanvasGroup* _canvasGroup = nullptr;
     std::unique_ptr<RoutineRunner> _routines;
+    std::uint64_t _readyWait = 0;  // the routine waiting for ReadyToShow, if any
+    std::uint64_t _transition = 0; // the current transition; end actions of earlier ones are ignored
+    bool _hiding = false;
+    std::vector<std::function<void()>> _pendingCloses; // run when the running hide ends
 };
 
 } // namespace idlerig

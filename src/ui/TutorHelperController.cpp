@@ -28,6 +28,8 @@ void TutorHelperController::Show(const std::string& hint, float posY) {
 }
 
 void TutorHelperController::Hide() {
+    if (_showAnimation)
+        _showAnimation->Stop();
     GetView().SetActive(false);
 }
 

@@ -156,6 +156,65 @@ TEST_F(Navigation, NoInternetPopupIsPushedOnceAndForceClosed) {
     EXPECT_FALSE(Shown(Popup()));
 }
 
+// A close, a show or a second close while a transition still runs: the last request wins, every
+// close pops its entry once, and no ended transition brings a screen back.
+TEST_F(Navigation, TransitionsInterruptedByAnotherRequestNeverComeBack) {
+    // Closed during its show: it must not come back and block taps when the show would have ended.
+    nav.ShowShopScreen();
+    Step(6); // 0.1 s into the 0.3 s show
+    shop->OnClose();
+    StepSeconds(1);
+    EXPECT_FALSE(Shown(shop));
+    EXPECT_EQ(Alpha(shop), 0);
+    EXPECT_FALSE(shop->GetCanvasGroup()->blocksRaycasts);
+    EXPECT_TRUE(nav.navigationStack.empty());
+    EXPECT_FALSE(nav.CheckAnimationPlaying());
+
+    // Closed at once (no hide animation) during its show, and force-closed during its show.
+    nav.ShowNoInternetPopup([] {}, "t", "s", "RECONNECT");
+    Step(3);
+    nav.ForceCloseNoInternetPopup();
+    nav.ShowShopScreen();
+    Step(3);
+    nav.ForceCloseCurrentScreen();
+    StepSeconds(1);
+    EXPECT_FALSE(Shown(Popup()));
+    EXPECT_FALSE(Shown(shop));
+    EXPECT_TRUE(nav.navigationStack.empty());
+
+    // Shown again while its close fades out: the close ends now, the new show stays.
+    nav.ShowShopScreen();
+    StepSeconds(0.4);
+    events.clear();
+    shop->OnClose();
+    Step(6);
+    nav.ShowShopScreen();
+    StepSeconds(1);
+    EXPECT_TRUE(Shown(shop));
+    EXPECT_EQ(nav.navigationStack, (std::vector<ScreenPresenter*>{shop}));
+    EXPECT_EQ(events, (std::vector<std::string>{"hide Shop", "show Shop"}));
+
+    // Closed twice during one fade: both closes end with it; the second finds the stack empty.
+    events.clear();
+    shop->OnClose();
+    Step(3);
+    shop->OnClose();
+    StepSeconds(1);
+    EXPECT_FALSE(Shown(shop));
+    EXPECT_TRUE(nav.navigationStack.empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"hide Shop", "hide Shop"}));
+    EXPECT_TRUE(Logged("E You try to close some screen, but it was already closed."));
+
+    // Closed while waiting for ReadyToShow: it never shows, even once ready.
+    shop->ReadyToShow = false;
+    nav.ShowShopScreen();
+    shop->OnClose();
+    shop->ReadyToShow = true;
+    StepSeconds(1);
+    EXPECT_FALSE(Shown(shop));
+    EXPECT_TRUE(nav.navigationStack.empty());
+}
+
 TEST_F(Navigation, AShowWaitsForReadyToShow) {
     shop->ReadyToShow = false;
     nav.ShowShopScreen();
