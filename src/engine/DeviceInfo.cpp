@@ -6,9 +6,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <utility>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace idlerig {
 
@@ -73,9 +81,85 @@ void DeviceInfo::SetScreen(int width, int height, Area safeArea) {
     _settings.safeArea = safeArea;
 }
 
-void DeviceInfo::OpenUrl(const std::string& url) {
+DeviceInfo::~DeviceInfo() {
+    ReapOpeners(); // openers still running are left to the system
+}
+
+void DeviceInfo::SetNeverSleep(bool neverSleep) {
+    _neverSleep = neverSleep;
+    if (_neverSleepHook)
+        _neverSleepHook(neverSleep);
+}
+
+void DeviceInfo::SetNeverSleepHook(std::function<void(bool)> hook) {
+    _neverSleepHook = std::move(hook);
+    if (_neverSleepHook)
+        _neverSleepHook(_neverSleep);
+}
+
+bool DeviceInfo::IsOpenableUrl(std::string_view url) {
+    if (url.empty() || url.size() > 4096)
+        return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    std::string scheme;
+    for (char c : url.substr(0, url.find(':')))
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme == "mailto")
+        return url.size() > 7;
+    return (scheme == "http" || scheme == "https") && url.substr(scheme.size()).starts_with("://") &&
+           url.size() > scheme.size() + 3;
+}
+
+bool DeviceInfo::OpenUrl(const std::string& url) {
+    if (!_systemOpener) {
+        Log::Info("Open URL: {}", url);
+        _openedUrls.push_back(url);
+        return true;
+    }
+    ReapOpeners();
+    if (!IsOpenableUrl(url)) {
+        Log::Warning("Open URL refused (only http, https and mailto addresses are opened): {}", url);
+        return false;
+    }
+    // An argument vector, no shell: the address reaches the opener as one argument, whatever it holds.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::string program = _settings.urlOpener;
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        Log::Warning("Open URL: cannot start {}: {}", program, std::strerror(error));
+        return false;
+    }
+    _openers.push_back(pid);
     Log::Info("Open URL: {}", url);
     _openedUrls.push_back(url);
+    return true;
+}
+
+void DeviceInfo::ReapOpeners() {
+    std::erase_if(_openers, [](pid_t pid) {
+        int status = 0;
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        return done == pid || (done < 0 && errno == ECHILD);
+    });
+}
+
+int DeviceInfo::WaitForOpeners() {
+    int n = 0;
+    for (pid_t pid : _openers) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ++n;
+    }
+    _openers.clear();
+    return n;
 }
 
 std::string DeviceInfo::LanguageFromLocale(const std::string& locale) {

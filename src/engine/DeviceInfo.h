@@ -1,12 +1,22 @@
 #pragma once
 // Facts about the device the game runs on. The unique identifier is made once (32 random hex
 // digits) and kept in the file "device_id" of the data folder; the rest are settings until a
-// window and a network monitor exist. OpenUrl opens nothing here: it logs the address and records
-// it for tests and tools. Main thread only.
+// window and a network monitor exist.
+// OpenUrl is the one way an address (web, mail, store link) leaves the game. Headless it is only
+// logged and recorded. On the desktop (the windowed display turns UseSystemUrlOpener on) an http,
+// https or mailto address is handed to the system's opener (`urlOpener`, xdg-open) as its single
+// argument, started without a shell, so no character of the address can run a command; any other
+// address (a store link, a file, a script) is refused with a warning.
+// SetNeverSleep keeps the screen awake through a hook the display installs (the engine does not
+// know the window). Main thread only.
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace idlerig {
 
@@ -26,10 +36,14 @@ public:
         int screenHeight = 2436;
         Area safeArea{0, 0, 1125, 2436};
         NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+        std::string urlOpener = "xdg-open"; // program found on PATH, given the address only
     };
 
     DeviceInfo(); // default settings, identifier file in AppPaths::DataFolder()
     DeviceInfo(Settings settings, std::filesystem::path dataFolder);
+    ~DeviceInfo();
+    DeviceInfo(const DeviceInfo&) = delete;
+    DeviceInfo& operator=(const DeviceInfo&) = delete;
 
     const std::string& DeviceUniqueIdentifier(); // made and stored on first use
     const std::string& AppVersion() const { return _settings.appVersion; }
@@ -43,10 +57,21 @@ public:
     const Area& SafeArea() const { return _settings.safeArea; }
     void SetScreen(int width, int height, Area safeArea);
     bool NeverSleep() const { return _neverSleep; }
-    void SetNeverSleep(bool neverSleep) { _neverSleep = neverSleep; }
+    void SetNeverSleep(bool neverSleep);
+    // The display's switch of the screen saver; called at once with the current setting.
+    void SetNeverSleepHook(std::function<void(bool neverSleep)> hook);
 
-    void OpenUrl(const std::string& url);
+    // True when the address was handed on (or, headless, logged); false when refused or the
+    // opener could not start.
+    bool OpenUrl(const std::string& url);
     const std::vector<std::string>& OpenedUrls() const { return _openedUrls; }
+    void UseSystemUrlOpener(bool use) { _systemOpener = use; }
+    bool UsesSystemUrlOpener() const { return _systemOpener; }
+    // Whether the system opener may be given this address: http, https or mailto, no spaces or
+    // control characters, at most 4096 bytes.
+    static bool IsOpenableUrl(std::string_view url);
+    // Waits for the openers started so far to exit (tests; the app at quit). Returns how many.
+    int WaitForOpeners();
 
     // The language name for a locale text such as "de_DE.UTF-8" ("German"); "Unknown" if unknown.
     static std::string LanguageFromLocale(const std::string& locale);
@@ -57,7 +82,11 @@ private:
     std::string _deviceId;
     std::string _language;
     bool _neverSleep = false;
+    std::function<void(bool)> _neverSleepHook;
+    bool _systemOpener = false;
     std::vector<std::string> _openedUrls;
+    std::vector<pid_t> _openers; // started and not yet reaped
+    void ReapOpeners();
 };
 
 } // namespace idlerig

@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -54,6 +55,26 @@ template <ObservableSource S, typename Predicate, typename Handler>
         return {};
     state->subscription = std::move(subscription);
     return Subscription([state] { state->subscription.Dispose(); });
+}
+
+// Lets a first value through, then ignores every value that comes less than `seconds` after the
+// last one let through (the throttle of buttons: the first tap is taken, taps within 0.5 s, 1 s or
+// 2 s of it are not). `now` is the time source in seconds, e.g. the main loop's time, so tests step
+// it instead of sleeping. A handler that throws still counts as let through.
+template <ObservableSource S, typename Now, typename Handler>
+[[nodiscard]] Subscription Throttle(const S& source, double seconds, Now now, Handler handler) {
+    using T = typename S::ValueType;
+    // Shared, as sources may copy the handler (an observable value delivers its current value
+    // through a copy).
+    auto last = std::make_shared<double>(-std::numeric_limits<double>::infinity());
+    return source.Subscribe(
+        [seconds, last, now = std::move(now), handler = std::move(handler)](const T& value) {
+            const double t = now();
+            if (t - *last < seconds - 1e-9) // frame times are sums of floats
+                return;
+            *last = t;
+            handler(value);
+        });
 }
 
 // Delivers (latest of a, latest of b) whenever either changes, once both have delivered a value.

@@ -1,5 +1,7 @@
 #include "ui/Button.h"
 
+#include "engine/MainLoop.h"
+#include "reactive/Operators.h"
 #include "ui/Image.h"
 #include "ui/UiScene.h"
 #include "ui/View.h"
@@ -21,6 +23,13 @@ void Button::RemoveAllListeners() {
 
 Subscription Button::OnClick(std::function<void()> listener) const {
     return _clicked.Subscribe([l = std::move(listener)](const Unit&) { l(); });
+}
+
+Subscription Button::OnClickThrottled(double seconds, std::function<void()> listener) const {
+    const MainLoop* loop = &Scene().Loop();
+    return Throttle(
+        _clicked, seconds, [loop] { return loop->UnscaledTime(); },
+        [l = std::move(listener)](const Unit&) { l(); });
 }
 
 void Button::Click() {

@@ -3,7 +3,9 @@
 // otherwise, a click calls the listeners in the order they were added; a press darkens the
 // view's Image while the pointer is down, and an unusable button is drawn dimmed.
 // AddListener/RemoveAllListeners manage listeners owned by the button; OnClick hands the caller
-// a Subscription that ends its listener. Listeners may change or close the screen that holds
+// a Subscription that ends its listener; OnClickThrottled takes a tap and ignores the taps that
+// follow within `seconds` (of the main loop's real time), for buttons that start a purchase or a
+// server request. Listeners may change or close the screen that holds
 // the button: the click is finished safely.
 
 #include "reactive/EventStream.h"
@@ -29,6 +31,8 @@ public:
     void AddListener(std::function<void()> listener);
     void RemoveAllListeners();
     [[nodiscard]] Subscription OnClick(std::function<void()> listener) const;
+    [[nodiscard]] Subscription OnClickThrottled(double seconds, std::function<void()> listener) const;
+    const EventStream<Unit>& Clicked() const { return _clicked; } // one event per accepted click
     std::size_t ListenerCount() const { return _clicked.SubscriberCount(); }
     void Click(); // what a tap does (when interactable)
 

@@ -1,5 +1,6 @@
 #include "ui/Display.h"
 
+#include "engine/DeviceInfo.h"
 #include "ui/UiScene.h"
 
 #include <SDL.h>
@@ -62,6 +63,16 @@ std::string Display::RendererName() const {
     if (SDL_GetRendererInfo(_sdl, &info) == 0 && info.name)
         return info.name;
     return "unknown";
+}
+
+void Display::InstallDeviceHooks(DeviceInfo& device) const {
+    device.SetNeverSleepHook([](bool neverSleep) {
+        if (neverSleep)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    });
+    device.UseSystemUrlOpener(!IsHeadless());
 }
 
 bool Display::PollEvents(UiScene& scene) {

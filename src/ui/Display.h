@@ -14,6 +14,7 @@ struct SDL_Surface;
 
 namespace idlerig {
 
+class DeviceInfo;
 class UiScene;
 
 class Display {
@@ -36,6 +37,9 @@ public:
     bool PollEvents(UiScene& scene);
     void Present();
     bool SaveScreenshot(const std::string& path) { return _renderer->SavePng(path); }
+    // Wires the device's platform calls to this display: never-sleep to SDL's screen-saver switch,
+    // and, with a window, addresses to the system's opener (headless they are only logged).
+    void InstallDeviceHooks(DeviceInfo& device) const;
 
 private:
     Display() = default;

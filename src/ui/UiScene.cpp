@@ -52,6 +52,23 @@ void UiScene::SetWindowSize(Vec2 pixels) {
     _window = pixels;
 }
 
+float UiScene::CanvasScale() const {
+    const float byWidth = _window.x / ReferenceResolution.x, byHeight = _window.y / ReferenceResolution.y;
+    const float scale = std::min(byWidth, byHeight);
+    return scale > 0 ? scale : 1;
+}
+
+Vec2 UiScene::CanvasSize() const {
+    const float s = CanvasScale();
+    return {_window.x / s, _window.y / s};
+}
+
+Rect UiScene::SafeAreaInCanvas() const {
+    const Rect pixels = SafeArea();
+    const float s = CanvasScale();
+    return {pixels.x / s, pixels.y / s, pixels.w / s, pixels.h / s};
+}
+
 Affine UiScene::CanvasToWindow() const {
     float s = CanvasScale();
     return Affine::Translate({_window.x / 2, _window.y / 2}) * Affine::Scale({s, s});

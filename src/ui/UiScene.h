@@ -5,7 +5,9 @@
 // routines, the views with their components (their subscriptions end with them, tweens of the
 // views are killed), the owned objects, the scene's subscriptions.
 // The canvas follows a portrait phone: the reference resolution is 1125 x 2436 canvas units,
-// scaled so that 1125 units fill the window's width (CanvasScale() window pixels per unit).
+// scaled by the shorter fit (CanvasScale() window pixels per unit), so the whole reference
+// rectangle is always on screen and the canvas grows in the other direction: wider on a 16:9
+// phone or a 3:4 tablet, taller on a 20:9 phone. The root view fills the window.
 // A frame: input (PointerDown/Move/Up, KeyDown as they happen) -> Update(dt) -> Draw. Inside a
 // RectMask, views whose rectangle lies wholly outside the mask are not drawn.
 // Main thread only.
@@ -49,12 +51,14 @@ public:
     // Canvas scaling.
     void SetWindowSize(Vec2 pixels);
     Vec2 WindowSize() const { return _window; }
-    float CanvasScale() const { return _window.x / ReferenceResolution.x; }
-    Vec2 CanvasSize() const { return {ReferenceResolution.x, _window.y / CanvasScale()}; }
+    float CanvasScale() const;
+    Vec2 CanvasSize() const; // at least the reference resolution in both directions
     Affine CanvasToWindow() const;
     // The part of the window not covered by notches and system bars (window pixels, y up).
     void SetSafeArea(Rect pixels) { _safeArea = pixels; }
     Rect SafeArea() const;
+    // The safe area in canvas units, from the canvas' lower-left corner.
+    Rect SafeAreaInCanvas() const;
 
     // Frame.
     void Update(double dt, double unscaledDt);

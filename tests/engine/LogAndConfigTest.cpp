@@ -134,6 +134,58 @@ TEST(DeviceInfo, ReportsSettingsLanguageAndRecordsOpenedAddresses) {
         EXPECT_EQ(DeviceInfo::LanguageFromLocale(c.locale), c.language) << c.locale;
 }
 
+// On the desktop an address goes to the system opener as one argument of a program started without a
+// shell: an address full of shell metacharacters runs no command, and only web and mail addresses go.
+TEST(DeviceInfo, TheSystemOpenerGetsTheAddressAsOneArgumentAndNoShell) {
+    test::TempFolder folder;
+    const auto dir = folder.Path().string();
+    const auto opener = folder.Path() / "opener";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << dir << "/args'\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    DeviceInfo::Settings settings;
+    settings.urlOpener = opener.string();
+    DeviceInfo device(settings, folder.Path());
+    device.UseSystemUrlOpener(true);
+
+    const std::string hostile = "https://example.com/?q=$(touch${IFS}" + dir + "/a)&x=`touch${IFS}" + dir +
+                                "/b`;touch${IFS}" + dir + "/c|touch${IFS}" + dir + "/d&&'\"\\<>*";
+    EXPECT_TRUE(device.OpenUrl(hostile));
+    EXPECT_EQ(device.WaitForOpeners(), 1);
+    EXPECT_EQ(AtomicFile::Read(folder.Path() / "args").value_or(""), "1\n" + hostile + "\n");
+    for (const char* touched : {"a", "b", "c", "d"})
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / touched)) << touched;
+
+    EXPECT_TRUE(device.OpenUrl("mailto:support@idlerig.example"));
+    EXPECT_TRUE(device.OpenUrl("HTTP://127.0.0.1:3000/pages/terms"));
+    EXPECT_EQ(device.WaitForOpeners(), 2);
+    std::filesystem::remove(folder.Path() / "args");
+    for (const char* refused :
+         {"market://details?id=com.idlerig.game", "file:///etc/passwd", "javascript:alert(1)", "-x https://a",
+          "https://a b", "https://a\n;touch x", "https:", "mailto:", "", "http:/one-slash"}) {
+        test::LogCapture log;
+        EXPECT_FALSE(device.OpenUrl(refused)) << refused;
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "refused")) << refused;
+    }
+    EXPECT_EQ(device.WaitForOpeners(), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "args"));
+
+    settings.urlOpener = dir + "/no-such-opener";
+    DeviceInfo missing(settings, folder.Path());
+    missing.UseSystemUrlOpener(true);
+    EXPECT_FALSE(missing.OpenUrl("https://example.com"));
+}
+
+TEST(DeviceInfo, NeverSleepReachesTheDisplaysHook) {
+    test::TempFolder folder;
+    DeviceInfo device({}, folder.Path());
+    device.SetNeverSleep(true); // before the display is there: kept and handed on later
+    std::vector<bool> calls;
+    device.SetNeverSleepHook([&](bool on) { calls.push_back(on); });
+    device.SetNeverSleep(false);
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(device.NeverSleep());
+}
+
 TEST(AppPaths, TheDataFolderIsASetting) {
     test::TempFolder folder;
     auto mine = folder.Path() / "data";

@@ -81,5 +81,36 @@ TEST(OperatorsTest, CombineLatestFiresOnceBothHaveValues) {
     EXPECT_EQ(texts, (std::vector<std::string>{"x1", "x2"}));
 }
 
+TEST(OperatorsTest, ThrottleTakesTheFirstTapAndIgnoresTapsWithinTheWindow) {
+    for (double window : {0.5, 1.0, 2.0}) {
+        EventStream<int> taps;
+        double now = 10;
+        std::vector<int> taken;
+        auto s = Throttle(
+            taps, window, [&] { return now; }, [&](int tap) { taken.push_back(tap); });
+        // Time of each tap after the first; ignored taps do not extend the window.
+        const double after[] = {0, 0.1, window * 0.6, window - 0.001, window, window + 0.01, 2 * window};
+        for (int i = 0; i < 7; ++i) {
+            now = 10 + after[i];
+            taps.Push(i);
+        }
+        EXPECT_EQ(taken, (std::vector<int>{0, 4, 6})) << "window " << window;
+        s.Dispose();
+        taps.Push(99);
+        EXPECT_EQ(taken.size(), 3u);
+    }
+
+    // An observable value's current value counts as the first one let through.
+    ObservableValue<int> value(1);
+    double now = 0;
+    std::vector<int> seen;
+    auto s = Throttle(
+        value, 1.0, [&] { return now; }, [&](int v) { seen.push_back(v); });
+    value.Set(2);
+    now = 1;
+    value.Set(3);
+    EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+}
+
 } // namespace
 } // namespace idlerig

@@ -52,6 +52,10 @@ struct KindCase {
     const char* logoArt; // nullptr: hidden
     bool timeSkip, gems, remaining;
 };
+// Printed by name: the default printer would show the bytes of the pointers inside.
+void PrintTo(const KindCase& k, std::ostream* out) {
+    *out << k.name;
+}
 
 class InfoPopupKinds : public InfoPopup, public ::testing::WithParamInterface<KindCase> {};
 

@@ -1,5 +1,6 @@
 #include "UiTestFixture.h"
 
+#include "engine/DeviceInfo.h"
 #include "engine/Routine.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
@@ -7,6 +8,8 @@
 #include "ui/Image.h"
 #include "ui/ScrollView.h"
 #include "ui/Text.h"
+
+#include <SDL.h>
 
 #include <filesystem>
 
@@ -58,6 +61,50 @@ TEST_F(ViewTree, SafeAreaAndKeysFollowTheWindow) {
     ASSERT_EQ(watcher.frames.size(), 1u);
 }
 
+// A layout made for the reference resolution (a header at the top, a body in the middle, a footer at
+// the bottom) holds on every phone shape and a tablet: nothing overlaps and nothing leaves the window.
+TEST_F(ViewTree, TheCanvasScalesByTheShorterFitAndTheLayoutHolds) {
+    struct Case {
+        const char* shape;
+        Vec2 window;
+    };
+    const Case cases[] = {{"reference", {1125, 2436}}, {"default window", {562, 1218}},
+                          {"16:9", {750, 1334}},       {"19.5:9", {1170, 2532}},
+                          {"20:9", {1080, 2400}},      {"3:4 tablet", {1200, 1600}}};
+    View& header = Child(scene.Root(), "Header");
+    header.Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {1125, 380});
+    View& body = Child(scene.Root(), "Body");
+    body.Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1125, 1600});
+    View& footer = Child(scene.Root(), "Footer");
+    footer.Place({0.5f, 0}, {0.5f, 0}, {0, 0}, {1125, 270});
+    for (const Case& c : cases) {
+        scene.SetWindowSize(c.window);
+        const float s = scene.CanvasScale();
+        EXPECT_FLOAT_EQ(s, std::min(c.window.x / 1125, c.window.y / 2436)) << c.shape;
+        const Vec2 canvas = scene.CanvasSize();
+        EXPECT_GE(canvas.x, 1125 - 0.01f) << c.shape;
+        EXPECT_GE(canvas.y, 2436 - 0.01f) << c.shape;
+        const Rect h = header.WorldBounds(), b = body.WorldBounds(), f = footer.WorldBounds();
+        EXPECT_GE(h.y, b.y + b.h - 0.01f) << c.shape; // the header stays above the body
+        EXPECT_GE(b.y, f.y + f.h - 0.01f) << c.shape; // and the body above the footer
+        for (const Rect& r : {h, b, f}) {
+            EXPECT_GE(r.x, -0.01f) << c.shape;
+            EXPECT_LE(r.x + r.w, c.window.x + 0.01f) << c.shape;
+            EXPECT_GE(r.y, -0.01f) << c.shape;
+            EXPECT_LE(r.y + r.h, c.window.y + 0.01f) << c.shape;
+        }
+    }
+
+    // The safe area in canvas units: a 44-pixel notch and a 34-pixel home bar on a 750-wide window.
+    scene.SetWindowSize({750, 1334});
+    scene.SetSafeArea({0, 34, 750, 1334 - 34 - 44});
+    const float s = scene.CanvasScale();
+    const Rect safe = scene.SafeAreaInCanvas();
+    EXPECT_NEAR(safe.y, 34 / s, 1e-3);
+    EXPECT_NEAR(scene.CanvasSize().y - (safe.y + safe.h), 44 / s, 1e-3);
+    EXPECT_NEAR(safe.w, scene.CanvasSize().x, 1e-3);
+}
+
 TEST_F(ViewTree, WorldPositionRoundTripsThroughScaleAndRotation) {
     View& parent = Child(scene.Root(), "parent");
     parent.SetRotation(90);
@@ -98,6 +145,9 @@ struct HitCase {
     int topClicks;
     int bottomClicks;
 };
+void PrintTo(const HitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HitTesting : public UiTest, public ::testing::WithParamInterface<HitCase> {};
 
@@ -170,6 +220,16 @@ TEST_F(ViewTree, ButtonListenersAndSubscriptions) {
     sub.Dispose();
     scene.Tap(v);
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));
+
+    // A purchase button takes the first tap and ignores the taps of the next second.
+    int purchases = 0;
+    Subscription throttled = button.OnClickThrottled(1.0, [&] { ++purchases; });
+    scene.Tap(v);
+    StepSeconds(0.5);
+    scene.Tap(v);
+    StepSeconds(0.5);
+    scene.Tap(v);
+    EXPECT_EQ(purchases, 2);
 }
 
 TEST_F(ViewTree, ScrollViewDragsWithInertiaAndKeepsTapsForButtons) {
@@ -296,6 +356,16 @@ TEST(Screenshot, DrawsOffScreenAndSavesAPng) {
     ASSERT_TRUE(display->SaveScreenshot(path.string()));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
     EXPECT_GT(display->GetRenderer().GetStats().glyphLookups, 0u);
+
+    // The display wires the device's platform calls: the screen saver follows never-sleep, and
+    // headless an address is only logged.
+    DeviceInfo device({}, std::filesystem::temp_directory_path());
+    display->InstallDeviceHooks(device);
+    device.SetNeverSleep(true);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    device.SetNeverSleep(false);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    EXPECT_FALSE(device.UsesSystemUrlOpener());
 }
 
 } // namespace
