@@ -72,8 +72,10 @@ std::string Statement::Text(int column) const {
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column)));
 }
 
-Connection::Connection(const std::string& path, std::mutex* writeLock) : _writeLock(writeLock) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+Connection::Connection(const std::string& path, std::mutex* writeLock, OpenMode mode)
+    : _writeLock(writeLock) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                      (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
         const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
@@ -154,8 +156,8 @@ Database::Lease::~Lease() {
         _owner->Release(std::move(_connection));
 }
 
-Database::Database(std::string path) : _path(std::move(path)) {
-    auto first = std::make_unique<Connection>(_path, &_writeLock);
+Database::Database(std::string path, OpenMode mode) : _path(std::move(path)) {
+    auto first = std::make_unique<Connection>(_path, &_writeLock, mode);
     MigrateSchema(*first);
     _idle.push_back(std::move(first));
 }
@@ -171,7 +173,8 @@ Database::Lease Database::Acquire() {
         }
         background = _backgroundCheckpoints;
     }
-    auto connection = std::make_unique<Connection>(_path, &_writeLock);
+    // The first connection made the file; a later one never makes a new empty one in its place.
+    auto connection = std::make_unique<Connection>(_path, &_writeLock, OpenMode::ExistingOnly);
     if (background)
         connection->Execute("PRAGMA wal_autocheckpoint = 0");
     return Lease(*this, std::move(connection));

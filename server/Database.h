@@ -53,11 +53,15 @@ private:
     Connection& _connection;
 };
 
+// Whether opening a database file may create it.
+enum class OpenMode { CreateIfMissing, ExistingOnly };
+
 class Connection {
 public:
     // writeLock, when given, is held by every Transaction on this connection: writers of one process
     // queue on it instead of sleeping in SQLite's busy handler (other processes still meet that).
-    explicit Connection(const std::string& path, std::mutex* writeLock = nullptr);
+    explicit Connection(const std::string& path, std::mutex* writeLock = nullptr,
+                        OpenMode mode = OpenMode::CreateIfMissing);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();
@@ -93,8 +97,9 @@ private:
 
 class Database {
 public:
-    // Opens (creating if needed) the file and migrates its schema to the current version.
-    explicit Database(std::string path);
+    // Opens the file (creating it if needed and allowed) and migrates its schema to the current
+    // version. Throws std::runtime_error naming the file when it cannot be opened.
+    explicit Database(std::string path, OpenMode mode = OpenMode::CreateIfMissing);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 

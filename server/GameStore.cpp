@@ -6,8 +6,8 @@
 namespace idlerig::devserver {
 
 GameStore::GameStore(ServerConfig config, const std::string& databasePath,
-                     std::shared_ptr<const IServerClock> clock)
-    : _config(std::move(config)), _clock(std::move(clock)), database(databasePath),
+                     std::shared_ptr<const IServerClock> clock, OpenMode mode)
+    : _config(std::move(config)), _clock(std::move(clock)), database(databasePath, mode),
       accounts({database, _config, *_clock}), states({database, _config, *_clock}),
       boosters({database, _config, *_clock}, accounts),
       contests({database, _config, *_clock}, accounts, boosters),
@@ -25,17 +25,18 @@ messages::Json GameStore::UserResponse(Connection& connection, std::int64_t user
     return messages::UserResponse(user, owned, event, participant, _clock->Now());
 }
 
-std::string DefaultDatabasePath() {
-    std::filesystem::path folder;
+std::filesystem::path DefaultDataFolder() {
+    if (const char* folder = std::getenv("IDLERIG_DATA_DIR"); folder && *folder)
+        return folder;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        folder = data;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        folder = std::filesystem::path(home) / ".local" / "share";
-    else
-        folder = ".";
-    folder /= "idlerig";
-    std::filesystem::create_directories(folder);
-    return (folder / "devserver.sqlite3").string();
+        return std::filesystem::path(data) / "idlerig";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "idlerig";
+    return "idlerig";
+}
+
+std::string DefaultDatabasePath() {
+    return (DefaultDataFolder() / "devserver.sqlite3").string();
 }
 
 } // namespace idlerig::devserver

@@ -4,6 +4,7 @@
 // the price feed. The HTTP routes and the admin command line both work through one of these.
 // Thread-safe: each caller leases its own database connection.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -25,8 +26,8 @@ namespace idlerig::devserver {
 class GameStore {
 public:
     // Opens (and migrates) the database at databasePath and takes the configured banners into it.
-    GameStore(ServerConfig config, const std::string& databasePath,
-              std::shared_ptr<const IServerClock> clock);
+    GameStore(ServerConfig config, const std::string& databasePath, std::shared_ptr<const IServerClock> clock,
+              OpenMode mode = OpenMode::CreateIfMissing);
     GameStore(const GameStore&) = delete;
     GameStore& operator=(const GameStore&) = delete;
 
@@ -52,7 +53,10 @@ public:
     PriceFeed priceFeed;
 };
 
-// The database file used when none is given: <XDG data folder>/idlerig/devserver.sqlite3.
+// The game's data folder, shared with the server: $IDLERIG_DATA_DIR, else $XDG_DATA_HOME/idlerig,
+// else ~/.local/share/idlerig. Not created here.
+std::filesystem::path DefaultDataFolder();
+// The database file used when none is given: devserver.sqlite3 in the data folder.
 std::string DefaultDatabasePath();
 
 } // namespace idlerig::devserver

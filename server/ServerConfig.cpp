@@ -96,8 +96,30 @@ void ReadGameConfig(const json& reference, const std::filesystem::path& baseFold
 
 } // namespace
 
+std::vector<std::filesystem::path> ServerConfig::DefaultFileCandidates() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    const std::filesystem::path folder = program.parent_path();
+    const std::filesystem::path file =
+        std::filesystem::path("share") / "idlerig" / "devserver" / "devserver.json";
+    return {folder / file, folder.parent_path() / file};
+}
+
 std::filesystem::path ServerConfig::DefaultFile() {
-    return std::filesystem::path(IDLERIG_SOURCE_DIR) / "server" / "devserver.json";
+    const auto candidates = DefaultFileCandidates();
+    std::string looked;
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error))
+            return candidate;
+        looked += (looked.empty() ? "" : ", ") + candidate.string();
+    }
+    throw std::runtime_error(
+        "configuration: no devserver.json beside the program (looked at " +
+        (looked.empty() ? std::string("nothing: /proc/self/exe is unreadable") : looked) +
+        "); pass --config FILE");
 }
 
 ServerConfig ServerConfig::Load(const std::filesystem::path& file) {

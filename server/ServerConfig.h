@@ -5,6 +5,7 @@
 // forced-update values, the weekly contest schedule and its rewards by rank, the house-ad banner,
 // the price walk of the BTC/USD feed and the store receipt key. Secrets may be taken from the
 // game's own configuration (config/idlerig.json) so both ends always agree; they are never logged.
+// The program finds its configuration beside itself, never in the source tree.
 
 #include <cstdint>
 #include <filesystem>
@@ -130,8 +131,12 @@ struct ServerConfig {
     static ServerConfig Load(const std::filesystem::path& file);
     static ServerConfig FromJson(const nlohmann::json& json, const std::filesystem::path& baseFolder);
 
-    // The configuration file of the source tree.
+    // The configuration beside the program, found from its own path (/proc/self/exe):
+    // <program folder>/share/idlerig/devserver/devserver.json (the build tree's staged copy), else
+    // <program folder>/../share/idlerig/devserver/devserver.json (an installed prefix). Throws
+    // std::runtime_error naming the places looked at when there is none.
     static std::filesystem::path DefaultFile();
+    static std::vector<std::filesystem::path> DefaultFileCandidates();
 
     const BoosterKind* FindKind(int catalogueId) const;
     const GemPack* FindProduct(std::string_view sku) const;

@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <pthread.h>
 
@@ -29,12 +30,14 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     CLI::App app{"idlerig development game server"};
-    std::string configFile = ServerConfig::DefaultFile().string();
-    std::string database, host, logLevel = "info";
+    std::string configFile, database, host, logLevel = "info";
     int port = -1;
-    app.add_option("--config", configFile, "JSON configuration file")->capture_default_str();
+    app.add_option("--config", configFile,
+                   "JSON configuration file (default: share/idlerig/devserver/devserver.json beside the "
+                   "program, or under its installation prefix)");
     app.add_option("--db", database,
-                   "SQLite database file (default: from the configuration, else the data folder)");
+                   "SQLite database file (default: from the configuration, else devserver.sqlite3 in the "
+                   "data folder)");
     app.add_option("--host", host, "address to listen on (default from the configuration: 127.0.0.1)");
     app.add_option("--port", port,
                    "port to listen on (default from the configuration: 3000; 0 picks a free one)");
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
 
     try {
         spdlog::set_level(spdlog::level::from_str(logLevel));
+        if (configFile.empty())
+            configFile = ServerConfig::DefaultFile().string();
         ServerConfig config = ServerConfig::Load(configFile);
         if (!database.empty())
             config.databasePath = database;
@@ -57,18 +62,29 @@ int main(int argc, char** argv) {
         const std::string databasePath = config.databasePath;
 
         if (admin.action) {
-            GameStore store(std::move(config), databasePath, std::make_shared<SystemServerClock>());
+            // The admin commands change an existing server's data: a mistyped path must not quietly
+            // give a new empty database.
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(databasePath, error)) {
+                std::cerr << "idlerig-devserver: no database at " << databasePath
+                          << " (start the server once to create it, or name another with --db)\n";
+                return 1;
+            }
+            GameStore store(std::move(config), databasePath, std::make_shared<SystemServerClock>(),
+                            OpenMode::ExistingOnly);
             Admin commands(store, std::cout);
             admin.action(commands);
             return 0;
         }
 
+        if (const auto folder = std::filesystem::path(databasePath).parent_path(); !folder.empty())
+            std::filesystem::create_directories(folder);
         const std::string listenHost = config.host;
         const int listenPort = config.port;
         DevServer server(std::move(config), databasePath);
         const int bound = server.Start(listenHost, listenPort);
-        spdlog::info("idlerig-devserver listening on http://{}:{} (database {})", listenHost, bound,
-                     databasePath);
+        spdlog::info("idlerig-devserver listening on http://{}:{} (configuration {}, database {})",
+                     listenHost, bound, configFile, databasePath);
         int signal = 0;
         sigwait(&stopSignals, &signal);
         spdlog::info("stopping on {}", signal == SIGINT ? "SIGINT" : "SIGTERM");

@@ -118,13 +118,18 @@ private:
     std::vector<std::unique_ptr<MinerGenerator>> _generators;
 };
 
+// The server's configuration in the source tree (tests run the server in-process).
+inline std::filesystem::path SourceConfigFile() {
+    return std::filesystem::path(IDLERIG_SOURCE_DIR) / "server" / "devserver.json";
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
     static constexpr std::int64_t StartTime = 1700000000; // 2023-11-14 22:13:20 UTC
 
     // Tests may change the configuration before StartServer().
     ServerConfig config = [] {
-        ServerConfig loaded = ServerConfig::Load(ServerConfig::DefaultFile());
+        ServerConfig loaded = ServerConfig::Load(SourceConfigFile());
         loaded.contest.autoSchedule = false;
         return loaded;
     }();

@@ -61,8 +61,8 @@ TEST_F(StorageTest, TheAdminCommandsWorkOnTheDatabaseOfARunningServer) {
 }
 
 TEST(ServerConfigTest, AConfigurationWithoutItsSecretsOrWithBadValuesIsRefusedWithTheKey) {
-    const auto base = nlohmann::json::parse(std::ifstream(ServerConfig::DefaultFile()));
-    const auto folder = ServerConfig::DefaultFile().parent_path();
+    const auto base = nlohmann::json::parse(std::ifstream(SourceConfigFile()));
+    const auto folder = SourceConfigFile().parent_path();
     struct Case {
         const char* name;
         nlohmann::json json;

@@ -38,7 +38,8 @@ protected:
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         server =
-            new devserver::DevServer(devserver::ServerConfig::Load(devserver::ServerConfig::DefaultFile()),
+            new devserver::DevServer(devserver::ServerConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) /
+                                                                   "server" / "devserver.json"),
                                      (folder / "devserver.sqlite").string());
         server->Start("127.0.0.1", 0);
     }
