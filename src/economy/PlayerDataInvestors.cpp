@@ -2,8 +2,11 @@
 
 #include "economy/PlayerData.h"
 
+#include "engine/Log.h"
 #include "mining/MinerType.h"
 #include "persistence/PlayerPrefsHelper.h"
+
+#include <algorithm>
 
 namespace idlerig {
 
@@ -19,9 +22,9 @@ LargeNumber PlayerData::CalculateExpectedInvestorsAmount() {
     return LargeNumber::MulDoubleNonAlloc(tempLargeNumber, root, static_cast<double>(m));
 }
 
-// A record made fresh holds only the lines that were ever saved; a reset matches entries to
-// generators by position, so the missing lines are taken from the generators' current states
-// (each generator updates the record it holds) or made empty, in generator order.
+// One entry per generator, in generator order: a line's entry is the first whose miner type
+// names it; a line without one gets an entry of its own that is not owned. Blank entries (a line
+// not yet bought, as older saves hold them), repeated and unknown names are dropped.
 void PlayerData::CompleteMinerEntries() {
     auto& miners = currentSaveInfo->miners;
     std::vector<std::shared_ptr<MinerSaveInfo>> ordered;
@@ -43,6 +46,10 @@ void PlayerData::CompleteMinerEntries() {
         entry->position = static_cast<std::int32_t>(i);
         ordered.push_back(std::move(entry));
     }
+    for (auto& miner : miners)
+        if (miner && !miner->miner_type.empty() &&
+            std::find(ordered.begin(), ordered.end(), miner) == ordered.end())
+            Log::Warning("The save's line entry \"{}\" is left out (unknown or repeated)", miner->miner_type);
     miners = std::move(ordered);
 }
 

@@ -166,13 +166,19 @@ void PlayerData::OpenGateIfReady() {
     }
 }
 
+// The record becomes current together with the lines' states: it is completed to one entry per
+// generator, in generator order, and each generator is given its entry before the gate can open.
+// Every save takes the generators' records, which are these very entries, so no save (not even an
+// immediate one at the main scene's start) can carry a line that the load did not set.
 void PlayerData::InitializeSubjectsFromSave(std::shared_ptr<PlayerSaveInfo> save) {
     currentSaveInfo = std::move(save);
     SetNewMoneyValues();
+    CompleteMinerEntries();
     const LargeNumber investors(currentSaveInfo->investors_coof, currentSaveInfo->investors_magnitude);
     for (auto& miner : currentSaveInfo->miners)
-        if (miner)
-            miner->prestige = investors;
+        miner->prestige = investors;
+    for (std::size_t i = 0; i < _generators.size(); ++i)
+        _generators[i]->SetState(currentSaveInfo->miners[i]);
 
     _saveMirrors.Dispose();
     _saveMirrors += _btcAmount.Subscribe([this](const LargeNumber& b) {

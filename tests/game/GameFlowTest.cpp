@@ -18,6 +18,8 @@
 #include "persistence/PlayerPrefsHelper.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -89,6 +91,35 @@ protected:
     }
     MinerGenerator& Line(std::size_t i) { return *app->Generators().at(i); }
 
+    // The server's copy of the default state, fetched as any client of this player would.
+    std::shared_ptr<PlayerSaveInfo> ServerCopy() const {
+        const auto address = server->BaseAddress();
+        httplib::Client client(address);
+        auto reply = client.Get("/api/v2/users/default/state",
+                                {{"Authorization", "Bearer " + PlayerPrefsHelper::GetPlayersToken()}});
+        if (!reply || reply->status != 200)
+            return nullptr;
+        return PlayerSaveInfo::FromJson(reply->body);
+    }
+    // Quits the running app as the player would and lets its quit save finish.
+    void QuitApp() {
+        loop->NotifyQuit();
+        PumpFor(1.0);
+        app.reset();
+        loop.reset();
+    }
+    // A reinstall: the app's data are gone; the device's identifier is the platform's and stays.
+    void WipeDataFolderKeepingTheDeviceId() {
+        const auto deviceId = dataFolder / "device_id";
+        const auto kept =
+            std::filesystem::temp_directory_path() / ("idlerig_device_id_" + std::to_string(::getpid()));
+        std::filesystem::copy_file(deviceId, kept, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all(dataFolder);
+        std::filesystem::create_directories(dataFolder);
+        std::filesystem::copy_file(kept, deviceId);
+        std::filesystem::remove(kept);
+    }
+
     std::unique_ptr<DevServerProcess> server;
     std::filesystem::path dataFolder;
     std::unique_ptr<MainLoop> loop;
@@ -147,6 +178,62 @@ TEST_F(GameFlowTest, ProgressSurvivesAQuitAndOfflineTimeIsCredited) {
     loop->NotifyReturn();
     ASSERT_TRUE(PumpUntil([&] { return app->Player().GetLifetimeBtc() > lifetimeBefore; }));
     EXPECT_TRUE(app->Playground()->LastOfflineResult() > LargeNumber());
+}
+
+// The progress of a game whose later lines are not bought yet reaches the server; after a reinstall
+// (a new data folder on the same device) the server's copy is loaded, the first save of the new
+// install (the bot tutorial's, at once) keeps every line, and the next start comes in with it.
+TEST_F(GameFlowTest, ProgressReachesTheServerAndSurvivesAReinstall) {
+    StartApp();
+    ASSERT_TRUE(ReachMainScene());
+    PlayerPrefsHelper::SaveTutorFinished();
+    auto& player = app->Player();
+    Line(0).IncrementMinerCount(29);
+    Line(1).Own();
+    Line(1).SetAutomaticMiner(true);
+    player.AddMinedAmount(LargeNumber(20.0)); // enough USD for a bot after the exchange
+    player.ExchangeCurrentBitcoins();
+    player.AddMinedAmount(LargeNumber(0.5));
+    app->Controller()->ForceSaveData();
+
+    auto holdsTheProgress = [&](const std::shared_ptr<PlayerSaveInfo>& copy) {
+        if (!copy || copy->miners.size() != app->Generators().size())
+            return false;
+        auto& junkcoin = *copy->miners[0];
+        auto& nem = *copy->miners[1];
+        for (std::size_t i = 2; i < copy->miners.size(); ++i)
+            if (copy->miners[i]->is_active || copy->miners[i]->rig_count != 0)
+                return false;
+        return junkcoin.miner_type == "Junkcoin" && junkcoin.rig_count == 30 && nem.miner_type == "NEM" &&
+               nem.is_active && nem.is_auto;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return holdsTheProgress(ServerCopy()); }));
+    const auto local = *player.CurrentSaveInfo();
+    const auto copy = ServerCopy();
+    EXPECT_EQ(copy->usd_coof, local.usd_coof);
+    EXPECT_EQ(copy->usd_magnitude, local.usd_magnitude);
+    EXPECT_EQ(copy->btc_coof, local.btc_coof);
+    EXPECT_EQ(copy->btc_magnitude, local.btc_magnitude);
+    EXPECT_EQ(copy->lifetime_btc_coof, local.lifetime_btc_coof);
+    QuitApp();
+
+    WipeDataFolderKeepingTheDeviceId();
+    StartApp();
+    ASSERT_TRUE(ReachMainScene());
+    EXPECT_EQ(Line(0).GetMinerCount().Value(), 30);
+    EXPECT_TRUE(Line(1).IsAutoMiner());
+    EXPECT_TRUE(app->Player().UsdAmount().Value() == LargeNumber(local.usd_coof, local.usd_magnitude));
+    // The new install has not seen the tutorial: its bot step ends at once and saves at once.
+    ASSERT_TRUE(PumpUntil([] { return PlayerPrefsHelper::IsTutorFinished(); }));
+    PumpFor(1.0);
+    EXPECT_TRUE(holdsTheProgress(ServerCopy()));
+    QuitApp();
+
+    StartApp();
+    ASSERT_TRUE(ReachMainScene());
+    EXPECT_EQ(Line(0).GetMinerCount().Value(), 30);
+    EXPECT_TRUE(Line(1).IsOwned().Value());
+    EXPECT_TRUE(holdsTheProgress(app->Player().CurrentSaveInfo()));
 }
 
 TEST_F(GameFlowTest, ABannedUserIsShownTheNoAccessPopup) {
@@ -226,6 +313,7 @@ TEST_F(GameFlowTest, AContestIsJoinedPlayedFinishedAndItsRewardClaimedOnce) {
     auto event = player.GetLastUserResponse()->current_event;
     ASSERT_TRUE(event);
     const std::string contest = std::to_string(event->id);
+    Line(1).Own(); // a line of the main game, not of the contest's fresh run
 
     bool joined = false;
     player.TryToJoinEvent([&] { joined = true; });
@@ -236,6 +324,8 @@ TEST_F(GameFlowTest, AContestIsJoinedPlayedFinishedAndItsRewardClaimedOnce) {
     }));
     EXPECT_EQ(app->Player().CurrentSaveInfo()->CurrentStateName(), contest);
     EXPECT_EQ(app->Player().GetLastUserResponse()->user->current_state_name, contest);
+    EXPECT_FALSE(Line(1).IsOwned().Value());
+    EXPECT_EQ(app->Player().CurrentSaveInfo()->miners.at(1)->miner_type, "NEM");
 
     // Score in the contest, save it, then the contest ends: the game goes back to "default".
     app->Player().AddMinedAmount(LargeNumber(5.0));
