@@ -7,6 +7,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <openssl/crypto.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace idlerig::devserver {
@@ -86,12 +91,27 @@ void Admin::BannerStats() {
              << stats.views << '\t' << stats.clicks << '\n';
 }
 
-void Admin::MakeReceipt(const std::string& sku, const std::string& orderId) {
+void Admin::MakeReceipt(const std::string& sku, const std::string& orderId, const std::string& storeKeyFile) {
     if (!_store.Config().FindProduct(sku))
         throw std::invalid_argument("no product with the sku " + sku);
-    _out << StoreReceipt::Make(_store.Config().storeReceiptKey, sku,
-                               orderId.empty() ? crypto::RandomToken() : orderId)
-         << '\n';
+    const std::filesystem::path file =
+        storeKeyFile.empty() ? DefaultDataFolder() / "store_key.pem" : std::filesystem::path(storeKeyFile);
+    std::ifstream in(file);
+    if (!in)
+        throw std::invalid_argument("cannot read the store's key file " + file.string());
+    std::ostringstream pem;
+    pem << in.rdbuf();
+    std::string text = pem.str();
+    std::string receipt;
+    try {
+        receipt = StoreReceipt::Make(text, sku, orderId.empty() ? crypto::RandomToken() : orderId);
+    } catch (const std::runtime_error&) {
+        OPENSSL_cleanse(text.data(), text.size());
+        throw std::invalid_argument("the store's key file " + file.string() +
+                                    " holds no Ed25519 private key");
+    }
+    OPENSSL_cleanse(text.data(), text.size());
+    _out << receipt << '\n';
 }
 
 void AddAdminCommands(CLI::App& app, AdminCommand& command) {
@@ -147,7 +167,9 @@ void AddAdminCommands(CLI::App& app, AdminCommand& command) {
     auto* receipt = add("make-receipt", "Print a signed store receipt for a gem pack");
     receipt->add_option("--sku", c.text, "the gem pack's sku")->required();
     receipt->add_option("--order", c.order, "order id (default: a random one)");
-    receipt->callback([&c] { c.action = [&c](Admin& a) { a.MakeReceipt(c.text, c.order); }; });
+    receipt->add_option("--store-key", c.file,
+                        "the store simulator's private key file (default: store_key.pem in the data folder)");
+    receipt->callback([&c] { c.action = [&c](Admin& a) { a.MakeReceipt(c.text, c.order, c.file); }; });
 }
 
 } // namespace idlerig::devserver

@@ -3,7 +3,8 @@
 // directly on the server's database, also while the server runs, so people and tests can put a
 // player or a contest into any state: start or finish a contest now, grant gems, ban a user or a
 // country, move a user to a country, list users, contests and banner counts, and make a signed
-// store receipt for trying a purchase by hand.
+// store receipt for trying a purchase by hand (with the store simulator's own key file: the
+// server itself holds no key that can sign one).
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,8 @@ public:
     void ContestFinish();
     void ListContests();
     void BannerStats();
-    void MakeReceipt(const std::string& sku, const std::string& orderId);
+    // storeKeyFile empty: store_key.pem in the data folder.
+    void MakeReceipt(const std::string& sku, const std::string& orderId, const std::string& storeKeyFile);
 
 private:
     GameStore& _store;
@@ -48,6 +50,7 @@ struct AdminCommand {
     std::int64_t duration = 0;
     std::string text;
     std::string order;
+    std::string file;
 };
 void AddAdminCommands(CLI::App& app, AdminCommand& command);
 

@@ -2,10 +2,11 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace idlerig::devserver::crypto {
@@ -20,6 +21,32 @@ std::string Hex(const unsigned char* bytes, std::size_t size) {
         out += digits[bytes[i] & 0x0f];
     }
     return out;
+}
+
+using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+Key ReadPem(std::string_view pem, bool isPrivate) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
+                                                  &BIO_free);
+    EVP_PKEY* key = nullptr;
+    if (bio)
+        key = isPrivate ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr)
+                        : PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr);
+    if (key && EVP_PKEY_get_id(key) != EVP_PKEY_ED25519) {
+        EVP_PKEY_free(key);
+        key = nullptr;
+    }
+    return Key(key, &EVP_PKEY_free);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace
@@ -52,19 +79,45 @@ std::string Sha256Hex(std::string_view data) {
     return Hex(digest, sizeof digest);
 }
 
-std::string HmacSha256Hex(std::string_view key, std::string_view data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &size))
-        throw std::runtime_error("HMAC failed");
-    return Hex(digest, size);
-}
-
 bool SecretEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool IsEd25519PublicKey(std::string_view publicKeyPem) {
+    return ReadPem(publicKeyPem, false) != nullptr;
+}
+
+bool Ed25519Verify(std::string_view publicKeyPem, std::string_view data, std::string_view signatureHex) {
+    unsigned char signature[64];
+    if (signatureHex.size() != 2 * sizeof signature)
+        return false;
+    for (std::size_t i = 0; i < sizeof signature; ++i) {
+        const int high = HexDigit(signatureHex[2 * i]), low = HexDigit(signatureHex[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        signature[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    const Key key = ReadPem(publicKeyPem, false);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    return key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+           EVP_DigestVerify(context.get(), signature, sizeof signature,
+                            reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+}
+
+std::string Ed25519SignHex(std::string_view privateKeyPem, std::string_view data) {
+    const Key key = ReadPem(privateKeyPem, true);
+    if (!key)
+        throw std::runtime_error("not an Ed25519 private key");
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    unsigned char signature[64];
+    std::size_t size = sizeof signature;
+    if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+        EVP_DigestSign(context.get(), signature, &size, reinterpret_cast<const unsigned char*>(data.data()),
+                       data.size()) != 1)
+        throw std::runtime_error("signing failed");
+    return Hex(signature, size);
 }
 
 } // namespace idlerig::devserver::crypto

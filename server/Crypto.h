@@ -1,7 +1,8 @@
 #pragma once
 // The few cryptographic steps of the server, on OpenSSL: random bearer tokens, the SHA-256 hash
-// under which a token is stored (the token itself is never stored or logged), HMAC-SHA256 for
-// store receipts, and a comparison of secrets that takes the same time wherever they differ.
+// under which a token is stored (the token itself is never stored or logged), Ed25519 signatures
+// of store receipts (checked with the store's public key), and a comparison of secrets that takes
+// the same time wherever they differ.
 
 #include <string>
 #include <string_view>
@@ -10,7 +11,14 @@ namespace idlerig::devserver::crypto {
 
 std::string RandomToken(); // 32 random bytes as unpadded URL-safe Base64 (43 characters)
 std::string Sha256Hex(std::string_view data);
-std::string HmacSha256Hex(std::string_view key, std::string_view data);
 bool SecretEquals(std::string_view a, std::string_view b);
+
+// Whether the PEM text is an Ed25519 public key (SubjectPublicKeyInfo).
+bool IsEd25519PublicKey(std::string_view publicKeyPem);
+// Whether signatureHex (128 hex digits) is the Ed25519 signature of data under the public key.
+bool Ed25519Verify(std::string_view publicKeyPem, std::string_view data, std::string_view signatureHex);
+// The Ed25519 signature of data as lower-case hex, under a PEM private key (PKCS #8). Throws
+// std::runtime_error when the text is no Ed25519 private key.
+std::string Ed25519SignHex(std::string_view privateKeyPem, std::string_view data);
 
 } // namespace idlerig::devserver::crypto

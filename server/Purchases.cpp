@@ -10,8 +10,11 @@ void Purchases::BuyProduct(Connection& connection, const UserRecord& user, std::
     const GemPack* pack = _context.config.FindProduct(sku);
     if (!pack)
         throw ApiError::NotFound("no product with this sku in the market");
+    if (_context.config.storePublicKey.empty())
+        throw ApiError::Refused("receipt_invalid",
+                                "the server has no store public key to check receipts with");
     const auto receipt = StoreReceipt::Parse(receiptText);
-    if (!receipt || receipt->productId != sku || !receipt->IsSignedWith(_context.config.storeReceiptKey))
+    if (!receipt || receipt->productId != sku || !receipt->IsSignedBy(_context.config.storePublicKey))
         throw ApiError::Refused("receipt_invalid", "the store receipt is not valid for this product");
 
     Transaction transaction(connection);

@@ -1,11 +1,13 @@
 #include "server/ServerConfig.h"
 
 #include "server/CalendarTime.h"
+#include "server/Crypto.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace idlerig::devserver {
@@ -90,8 +92,6 @@ void ReadGameConfig(const json& reference, const std::filesystem::path& baseFold
     const json& values = Key(Key(game, "environments", file.string()), environment.c_str(), file.string());
     config.clients.push_back({Get<std::string>(values, "client_id", gameWhere),
                               Get<std::string>(values, "client_secret", gameWhere)});
-    if (values.contains("store_receipt_key"))
-        config.storeReceiptKey = Get<std::string>(values, "store_receipt_key", gameWhere);
 }
 
 } // namespace
@@ -105,6 +105,17 @@ std::vector<std::filesystem::path> ServerConfig::DefaultFileCandidates() {
     const std::filesystem::path file =
         std::filesystem::path("share") / "idlerig" / "devserver" / "devserver.json";
     return {folder / file, folder.parent_path() / file};
+}
+
+std::string ServerConfig::ReadStorePublicKey(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in)
+        throw std::runtime_error("configuration: cannot read the store public key " + file.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!crypto::IsEd25519PublicKey(text.str()))
+        throw std::runtime_error("configuration: " + file.string() + " holds no Ed25519 public key (PEM)");
+    return text.str();
 }
 
 std::filesystem::path ServerConfig::DefaultFile() {
@@ -152,9 +163,14 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
     }
     if (config.clients.empty())
         Wrong(top, "no client credentials (\"game_config\" or \"clients\")");
-    config.storeReceiptKey = GetOr<std::string>(root, "store_receipt_key", config.storeReceiptKey, top);
-    if (config.storeReceiptKey.empty())
-        Wrong(top, "no store receipt key (\"store_receipt_key\")");
+    if (root.contains("store_receipt_key"))
+        Wrong(
+            top + ".store_receipt_key",
+            "receipts are checked with the store's public key (\"store_public_key_file\"), not a shared key");
+    if (root.contains("store_public_key_file")) {
+        const std::filesystem::path file = Get<std::string>(root, "store_public_key_file", top);
+        config.storePublicKey = ReadStorePublicKey(file.is_absolute() ? file : baseFolder / file);
+    }
 
     config.appVersion = Get<int>(root, "app_version", top);
     config.updateUrl = Get<std::string>(root, "update_url", top);

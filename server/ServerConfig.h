@@ -3,8 +3,9 @@
 // by default): where it listens and stores, the client credentials it accepts, the market catalogue,
 // the ad-granted booster and warp, click-booster and investors parameters sent at sign-in, the
 // forced-update values, the weekly contest schedule and its rewards by rank, the house-ad banner,
-// the price walk of the BTC/USD feed and the store receipt key. Secrets may be taken from the
-// game's own configuration (config/idlerig.json) so both ends always agree; they are never logged.
+// the price walk of the BTC/USD feed and the store's public key for receipts. The client
+// credentials may be taken from the game's own configuration (config/idlerig.json) so both ends
+// always agree; they are never logged. No configuration holds anything that can sign a receipt.
 // The program finds its configuration beside itself, never in the source tree.
 
 #include <cstdint>
@@ -104,7 +105,9 @@ struct ServerConfig {
     int keepAliveMaxCount = 1000;
 
     std::vector<ClientCredentials> clients;
-    std::string storeReceiptKey;
+    // The store's Ed25519 public key (PEM) that receipts are checked with; empty: every receipt is
+    // refused. From "store_public_key_file", or the program's option, or the data folder.
+    std::string storePublicKey;
 
     int appVersion = 2;
     std::string updateUrl;
@@ -137,6 +140,9 @@ struct ServerConfig {
     // std::runtime_error naming the places looked at when there is none.
     static std::filesystem::path DefaultFile();
     static std::vector<std::filesystem::path> DefaultFileCandidates();
+    // Reads an Ed25519 public key file (PEM); throws std::runtime_error naming the file when it is
+    // missing or holds no such key.
+    static std::string ReadStorePublicKey(const std::filesystem::path& file);
 
     const BoosterKind* FindKind(int catalogueId) const;
     const GemPack* FindProduct(std::string_view sku) const;

@@ -5,6 +5,16 @@
 #include <nlohmann/json.hpp>
 
 namespace idlerig::devserver {
+namespace {
+
+std::string SignedText(std::string_view productId, std::string_view orderId) {
+    std::string message(productId);
+    message += '|';
+    message += orderId;
+    return message;
+}
+
+} // namespace
 
 std::optional<StoreReceipt> StoreReceipt::Parse(std::string_view text) {
     const auto json = nlohmann::json::parse(text, nullptr, false);
@@ -22,21 +32,18 @@ std::optional<StoreReceipt> StoreReceipt::Parse(std::string_view text) {
     return receipt;
 }
 
-std::string StoreReceipt::Sign(std::string_view key, std::string_view productId, std::string_view orderId) {
-    std::string message(productId);
-    message += '|';
-    message += orderId;
-    return crypto::HmacSha256Hex(key, message);
-}
-
-std::string StoreReceipt::Make(std::string_view key, std::string_view productId, std::string_view orderId) {
+std::string StoreReceipt::Make(std::string_view privateKeyPem, std::string_view productId,
+                               std::string_view orderId) {
     return nlohmann::json{
-        {"product_id", productId}, {"order_id", orderId}, {"signature", Sign(key, productId, orderId)}}
+        {"product_id", productId},
+        {"order_id", orderId},
+        {"signature", crypto::Ed25519SignHex(privateKeyPem, SignedText(productId, orderId))}}
         .dump();
 }
 
-bool StoreReceipt::IsSignedWith(std::string_view key) const {
-    return crypto::SecretEquals(Sign(key, productId, orderId), signature);
+bool StoreReceipt::IsSignedBy(std::string_view publicKeyPem) const {
+    return !publicKeyPem.empty() &&
+           crypto::Ed25519Verify(publicKeyPem, SignedText(productId, orderId), signature);
 }
 
 } // namespace idlerig::devserver

@@ -1,7 +1,7 @@
 // idlerig-devserver: the development game server (the game's LocalHost environment).
 //
-//   idlerig-devserver [--config FILE] [--db FILE] [--host HOST] [--port PORT] [--log-level LEVEL]
-//   idlerig-devserver [--config FILE] [--db FILE] admin <command> ...
+//   idlerig-devserver [--config FILE] [--db FILE] [--store-public-key FILE] [--host HOST] [--port PORT]
+//   [--log-level LEVEL] idlerig-devserver [--config FILE] [--db FILE] admin <command> ...
 //
 // Serves until SIGINT or SIGTERM, then lets running requests finish and exits.
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     CLI::App app{"idlerig development game server"};
-    std::string configFile, database, host, logLevel = "info";
+    std::string configFile, database, storePublicKey, host, logLevel = "info";
     int port = -1;
     app.add_option("--config", configFile,
                    "JSON configuration file (default: share/idlerig/devserver/devserver.json beside the "
@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     app.add_option("--db", database,
                    "SQLite database file (default: from the configuration, else devserver.sqlite3 in the "
                    "data folder)");
+    app.add_option(
+        "--store-public-key", storePublicKey,
+        "the store simulator's public key (PEM) that receipts are checked with (default: "
+        "store_public_key_file of the configuration, else store_public_key.pem in the data folder)");
     app.add_option("--host", host, "address to listen on (default from the configuration: 127.0.0.1)");
     app.add_option("--port", port,
                    "port to listen on (default from the configuration: 3000; 0 picks a free one)");
@@ -55,6 +59,15 @@ int main(int argc, char** argv) {
             config.databasePath = database;
         if (config.databasePath.empty())
             config.databasePath = DefaultDatabasePath();
+        if (!storePublicKey.empty()) {
+            config.storePublicKey = ServerConfig::ReadStorePublicKey(storePublicKey);
+        } else if (config.storePublicKey.empty()) {
+            // The file the game's store simulator writes beside its private key.
+            const auto file = DefaultDataFolder() / "store_public_key.pem";
+            std::error_code error;
+            if (std::filesystem::exists(file, error))
+                config.storePublicKey = ServerConfig::ReadStorePublicKey(file);
+        }
         if (!host.empty())
             config.host = host;
         if (port >= 0)
@@ -79,6 +92,8 @@ int main(int argc, char** argv) {
 
         if (const auto folder = std::filesystem::path(databasePath).parent_path(); !folder.empty())
             std::filesystem::create_directories(folder);
+        if (config.storePublicKey.empty())
+            spdlog::warn("no store public key (--store-public-key): every store receipt is refused");
         const std::string listenHost = config.host;
         const int listenPort = config.port;
         DevServer server(std::move(config), databasePath);

@@ -165,9 +165,14 @@ void GameApp::SingletonInstaller() {
     _container.BindInstance(applovin);
 
     SimulatedStoreSettings storeSettings;
-    storeSettings.receiptKey = config.GetString(
-        "/environments/" + std::string(EnvironmentTypeName(basics->build.environment)) + "/store_receipt_key",
-        "");
+    // The store signs receipts with its own key, kept in the data folder (made on the first run).
+    try {
+        storeSettings.signingKey =
+            SimulatedStoreKey::LoadOrCreate(SimulatedStoreKey::PrivateFileIn(basics->dataFolder),
+                                            SimulatedStoreKey::PublicFileIn(basics->dataFolder));
+    } catch (const std::exception& error) {
+        Log::Error("Store: {}; its receipts carry no signature", error.what());
+    }
     if (fast) {
         storeSettings.initializeSeconds = 0;
         storeSettings.purchaseSeconds = 0;

@@ -58,12 +58,4 @@ DevToDevSettings LoadDevToDevSettings(const AppConfig& config) {
     return settings;
 }
 
-std::string LoadStoreReceiptKey(const AppConfig& config, std::string environment) {
-    if (environment.empty())
-        environment = config.GetString("/build/environment");
-    const std::string key = "/environments/" + environment + "/store_receipt_key";
-    const auto value = config.GetString(key);
-    return Checked(config, key, value, !value.empty(), "a non-empty text");
-}
-
 } // namespace idlerig

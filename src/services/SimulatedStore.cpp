@@ -4,8 +4,6 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <random>
 
@@ -21,17 +19,15 @@ StoreProduct UnlistedProduct(const std::string& id) {
 
 } // namespace
 
-std::string SignReceipt(const std::string& key, const std::string& productId, const std::string& orderId) {
-    const std::string message = productId + "|" + orderId;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i)
-        hex += fmt::format("{:02x}", digest[i]);
-    return hex;
+std::string MakeStoreReceipt(const SimulatedStoreKey* key, const std::string& productId,
+                             const std::string& orderId) {
+    const nlohmann::json payload = {
+        {"product_id", productId},
+        {"order_id", orderId},
+        {"signature", key ? key->Sign(productId + "|" + orderId) : std::string()}};
+    const nlohmann::json receipt = {
+        {"Store", "GooglePlay"}, {"TransactionID", orderId}, {"Payload", payload.dump()}};
+    return receipt.dump();
 }
 
 void SimulatedPurchaseDialog::Confirm() {
@@ -172,12 +168,7 @@ std::string SimulatedStore::MakeReceipt(const std::string& productId) {
         for (int i = 0; i < group; ++i)
             orderId += static_cast<char>('0' + digit(device));
     }
-    const nlohmann::json payload = {{"product_id", productId},
-                                    {"order_id", orderId},
-                                    {"signature", SignReceipt(_settings.receiptKey, productId, orderId)}};
-    const nlohmann::json receipt = {
-        {"Store", "GooglePlay"}, {"TransactionID", orderId}, {"Payload", payload.dump()}};
-    return receipt.dump();
+    return MakeStoreReceipt(_settings.signingKey.get(), productId, orderId);
 }
 
 void SimulatedStore::DeliverPurchase(const std::string& productId) {

@@ -5,15 +5,17 @@
 // and the player confirms or cancels; tests and headless runs answer it on command. A confirmed
 // purchase carries a receipt whose payload the game server verifies:
 //   receipt = {"Store":"GooglePlay","TransactionID":<order id>,"Payload":<payload text>}
-//   payload = {"product_id":..,"order_id":..,"signature":hex HMAC-SHA256(receiptKey, product_id + "|" +
-//   order_id)}
-// The receipt key is a setting and is never logged. All products are consumables; one purchase at
-// a time. Callbacks come on later frames, on the main thread.
+//   payload = {"product_id":..,"order_id":..,"signature":hex Ed25519 signature of product_id + "|" +
+//   order_id}
+// signed with the store's own key (SimulatedStoreKey, a file of its own); the server holds only the
+// public key. All products are consumables; one purchase at a time. Callbacks come on later frames,
+// on the main thread.
 
 #include "engine/Timers.h"
 #include "reactive/EventStream.h"
 #include "services/DeferredActions.h"
 #include "services/IStore.h"
+#include "services/SimulatedStoreKey.h"
 
 #include <cstdint>
 #include <map>
@@ -24,7 +26,7 @@
 namespace idlerig {
 
 struct SimulatedStoreSettings {
-    std::string receiptKey; // signs receipts; a setting, never logged
+    std::shared_ptr<const SimulatedStoreKey> signingKey; // signs receipts; none: receipts carry no signature
     double initializeSeconds = 0.5;
     double purchaseSeconds = 0.5; // from confirming to the store's answer
     // Prices in US cents of the products the store lists; empty: every configured id is listed at
@@ -35,8 +37,9 @@ struct SimulatedStoreSettings {
     std::optional<double> autoConfirmSeconds;
 };
 
-// Computes the signature of a payload: lowercase hex HMAC-SHA256(key, productId + "|" + orderId).
-std::string SignReceipt(const std::string& key, const std::string& productId, const std::string& orderId);
+// The receipt text of a paid purchase, as the store hands it to the game (see above).
+std::string MakeStoreReceipt(const SimulatedStoreKey* key, const std::string& productId,
+                             const std::string& orderId);
 
 class SimulatedStore;
 

@@ -3,7 +3,10 @@
 #include "server/StoreReceipt.h"
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <unistd.h>
 
 namespace idlerig::devserver::test {
 namespace {
@@ -133,13 +136,12 @@ TEST_F(GemsAndBoostersTest, AdRewardsStartAtOnceAndCoolDown) {
     EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token, {{"booster_type", "timeskip"}}).status, 200);
 }
 
-TEST_F(GemsAndBoostersTest, AStoreReceiptIsHonouredOnceAndOnlyWhenGenuine) {
+TEST_F(GemsAndBoostersTest, AStoreReceiptIsHonouredOnceAndOnlyWhenTheStoreSignedIt) {
     const GemPack& pack = config.products.front();
-    const std::string& key = config.storeReceiptKey;
     auto buy = [&](const std::string& sku, const std::string& receipt) {
         return Post("/api/v2/market/android/buy_product", token, {{"sku", sku}, {"receipt", receipt}});
     };
-    const std::string receipt = StoreReceipt::Make(key, pack.sku, "GPA.0001");
+    const std::string receipt = ReceiptPayload(pack.sku, "GPA.0001");
     const Reply bought = buy(pack.sku, receipt);
     ASSERT_EQ(bought.status, 200) << bought.body;
     EXPECT_EQ(bought.Json()["user"]["points"], pack.points);
@@ -151,17 +153,26 @@ TEST_F(GemsAndBoostersTest, AStoreReceiptIsHonouredOnceAndOnlyWhenGenuine) {
         int status;
         const char* type;
     };
-    json forged = json::parse(StoreReceipt::Make(key, pack.sku, "GPA.0002"));
-    forged["signature"] = StoreReceipt::Sign("another key", pack.sku, "GPA.0002");
+    // What someone without the store's key could send: a receipt of another store key, none, the
+    // 64 hex digits of a shared-key (HMAC-SHA256) signature, or a genuine one altered.
+    json sharedKey = json::parse(ReceiptPayload(pack.sku, "GPA.0002"));
+    sharedKey["signature"] = std::string(64, 'a');
+    json tampered = json::parse(ReceiptPayload(pack.sku, "GPA.0006"));
+    tampered["order_id"] = "GPA.0007";
+    const auto otherStore = SimulatedStoreKey::Generate();
     const Case cases[] = {
         {"replayed", pack.sku, receipt, 422, "receipt_used"},
-        {"forged signature", pack.sku, forged.dump(), 422, "receipt_invalid"},
-        {"another product's receipt", config.products.back().sku,
-         StoreReceipt::Make(key, pack.sku, "GPA.0003"), 422, "receipt_invalid"},
+        {"signed by another store key", pack.sku, StorePayload(otherStore.get(), pack.sku, "GPA.0002"), 422,
+         "receipt_invalid"},
+        {"unsigned", pack.sku, StorePayload(nullptr, pack.sku, "GPA.0008"), 422, "receipt_invalid"},
+        {"a shared-key signature", pack.sku, sharedKey.dump(), 422, "receipt_invalid"},
+        {"order id changed after signing", pack.sku, tampered.dump(), 422, "receipt_invalid"},
+        {"another product's receipt", config.products.back().sku, ReceiptPayload(pack.sku, "GPA.0003"), 422,
+         "receipt_invalid"},
         {"not JSON", pack.sku, "receipt", 422, "receipt_invalid"},
         {"missing order id", pack.sku, json{{"product_id", pack.sku}, {"signature", "00"}}.dump(), 422,
          "receipt_invalid"},
-        {"unknown sku", "idlerig.gems.free", StoreReceipt::Make(key, "idlerig.gems.free", "GPA.0004"), 404,
+        {"unknown sku", "idlerig.gems.free", ReceiptPayload("idlerig.gems.free", "GPA.0004"), 404,
          "not_found"},
     };
     for (const auto& c : cases) {
@@ -172,10 +183,48 @@ TEST_F(GemsAndBoostersTest, AStoreReceiptIsHonouredOnceAndOnlyWhenGenuine) {
     EXPECT_EQ(Points(), pack.points);
 
     // The same new receipt sent by many requests at once is still honoured only once.
-    const std::string fresh = StoreReceipt::Make(key, pack.sku, "GPA.0005");
+    const std::string fresh = ReceiptPayload(pack.sku, "GPA.0005");
     const auto statuses = Race(8, [&] { return buy(pack.sku, fresh); });
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 1);
     EXPECT_EQ(Points(), pack.points * 2);
+}
+
+TEST(StoreKeyTest, NoShippedConfigurationHoldsAnythingThatCanSignAReceipt) {
+    for (const char* file : {"config/idlerig.json", "server/devserver.json"}) {
+        std::ifstream in(std::filesystem::path(IDLERIG_SOURCE_DIR) / file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << file;
+        EXPECT_EQ(text.find("receipt_key"), std::string::npos) << file;
+        EXPECT_EQ(text.find("PRIVATE KEY"), std::string::npos) << file;
+    }
+}
+
+TEST(StoreKeyTest, TheStoreKeyFileIsMadeOnceKeptPrivateAndReadBack) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("idlerig-store-key-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    const auto privateFile = SimulatedStoreKey::PrivateFileIn(folder);
+    const auto publicFile = SimulatedStoreKey::PublicFileIn(folder);
+    const auto made = SimulatedStoreKey::LoadOrCreate(privateFile, publicFile);
+    const auto again = SimulatedStoreKey::LoadOrCreate(privateFile, publicFile);
+    EXPECT_EQ(again->PublicKeyPem(), made->PublicKeyPem());
+    EXPECT_EQ(ServerConfig::ReadStorePublicKey(publicFile), made->PublicKeyPem());
+    EXPECT_EQ(std::filesystem::status(privateFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const StoreReceipt receipt = *StoreReceipt::Parse(StorePayload(again.get(), "sku", "order"));
+    EXPECT_TRUE(receipt.IsSignedBy(made->PublicKeyPem()));
+    EXPECT_FALSE(receipt.IsSignedBy(SimulatedStoreKey::Generate()->PublicKeyPem()));
+    EXPECT_FALSE(receipt.IsSignedBy(""));
+
+    // A damaged key file is an error naming the file, not a new key in its place.
+    std::ofstream(privateFile, std::ios::trunc) << "-----BEGIN PRIVATE KEY-----\nbroken\n";
+    try {
+        SimulatedStoreKey::LoadOrCreate(privateFile, publicFile);
+        ADD_FAILURE() << "a broken key file was accepted";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(privateFile.string()), std::string::npos) << error.what();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(GemsAndBoostersTest, TheClickBoosterCooldownStartsAtTheSentTimeAndIsKeptPerVariant) {

@@ -9,6 +9,9 @@
 #include "net/StateForm.h"
 #include "persistence/PlayerSaveInfo.h"
 #include "server/DevServer.h"
+#include "services/Purchaser.h"
+#include "services/SimulatedStore.h"
+#include "services/SimulatedStoreKey.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -118,6 +121,13 @@ private:
     std::vector<std::unique_ptr<MinerGenerator>> _generators;
 };
 
+// The receipt field the game sends for a purchase: the payload of the store simulator's receipt
+// (signed with `key`, or unsigned without one).
+inline std::string StorePayload(const SimulatedStoreKey* key, const std::string& sku,
+                                const std::string& orderId) {
+    return ParsePurchaseReceipt(MakeStoreReceipt(key, sku, orderId)).value().Payload;
+}
+
 // The server's configuration in the source tree (tests run the server in-process).
 inline std::filesystem::path SourceConfigFile() {
     return std::filesystem::path(IDLERIG_SOURCE_DIR) / "server" / "devserver.json";
@@ -127,10 +137,13 @@ class ServerFixture : public ::testing::Test {
 protected:
     static constexpr std::int64_t StartTime = 1700000000; // 2023-11-14 22:13:20 UTC
 
+    // The store simulator's signing key, made for the test; the server holds its public key only.
+    std::shared_ptr<const SimulatedStoreKey> storeKey = SimulatedStoreKey::Generate();
     // Tests may change the configuration before StartServer().
-    ServerConfig config = [] {
+    ServerConfig config = [this] {
         ServerConfig loaded = ServerConfig::Load(SourceConfigFile());
         loaded.contest.autoSchedule = false;
+        loaded.storePublicKey = storeKey->PublicKeyPem();
         return loaded;
     }();
     std::shared_ptr<ManualServerClock> clock = std::make_shared<ManualServerClock>(StartTime);
@@ -185,6 +198,11 @@ protected:
         auto client = Client();
         httplib::Headers headers = token.empty() ? httplib::Headers{} : Auth(token);
         return From(client.Put(path, headers, EncodeForm(form), "application/x-www-form-urlencoded"));
+    }
+
+    // A receipt of the test's store key, as the game sends it.
+    std::string ReceiptPayload(const std::string& sku, const std::string& orderId) const {
+        return StorePayload(storeKey.get(), sku, orderId);
     }
 
     Fields SignInForm(const std::string& device) const {

@@ -50,10 +50,18 @@ TEST_F(StorageTest, TheAdminCommandsWorkOnTheDatabaseOfARunningServer) {
     commands.ListUsers();
     EXPECT_NE(out.str().find("device-a"), std::string::npos);
 
+    // A receipt made by hand with the store simulator's key file, which the server itself never holds.
+    const auto keyFile = folder / "store_key.pem";
+    const auto key = SimulatedStoreKey::LoadOrCreate(keyFile, folder / "store_public_key.pem");
+    EXPECT_THROW(commands.MakeReceipt(config.products.front().sku, "order-1", (folder / "none.pem").string()),
+                 std::invalid_argument);
     out.str("");
-    commands.MakeReceipt(config.products.front().sku, "order-1");
+    commands.MakeReceipt(config.products.front().sku, "order-1", keyFile.string());
     const std::string receipt = out.str().substr(0, out.str().size() - 1);
-    EXPECT_EQ(receipt, StoreReceipt::Make(config.storeReceiptKey, config.products.front().sku, "order-1"));
+    EXPECT_TRUE(StoreReceipt::Parse(receipt)->IsSignedBy(key->PublicKeyPem()));
+    server.reset();
+    config.storePublicKey = key->PublicKeyPem();
+    StartServer();
     EXPECT_EQ(Post("/api/v2/market/android/buy_product", token,
                    {{"sku", config.products.front().sku}, {"receipt", receipt}})
                   .status,
@@ -87,6 +95,9 @@ TEST(ServerConfigTest, AConfigurationWithoutItsSecretsOrWithBadValuesIsRefusedWi
          "999"},
         {"bad date", changed("/contest/first_start"_json_pointer, "Monday"), "first_start"},
         {"wrong type", changed("/port"_json_pointer, "three thousand"), "port"},
+        {"a shared receipt key", changed("/store_receipt_key"_json_pointer, "k3y"), "public key"},
+        {"a public key file that is not there", changed("/store_public_key_file"_json_pointer, "missing.pem"),
+         "missing.pem"},
     };
     for (const auto& c : cases) {
         try {
@@ -99,7 +110,7 @@ TEST(ServerConfigTest, AConfigurationWithoutItsSecretsOrWithBadValuesIsRefusedWi
     }
     const ServerConfig loaded = ServerConfig::FromJson(base, folder);
     EXPECT_EQ(loaded.clients.size(), 1u);
-    EXPECT_FALSE(loaded.storeReceiptKey.empty());
+    EXPECT_TRUE(loaded.storePublicKey.empty()); // the store's key is made on each machine, never shipped
 }
 
 } // namespace

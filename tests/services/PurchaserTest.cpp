@@ -12,7 +12,11 @@ namespace {
 using test::FrameStepper;
 using test::LogCapture;
 
-const std::string kReceiptKey = "store-key";
+// The store simulator's signing key for these tests.
+std::shared_ptr<const SimulatedStoreKey> StoreKey() {
+    static const auto key = SimulatedStoreKey::Generate();
+    return key;
+}
 
 // The game server's receipt check, answered on command.
 struct FakeVerifier : IReceiptVerifier {
@@ -46,7 +50,7 @@ class PurchaserTest : public ::testing::Test {
 protected:
     static SimulatedStoreSettings StoreSettings() {
         SimulatedStoreSettings settings;
-        settings.receiptKey = kReceiptKey;
+        settings.signingKey = StoreKey();
         settings.catalogue = {{"gems_100", 499}, {"gems_500", 1999}}; // the store does not list gems_900
         return settings;
     }
@@ -185,7 +189,7 @@ TEST_F(PurchaserTest, EveryWayAPurchaseEndsReachesTheListenersOnce) {
         EXPECT_EQ(successes, c.successes);
         EXPECT_EQ(errors, c.errors);
         EXPECT_TRUE(log.Contains(c.logLine)) << c.logLine;
-        EXPECT_FALSE(log.Contains(kReceiptKey));
+        EXPECT_FALSE(log.Contains("PRIVATE KEY"));
         if (c.way == Way::Refused) {
             EXPECT_TRUE(log.Has(LogLevel::Info, "receipt signature invalid"));
         }
@@ -207,7 +211,7 @@ TEST_F(PurchaserTest, TheServerGetsASignedPayloadAndAnAcceptedPackIsReportedToAp
     const auto payload = nlohmann::json::parse(verifier->calls[0].receipt);
     EXPECT_EQ(payload["product_id"], "gems_100");
     const std::string orderId = payload["order_id"];
-    EXPECT_EQ(payload["signature"], SignReceipt(kReceiptKey, "gems_100", orderId));
+    EXPECT_EQ(payload["signature"], StoreKey()->Sign("gems_100|" + orderId));
     const auto receipt = ParsePurchaseReceipt(store->LastReceipt());
     ASSERT_TRUE(receipt);
     EXPECT_EQ(receipt->TransactionID, orderId);
@@ -221,11 +225,15 @@ TEST_F(PurchaserTest, TheServerGetsASignedPayloadAndAnAcceptedPackIsReportedToAp
               (std::map<std::string, std::string>{{"product_id", "gems_100"}}));
 }
 
-TEST(SignReceiptTest, IsLowercaseHexHmacSha256OfProductAndOrder) {
-    EXPECT_EQ(SignReceipt("store-key", "gems_100", "GPA.1111-2222-3333-44444"),
-              "dffd79917409c2d917f2a437507b2cffad3a3e256a56bdd35d0ec2a39f8e90fc");
-    EXPECT_NE(SignReceipt("other-key", "gems_100", "GPA.1111-2222-3333-44444"),
-              SignReceipt("store-key", "gems_100", "GPA.1111-2222-3333-44444"));
+TEST(SimulatedStoreKeyTest, SignsAsLowercaseHexEd25519WithItsOwnKeyOnly) {
+    const std::string message = "gems_100|GPA.1111-2222-3333-44444";
+    const std::string signature = StoreKey()->Sign(message);
+    EXPECT_EQ(signature.size(), 128u);
+    EXPECT_EQ(signature.find_first_not_of("0123456789abcdef"), std::string::npos) << signature;
+    EXPECT_EQ(StoreKey()->Sign(message), signature); // Ed25519 is deterministic
+    EXPECT_NE(SimulatedStoreKey::Generate()->Sign(message), signature);
+    EXPECT_NE(StoreKey()->Sign("gems_500|GPA.1111-2222-3333-44444"), signature);
+    EXPECT_EQ(StoreKey()->PublicKeyPem().rfind("-----BEGIN PUBLIC KEY-----", 0), 0u);
 }
 
 TEST_F(PurchaserTest, AnUnrecognisedOrUnreadablePurchaseIsCompletedWithoutCredit) {

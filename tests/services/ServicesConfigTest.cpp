@@ -9,7 +9,7 @@ namespace {
 nlohmann::json Valid() {
     return nlohmann::json::parse(R"({
       "build": {"environment": "LocalHost"},
-      "environments": {"LocalHost": {"store_receipt_key": "k3y-v4lue"}},
+      "environments": {"LocalHost": {}},
       "applovin": {"sdk_key": ")" +
                                  std::string(80, 'a') + R"(-_AZ09", "ad_unit_id": "0123456789abcdef"},
       "devtodev": {"application_id": "01724545-2f2f-4d0c-832a-61e6135b970b", "secret": "BJahm19WEBqJeoEmTP1ZgyN0zY8kcT2h"}
@@ -20,7 +20,8 @@ TEST(ServicesConfigTest, ReadsTheShippedConfiguration) {
     const auto config = AppConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) / "config/idlerig.json");
     EXPECT_EQ(LoadApplovinSettings(config).adUnitId.size(), 16u);
     EXPECT_EQ(LoadDevToDevSettings(config).applicationId.size(), 36u);
-    EXPECT_FALSE(LoadStoreReceiptKey(config).empty());
+    // The store simulator signs with a key file of its own: the game's configuration holds none.
+    EXPECT_FALSE(config.Has("/environments/LocalHost/store_receipt_key"));
 }
 
 TEST(ServicesConfigTest, RejectsValuesOfTheWrongFormWithoutShowingThem) {
@@ -30,7 +31,6 @@ TEST(ServicesConfigTest, RejectsValuesOfTheWrongFormWithoutShowingThem) {
         {"/applovin/ad_unit_id", "0123456789ABCDEF"},
         {"/devtodev/application_id", "01724545-2f2f-4d0c-832a_61e6135b970b"},
         {"/devtodev/secret", "short-secret-value"},
-        {"/environments/LocalHost/store_receipt_key", ""},
     };
     for (const auto& [pointer, value] : cases) {
         auto root = Valid();
@@ -39,7 +39,6 @@ TEST(ServicesConfigTest, RejectsValuesOfTheWrongFormWithoutShowingThem) {
         try {
             (void)LoadApplovinSettings(config);
             (void)LoadDevToDevSettings(config);
-            (void)LoadStoreReceiptKey(config);
             ADD_FAILURE() << pointer << " accepted";
         } catch (const AppConfigError& e) {
             EXPECT_NE(std::string(e.what()).find(pointer), std::string::npos) << e.what();
@@ -49,7 +48,6 @@ TEST(ServicesConfigTest, RejectsValuesOfTheWrongFormWithoutShowingThem) {
         }
     }
     const auto config = AppConfig::FromJson(Valid());
-    EXPECT_EQ(LoadStoreReceiptKey(config), "k3y-v4lue");
     EXPECT_EQ(LoadApplovinSettings(config).adUnitId, "0123456789abcdef");
 }
 

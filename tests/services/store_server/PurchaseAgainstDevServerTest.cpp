@@ -16,6 +16,7 @@
 #include "services/Purchaser.h"
 #include "services/ServicesConfig.h"
 #include "services/SimulatedStore.h"
+#include "services/SimulatedStoreKey.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -37,10 +38,15 @@ protected:
             std::filesystem::temp_directory_path() / ("idlerig-store-server-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        server =
-            new devserver::DevServer(devserver::ServerConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) /
-                                                                   "server" / "devserver.json"),
-                                     (folder / "devserver.sqlite").string());
+        // The store's key file, made as the game makes it in its data folder; the server gets the
+        // public key only.
+        SimulatedStoreKey::LoadOrCreate(SimulatedStoreKey::PrivateFileIn(folder),
+                                        SimulatedStoreKey::PublicFileIn(folder));
+        auto serverConfig = devserver::ServerConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) /
+                                                          "server" / "devserver.json");
+        serverConfig.storePublicKey =
+            devserver::ServerConfig::ReadStorePublicKey(SimulatedStoreKey::PublicFileIn(folder));
+        server = new devserver::DevServer(serverConfig, (folder / "devserver.sqlite").string());
         server->Start("127.0.0.1", 0);
     }
     static void TearDownTestSuite() {
@@ -51,7 +57,8 @@ protected:
 
     PurchaseAgainstDevServerTest()
         : config(AppConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) / "config/idlerig.json")),
-          receiptKey(LoadStoreReceiptKey(config)),
+          storeKey(SimulatedStoreKey::LoadOrCreate(SimulatedStoreKey::PrivateFileIn(folder),
+                                                   SimulatedStoreKey::PublicFileIn(folder))),
           transport(loop, CurlHttpTransport::Settings{2.0, 10.0, 16}),
           api(loop, transport, gamesSignIn,
               {Environment(), "0.1.0", [this] { return token; }, [this] { return device; }}) {
@@ -112,9 +119,10 @@ protected:
     }
 
     // A purchaser on a store that signs with `key`; its outcome lands in successes / errors.
-    std::unique_ptr<Purchaser> MakePurchaser(std::shared_ptr<SimulatedStore>& store, const std::string& key) {
+    std::unique_ptr<Purchaser> MakePurchaser(std::shared_ptr<SimulatedStore>& store,
+                                             std::shared_ptr<const SimulatedStoreKey> key) {
         SimulatedStoreSettings settings;
-        settings.receiptKey = key;
+        settings.signingKey = std::move(key);
         settings.initializeSeconds = 0.05;
         settings.purchaseSeconds = 0.05;
         store = std::make_shared<SimulatedStore>(loop.GetTimers(), settings);
@@ -143,7 +151,7 @@ protected:
     static inline devserver::DevServer* server = nullptr;
 
     AppConfig config;
-    std::string receiptKey;
+    std::shared_ptr<const SimulatedStoreKey> storeKey;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     MainLoop loop{clock};
     CurlHttpTransport transport;
@@ -166,7 +174,7 @@ TEST_F(PurchaseAgainstDevServerTest, GemsAreCreditedOnlyAfterTheServerAcceptsThe
     const int before = Points();
 
     std::shared_ptr<SimulatedStore> store;
-    auto purchaser = MakePurchaser(store, receiptKey);
+    auto purchaser = MakePurchaser(store, storeKey);
     EXPECT_EQ(purchaser->getProductPrice(kPack), "$4.99");
     Buy(*purchaser, *store, kPack);
     EXPECT_EQ(successes, 1);
@@ -175,7 +183,7 @@ TEST_F(PurchaseAgainstDevServerTest, GemsAreCreditedOnlyAfterTheServerAcceptsThe
     const std::string expected = "PRODTEST server validation success " + std::to_string(before + 120);
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end());
     for (const auto& line : lines)
-        EXPECT_EQ(line.find(receiptKey), std::string::npos) << "the receipt key reached the log";
+        EXPECT_EQ(line.find("PRIVATE KEY"), std::string::npos) << "the store key reached the log";
 
     // The same receipt sent again is a replay: refused, nothing credited.
     const auto receipt = ParsePurchaseReceipt(store->LastReceipt());
@@ -193,7 +201,7 @@ TEST_F(PurchaseAgainstDevServerTest, AReceiptSignedWithAnotherKeyIsRefused) {
     SignIn();
     const int before = Points();
     std::shared_ptr<SimulatedStore> store;
-    auto purchaser = MakePurchaser(store, "not-the-store-receipt-key");
+    auto purchaser = MakePurchaser(store, SimulatedStoreKey::Generate());
     Buy(*purchaser, *store, kPack);
     EXPECT_EQ(successes, 0);
     EXPECT_EQ(errors, 1);
