@@ -8,9 +8,8 @@
 namespace idlerig::devserver {
 namespace {
 
-constexpr int TokensKeptPerUser = 10;                   // the newest sign-ins of a user stay valid
-constexpr std::int64_t ClickBoosterTolerance = 5;       // seconds the game's clock may run ahead
-constexpr std::int64_t OldestClickBoosterStart = 86400; // how old a sent start may be
+constexpr int TokensKeptPerUser = 10;             // the newest sign-ins of a user stay valid
+constexpr std::int64_t ClickBoosterTolerance = 5; // seconds the game's clock may run ahead of the server's
 
 #define USER_COLUMNS                                                                                         \
     "u.id, u.device_uuid, u.username, u.country, u.platform, u.points, u.current_state_name, "               \
@@ -163,14 +162,11 @@ void Accounts::SetCurrentStateLocked(Connection& connection, std::int64_t userId
     update.Bind(1, stateName).Bind(2, userId).Run();
 }
 
-void Accounts::StartClickBooster(Connection& connection, const UserRecord& user, std::string_view gameType,
-                                 std::int64_t start) {
+void Accounts::StartClickBooster(Connection& connection, const UserRecord& user, std::string_view gameType) {
     const bool regular = gameType == "regular";
     if (!regular && gameType != "event")
         throw ApiError::Invalid("field \"game_type\" must be regular or event");
     const std::int64_t now = _context.clock.Now();
-    if (start > now + ClickBoosterTolerance || start < now - OldestClickBoosterStart)
-        throw ApiError::Invalid("field \"start\" is too far from the server time");
     const auto& params = regular ? _context.config.clickBooster : _context.config.eventClickBooster;
     Transaction transaction(connection);
     const auto current = Load(connection, user.id);
@@ -181,7 +177,7 @@ void Accounts::StartClickBooster(Connection& connection, const UserRecord& user,
     auto update =
         connection.Prepare(regular ? "UPDATE users SET click_booster_cooldown_start = ? WHERE id = ?"
                                    : "UPDATE users SET event_click_booster_cooldown_start = ? WHERE id = ?");
-    update.Bind(1, start).Bind(2, user.id).Run();
+    update.Bind(1, now).Bind(2, user.id).Run();
     transaction.Commit();
 }
 

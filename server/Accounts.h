@@ -50,9 +50,9 @@ public:
     bool SpendPointsLocked(Connection& connection, std::int64_t userId,
                            std::int64_t points); // false: too few
     void SetCurrentStateLocked(Connection& connection, std::int64_t userId, std::string_view stateName);
-    // "regular" or "event"; 422 while that booster's cooldown has not passed.
-    void StartClickBooster(Connection& connection, const UserRecord& user, std::string_view gameType,
-                           std::int64_t start);
+    // "regular" or "event"; 422 while that booster's cooldown has not passed. The cooldown starts at
+    // the server's time, whatever start the game reports.
+    void StartClickBooster(Connection& connection, const UserRecord& user, std::string_view gameType);
 
     void SetBanned(Connection& connection, std::int64_t userId, bool banned);
     void SetCountry(Connection& connection, std::int64_t userId, std::string_view country);

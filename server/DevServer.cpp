@@ -275,11 +275,11 @@ void DevServer::Routes() {
               authorized([&store](const auto& req, auto& res, Connection& c, const UserRecord& user) {
                   const Form form = Form::Parse(req.body);
                   const std::string gameType = form.Text("game_type", 16);
-                  const auto start = ParseDateTime(form.Text("start", 32));
-                  if (!start)
+                  // The game's clock is only checked for its form: the server's clock decides.
+                  if (!ParseDateTime(form.Text("start", 32)))
                       throw ApiError::BadRequest(
                           "field \"start\" is not a date and time yyyy-MM-dd HH:mm:ss");
-                  store.accounts.StartClickBooster(c, user, gameType, *start);
+                  store.accounts.StartClickBooster(c, user, gameType);
                   store.contests.Refresh(c);
                   Reply(res, store.UserResponse(c, user.id));
               }));

@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include "net/UtcDateText.h"
 #include "server/StoreReceipt.h"
 
 #include <atomic>
@@ -227,41 +228,43 @@ TEST(StoreKeyTest, TheStoreKeyFileIsMadeOnceKeptPrivateAndReadBack) {
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(GemsAndBoostersTest, TheClickBoosterCooldownStartsAtTheSentTimeAndIsKeptPerVariant) {
-    const std::string start = "2023-11-14 22:13:20"; // the server clock as the game sends it
-    const Reply started =
-        Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "regular"}, {"start", start}});
+TEST_F(GemsAndBoostersTest, TheClickBoosterCooldownRunsOnTheServersClockWhateverStartIsSent) {
+    // What the game sends: its server clock as a UTC date and time.
+    auto use = [&](const std::string& gameType, std::int64_t start) {
+        return Post("/api/v2/users/click_booster_cooldown", token,
+                    {{"game_type", gameType}, {"start", UtcDateTimeText(start)}});
+    };
+    const Reply started = use("regular", clock->Now());
     ASSERT_EQ(started.status, 200) << started.body;
     EXPECT_EQ(started.Json()["user"]["click_booster_cooldown_start"], StartTime);
     EXPECT_EQ(started.Json()["user"]["event_click_booster_cooldown_start"], 0);
+    EXPECT_EQ(use("regular", clock->Now()).ErrorType(), "cooldown");
+    EXPECT_EQ(use("event", clock->Now()).status, 200); // each variant has its own cooldown
 
-    EXPECT_EQ(
-        Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "regular"}, {"start", start}})
-            .ErrorType(),
-        "cooldown");
-    EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token, {{"game_type", "event"}, {"start", start}})
-                  .status,
-              200);
+    // A start sent from long ago (or far ahead) neither skips the cooldown nor is stored.
+    clock->Advance(config.clickBooster.cooldown);
+    for (const std::int64_t sent : {clock->Now() - 86000, clock->Now() + 86000}) {
+        const Reply reply = use("regular", sent);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(reply.Json()["user"]["click_booster_cooldown_start"], clock->Now());
+        EXPECT_EQ(use("regular", clock->Now() - 86000).ErrorType(), "cooldown");
+        clock->Advance(config.clickBooster.cooldown);
+    }
 
     struct Case {
         Fields form;
         int status;
     };
     const Case refused[] = {
-        {{{"game_type", "weekly"}, {"start", start}}, 422},
+        {{{"game_type", "weekly"}, {"start", UtcDateTimeText(clock->Now())}}, 422},
         {{{"game_type", "regular"}, {"start", "14.11.2023 22:13"}}, 400},
         {{{"game_type", "regular"}, {"start", "2023-11-14 25:13:20"}}, 400},
-        {{{"game_type", "regular"}, {"start", "2023-11-20 00:00:00"}}, 422}, // far in the future
         {{{"game_type", "regular"}}, 422},
     };
-    clock->Advance(config.clickBooster.cooldown);
+    const json before = Get("/api/v2/users/me", token).Json()["user"];
     for (const auto& c : refused)
         EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token, c.form).status, c.status);
-    EXPECT_EQ(Get("/api/v2/users/me", token).Json()["user"]["click_booster_cooldown_start"], StartTime);
-    EXPECT_EQ(Post("/api/v2/users/click_booster_cooldown", token,
-                   {{"game_type", "regular"}, {"start", "2023-11-14 22:18:20"}})
-                  .status,
-              200);
+    EXPECT_EQ(Get("/api/v2/users/me", token).Json()["user"], before);
 }
 
 } // namespace
