@@ -105,6 +105,8 @@ public:
     void SetCustomAdData(std::shared_ptr<CustomAdData> data) { _customAdData = std::move(data); }
     void SaveCurrentData(const std::vector<std::shared_ptr<MinerSaveInfo>>& minersStateInfo);
     std::int64_t GetLastSaveTime() const;
+    // Why the start-up last stopped with the no-internet popup; empty once the data are ready.
+    const std::string& LastStartupError() const { return _lastStartupError; }
     std::shared_ptr<PlayerSaveInfo> CurrentSaveInfo() const { return currentSaveInfo; }
     void Dispose();
 
@@ -144,6 +146,7 @@ private:
     void TryToGetMarket();
     void OpenGateIfReady();
     void WatchConnection();
+    void StartupFailed(const std::string& reason);
     void CompleteMinerEntries();
 
     ApiInterface& _apiInterface;
@@ -190,7 +193,10 @@ private:
     CompositeSubscription _saveMirrors; // balances written into currentSaveInfo
     Subscription _activationWatch;      // the one-time reaction to the client's activation
     Subscription _connectionWatch;      // connection status while the start-up runs
-    std::uint64_t _loadGeneration = 0;  // replies of an earlier load are dropped
+    Subscription _unansweredWatch;      // game-server requests that end without any answer
+    bool _startupFailed = false;        // the no-internet popup waits for its retry
+    std::string _lastStartupError;
+    std::uint64_t _loadGeneration = 0; // replies of an earlier load are dropped
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

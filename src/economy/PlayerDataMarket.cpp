@@ -35,8 +35,13 @@ void PlayerData::TryToGetMarket() {
     std::weak_ptr<bool> alive = _alive;
     _apiInterface.GetMarket(
         [this, alive](std::shared_ptr<MarketResponse> r) {
-            if (alive.expired() || !r)
+            if (alive.expired())
                 return;
+            if (!r) {
+                if (!_marketIsReady)
+                    StartupFailed("/market: the reply is empty");
+                return;
+            }
             _marketIsReady = true;
             OpenGateIfReady();
             _marketResponse = r;
@@ -46,7 +51,11 @@ void PlayerData::TryToGetMarket() {
                     _marketReactiveProperty.Set(r);
             });
         },
-        [](const ErrorData& error) { Log::Error("Market request failed: {}", error.ToString()); });
+        [this, alive](const ErrorData& error) {
+            Log::Error("Market request failed: {}", error.ToString());
+            if (!alive.expired() && !_marketIsReady)
+                StartupFailed("/market: HTTP " + std::to_string(error.errorCode));
+        });
 }
 
 void PlayerData::FetchMarket() {

@@ -54,26 +54,55 @@ void PlayerData::InitializeGame() {
 }
 
 // While a load runs, a lost connection asks for the no-internet popup with a retry, and a working
-// one hides it. The watch ends when the data are ready.
+// one hides it, unless a step of the start-up has failed: that popup stays until its retry. A
+// game-server request that ends without any answer fails the start-up too. The watch ends when the
+// data are ready.
 void PlayerData::WatchConnection() {
     _connectionWatch = _apiInterface.internetConnectionStatus().Subscribe([this](const bool& connected) {
         if (_isDataReady.Value())
             return;
-        if (connected)
+        if (!connected)
+            StartupFailed("the game server cannot be reached");
+        else if (!_startupFailed)
             needShowNoInternetPopup.Push(Action());
-        else
-            needShowNoInternetPopup.Push([this] { ConfigureGame(); });
+    });
+    _unansweredWatch = _apiInterface.UnansweredRequests().Subscribe([this](const UnansweredRequest& request) {
+        if (request.url.starts_with(_apiInterface.MainUrl()))
+            StartupFailed(request.url.substr(_apiInterface.MainUrl().size()) + ": " + request.reason);
+    });
+}
+
+// A start-up step that cannot complete (no reply, an error reply, a record that cannot be used)
+// stops the start-up with the no-internet popup, whose retry runs the start-up again. Nothing
+// happens once the data are ready: the main scene watches the connection by itself.
+void PlayerData::StartupFailed(const std::string& reason) {
+    if (_isDataReady.Value())
+        return;
+    Log::Error("GAME STATE: start-up failed: {}", reason);
+    _lastStartupError = reason;
+    if (_startupFailed)
+        return;
+    _startupFailed = true;
+    needShowNoInternetPopup.Push([this] {
+        _startupFailed = false;
+        ConfigureGame();
     });
 }
 
 void PlayerData::ConfigureGame() {
     FetchExchangeRate();
+    // Replies of an earlier attempt are dropped: only the newest start-up goes on.
+    const auto generation = ++_loadGeneration;
     std::weak_ptr<bool> alive = _alive;
     _apiInterface.TryToSignIn(
         _facebookManager,
-        [this, alive](std::shared_ptr<SignInResponse> response) {
-            if (!alive.expired() && response)
+        [this, alive, generation](std::shared_ptr<SignInResponse> response) {
+            if (alive.expired() || generation != _loadGeneration)
+                return;
+            if (response)
                 OnSignIn(response);
+            else
+                StartupFailed("/users/sign_in: the reply is empty");
         },
         [this, alive](const ErrorData& error) {
             if (!alive.expired())
@@ -137,7 +166,12 @@ void PlayerData::OnSignIn(const std::shared_ptr<SignInResponse>& response) {
                 }
             });
         },
-        [](const std::string& reason) { Log::Error("GAME STATE: save could not be loaded: {}", reason); });
+        [this, alive, generation](const std::string& reason) {
+            if (alive.expired() || generation != _loadGeneration)
+                return;
+            Log::Error("GAME STATE: save could not be loaded: {}", reason);
+            StartupFailed("the saved game: " + reason);
+        });
 
     TryToGetMarket();
     TryToGetMe();
@@ -150,6 +184,8 @@ void PlayerData::OnSignInFailure(const ErrorData& error) {
     Log::Error("Sign in failed: {}", error.ToString());
     if (error.ErrorType == ErrorType::banned_user || error.ErrorType == ErrorType::banned_country)
         needNoAccessPopup.Push(true);
+    else
+        StartupFailed("/users/sign_in: HTTP " + std::to_string(error.errorCode));
 }
 
 void PlayerData::OnDataRetrieved(std::shared_ptr<PlayerSaveInfo> save) {
@@ -162,6 +198,9 @@ void PlayerData::OnDataRetrieved(std::shared_ptr<PlayerSaveInfo> save) {
 void PlayerData::OpenGateIfReady() {
     if (_saveIsReady && _userInfoIsReady && _marketIsReady && !_isDataReady.Value()) {
         _connectionWatch.Dispose();
+        _unansweredWatch.Dispose();
+        _startupFailed = false;
+        _lastStartupError.clear();
         _isDataReady.Set(true);
     }
 }
@@ -214,13 +253,22 @@ void PlayerData::TryToGetMe() {
     std::weak_ptr<bool> alive = _alive;
     _apiInterface.GetMe(
         [this, alive](std::shared_ptr<UserResponse> r) {
-            if (alive.expired() || !r)
+            if (alive.expired())
                 return;
+            if (!r) {
+                if (!_userInfoIsReady)
+                    StartupFailed("/users/me: the reply is empty");
+                return;
+            }
             SetUserResponse(std::move(r));
             _userInfoIsReady = true;
             OpenGateIfReady();
         },
-        [](const ErrorData& error) { Log::Error("User record request failed: {}", error.ToString()); });
+        [this, alive](const ErrorData& error) {
+            Log::Error("User record request failed: {}", error.ToString());
+            if (!alive.expired() && !_userInfoIsReady)
+                StartupFailed("/users/me: HTTP " + std::to_string(error.errorCode));
+        });
 }
 
 void PlayerData::SetUserResponse(std::shared_ptr<UserResponse> r) {
@@ -243,8 +291,12 @@ void PlayerData::UpdateServerTimer(Action callback) {
     std::weak_ptr<bool> alive = _alive;
     _apiInterface.GetServerTime(
         [this, alive, callback = std::move(callback)](std::shared_ptr<ServerTimeResponse> t) {
-            if (alive.expired() || !t)
+            if (alive.expired())
                 return;
+            if (!t) {
+                StartupFailed("/users/server_time: the reply is empty");
+                return;
+            }
             ServerTime::UtcNowTotalSeconds = t->time;
             if (!_serverTimeCounter.IsActive())
                 _serverTimeCounter =
@@ -252,7 +304,11 @@ void PlayerData::UpdateServerTimer(Action callback) {
             if (callback)
                 callback();
         },
-        [](const ErrorData& error) { Log::Error("Server time request failed: {}", error.Message); });
+        [this, alive](const ErrorData& error) {
+            Log::Error("Server time request failed: {}", error.Message);
+            if (!alive.expired())
+                StartupFailed("/users/server_time: HTTP " + std::to_string(error.errorCode));
+        });
 }
 
 void PlayerData::SaveCurrentData(const std::vector<std::shared_ptr<MinerSaveInfo>>& minersStateInfo) {

@@ -117,6 +117,8 @@ void GameApp::SingletonInstaller() {
     CurlHttpTransport::Settings transportSettings;
     transportSettings.connectTimeoutSeconds = _settings.connectTimeoutSeconds;
     transportSettings.totalTimeoutSeconds = _settings.totalTimeoutSeconds;
+    // No reply of the game server or the price feed comes near this; a longer one is not read.
+    transportSettings.maxBodyBytes = 4 * 1024 * 1024;
     std::shared_ptr<IHttpTransport> transport = _settings.transport;
     if (!transport)
         transport = std::make_shared<CurlHttpTransport>(_loop, transportSettings);

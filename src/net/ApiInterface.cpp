@@ -136,6 +136,7 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
                     deliver = request.reader(result.body);
                 } catch (const std::exception& e) {
                     Log::Error("The reply of {} does not fit its message: {}", request.url, e.what());
+                    Unanswered(request, std::string("the reply does not fit its message: ") + e.what());
                     return;
                 }
             }
@@ -170,22 +171,40 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
             DevToDevKeys::server_error,
             {{DevToDevKeys::message,
               result.error.empty() ? std::string("No message exception") : result.error}});
+        ConnectionLost(request);
+        if (!alive.expired())
+            Unanswered(request, result.error.empty() ? std::string("the request failed") : result.error);
         return;
     case HttpEndState::Aborted:
         Log::Warning("Request Aborted!");
         return;
     case HttpEndState::ConnectTimeout:
         Log::Error("Connection Timed Out!");
-        if (!IsHistoryRequest(request.url))
-            _internetConnectionStatus.SetAndForceNotify(false);
+        ConnectionLost(request);
         if (!alive.expired())
             DevToDevManager::SetEventWith(DevToDevKeys::connection_timeout);
+        if (!alive.expired())
+            Unanswered(request, "the connection timed out");
         return;
     case HttpEndState::ProcessingTimeout:
         Log::Error("Processing the request Timed Out!");
         DevToDevManager::SetEventWith(DevToDevKeys::connection_timeout);
+        ConnectionLost(request);
+        if (!alive.expired())
+            Unanswered(request, "the reply did not come in time");
         return;
     }
+}
+
+// A request that could not reach its server (refused, reset, timed out) marks the connection as
+// lost; the price history is an extra of the exchange popup and does not count.
+void ApiInterface::ConnectionLost(const PendingRequest& request) {
+    if (!IsHistoryRequest(request.url))
+        _internetConnectionStatus.SetAndForceNotify(false);
+}
+
+void ApiInterface::Unanswered(const PendingRequest& request, std::string reason) {
+    _unansweredRequests.Push(UnansweredRequest{request.url, std::move(reason)});
 }
 
 // --- sign-in ---

@@ -7,8 +7,11 @@
 //       status is set to true (notified even when unchanged); a body that does not fit T calls
 //       nothing and leaves the status; the price-history request is read as a list of lists.
 //   other status: onFailure(ErrorData) with the server's error type (letter case ignored).
-//   transport error, abort, time-outs: neither callback; a connection time-out of any request but
-//       the price history sets the status to false.
+//   transport error, abort, time-outs: neither callback; a transport error or time-out of any
+//       request but the price history sets the status to false (the server cannot be reached).
+// A request that ends with neither callback for any reason but an abort (transport error,
+// time-out, a success reply whose body does not fit) is told on UnansweredRequests, so a caller
+// that waits for it (the start-up) can give up and offer a retry instead of waiting for ever.
 // Also the sign-in (games sign-in service first, then the game server), every game-server
 // operation and the exchange-rate feed. App-wide; main thread only. The loop, transport and
 // sign-in service must outlive it; replies that arrive after it is gone are dropped.
@@ -44,6 +47,12 @@ class FacebookManager;
 enum class SocialType : std::int32_t { none = 0, android = 1, ios = 2, editor = 3 };
 std::string_view SocialTypeName(SocialType type);
 
+// A request that ended without a result or an error for its caller.
+struct UnansweredRequest {
+    std::string url;
+    std::string reason; // for the log and the headless game's message
+};
+
 class ApiInterface final : public ISaveServer {
 public:
     template <typename T> using SuccessCallback = std::function<void(std::shared_ptr<T>)>;
@@ -69,8 +78,9 @@ public:
 
     const std::string& MainUrl() const { return _mainUrl; } // base address + "/api/v2"
     const EnvironmentSettings& Environment() const { return _settings.environment; }
-    // True when created; false after a connection time-out; true again after any success.
+    // True when created; false after a transport error or time-out; true again after any success.
     const ObservableValue<bool>& internetConnectionStatus() const { return _internetConnectionStatus; }
+    const EventStream<UnansweredRequest>& UnansweredRequests() const { return _unansweredRequests; }
     const std::string& DeviceUniqueIdentifier() const { return _deviceUniqueIdentifier; }
     bool IsReadyToSignIn() const { return isReadyToSignIn; }
     bool IsSocial() const { return isSocial; }
@@ -178,7 +188,11 @@ private:
     IGamesSignInService& _gamesSignIn;
     Settings _settings;
     std::string _mainUrl;
+    void ConnectionLost(const PendingRequest& request);
+    void Unanswered(const PendingRequest& request, std::string reason);
+
     ObservableValue<bool> _internetConnectionStatus{true};
+    EventStream<UnansweredRequest> _unansweredRequests;
     std::string _deviceUniqueIdentifier;
     bool isReadyToSignIn = false;
     bool isSocial = false;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <thread>
 
@@ -137,6 +138,98 @@ TEST_F(PlayerDataTest, TimesBeyondThe32BitRangeLoadAndTheClockTicksOn) {
     loop->StepFrames(3 * 60, 1.0 / 60);
     EXPECT_EQ(ServerTime::UtcNowTotalSeconds, std::int64_t{2147483647} + 3);
 }
+
+// Every way a start-up request can fail ends in the no-internet popup with a retry, and the retry
+// brings the game in once the server answers.
+struct StartupFailureCase {
+    const char* name;
+    const char* path;   // the request that fails
+    HttpEndState state; // Finished: a reply with status and body
+    long status;
+    std::string body; // the reply, or the transport's message
+};
+void PrintTo(const StartupFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StartupFailure : public testing::ScriptedGame,
+                       public ::testing::WithParamInterface<StartupFailureCase> {
+protected:
+    // Answers every request for `path` still waiting (an earlier attempt's included).
+    void Serve(const std::string& path, const std::string& body) {
+        WaitFor(path);
+        while (auto index = Pending(path))
+            transport->Reply(*index, 200, body);
+    }
+};
+
+TEST_P(StartupFailure, OffersARetryThatBringsTheGameIn) {
+    const auto& c = GetParam();
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"/users/sign_in", kSignIn},
+        {"/users/default/state", kSave},
+        {"/users/server_time", R"({"time":1700000000})"},
+        {"/market/android", kMarket},
+        {"/users/me", kUser}};
+    std::vector<std::function<void()>> popups;
+    auto subscription = Player().needShowNoInternetPopup.Subscribe([&](const std::function<void()>& retry) {
+        if (retry)
+            popups.push_back(retry);
+    });
+    Player().SetDataIsDirty();
+    Player().InitializeGame();
+    for (const auto& [path, body] : good) {
+        if (path != c.path) {
+            Serve(path, body);
+            continue;
+        }
+        const auto index = WaitFor(path);
+        if (c.state == HttpEndState::Finished)
+            transport->Reply(index, c.status, c.body);
+        else
+            transport->EndWith(index, c.state, c.body);
+        break;
+    }
+    Frames(3);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_FALSE(Player().IsDataReady().Value());
+    EXPECT_FALSE(Player().LastStartupError().empty());
+
+    popups.front()(); // the player taps the retry; the server answers now
+    for (const auto& [path, body] : good)
+        Serve(path, body);
+    Frames(3);
+    EXPECT_TRUE(Player().IsDataReady().Value());
+    EXPECT_EQ(popups.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, StartupFailure,
+    ::testing::Values(
+        StartupFailureCase{"Refused", "/users/sign_in", HttpEndState::TransportError, 0,
+                           "Couldn't connect to server"},
+        StartupFailureCase{"Reset", "/users/sign_in", HttpEndState::TransportError, 0,
+                           "Connection reset by peer"},
+        StartupFailureCase{"ReadTimeOut", "/users/sign_in", HttpEndState::ProcessingTimeout, 0, ""},
+        StartupFailureCase{"ServerError", "/users/sign_in", HttpEndState::Finished, 503, "<html>busy</html>"},
+        StartupFailureCase{"GarbageSignIn", "/users/sign_in", HttpEndState::Finished, 200,
+                           "<html>portal</html>"},
+        StartupFailureCase{"WronglyTypedSignIn", "/users/sign_in", HttpEndState::Finished, 200,
+                           R"({"access_token":7})"},
+        StartupFailureCase{"EmptySignIn", "/users/sign_in", HttpEndState::Finished, 200, ""},
+        StartupFailureCase{"StateTooLarge", "/users/default/state", HttpEndState::TransportError, 0,
+                           "the reply is longer than 4194304 bytes"},
+        StartupFailureCase{"DeeplyNestedState", "/users/default/state", HttpEndState::Finished, 200,
+                           R"({"miners":)" + std::string(100000, '[') + std::string(100000, ']') + "}"},
+        StartupFailureCase{"StateWithoutTheFirstLine", "/users/default/state", HttpEndState::Finished, 200,
+                           R"({"file_updated_time":5,"miners":[{"miner_type":"NEM","is_active":true}]})"},
+        StartupFailureCase{"StateServerError", "/users/default/state", HttpEndState::Finished, 500, ""},
+        StartupFailureCase{"NonNumericTime", "/users/server_time", HttpEndState::Finished, 200,
+                           R"({"time":"soon"})"},
+        StartupFailureCase{"TimeServerError", "/users/server_time", HttpEndState::Finished, 502, ""},
+        StartupFailureCase{"MarketError", "/market/android", HttpEndState::Finished, 500, ""},
+        StartupFailureCase{"UserRecordTimeOut", "/users/me", HttpEndState::ConnectTimeout, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerDataTest, SavingBeforeTheTutorialIsFinishedSendsNothing) {
     LoadWithSave(kSave);

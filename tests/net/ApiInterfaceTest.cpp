@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace idlerig::testing {
 namespace {
@@ -46,6 +49,10 @@ struct ReplyCase {
     const char* errorMessage; // "" = the body
     bool statusBecomesTrue;
 };
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const ReplyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReplyHandling : public NetFixture, public ::testing::WithParamInterface<ReplyCase> {};
 
@@ -58,6 +65,8 @@ TEST_P(ReplyHandling, RoutesEachStatusToOneCallback) {
 
     std::optional<std::shared_ptr<UserResponse>> succeeded;
     std::optional<ErrorData> failed;
+    int unanswered = 0;
+    auto watch = api.UnansweredRequests().Subscribe([&](const UnansweredRequest&) { ++unanswered; });
     api.Get<UserResponse>(
         kMain + "/users/me", [&](std::shared_ptr<UserResponse> r) { succeeded = r; },
         [&](const ErrorData& e) { failed = e; }, true);
@@ -75,6 +84,8 @@ TEST_P(ReplyHandling, RoutesEachStatusToOneCallback) {
                   std::string(c.errorMessage).empty() ? std::string(c.body) : c.errorMessage);
     }
     EXPECT_EQ(api.internetConnectionStatus().Value(), c.statusBecomesTrue);
+    // A reply that reaches neither callback is told, so a caller waiting for it can give up.
+    EXPECT_EQ(unanswered, c.success || c.failure ? 0 : 1);
 }
 
 const char* kBanned = R"({"reason":"x","message":"no","error":{"type":"BANNED_USER","message":"banned"}})";
@@ -114,10 +125,10 @@ TEST_F(ApiInterfaceTest, EndStatesWithoutReplyCallNobody) {
     };
     const std::string history = "http://127.0.0.1:3000/products/BTC-USD/candles?start=a";
     const Case cases[] = {
-        {HttpEndState::TransportError, kMain + "/users/me", true, "server_error",
+        {HttpEndState::TransportError, kMain + "/users/me", false, "server_error",
          "Request Finished with Error! "},
         {HttpEndState::Aborted, kMain + "/users/me", true, nullptr, "Request Aborted!"},
-        {HttpEndState::ProcessingTimeout, kMain + "/users/me", true, "connection_timeout",
+        {HttpEndState::ProcessingTimeout, kMain + "/users/me", false, "connection_timeout",
          "Processing the request Timed Out!"},
         {HttpEndState::ConnectTimeout, history, true, "connection_timeout", "Connection Timed Out!"},
         {HttpEndState::ConnectTimeout, "http://127.0.0.1:3000/v2/prices/BTC-USD/sell/", false,
@@ -136,7 +147,10 @@ TEST_F(ApiInterfaceTest, EndStatesWithoutReplyCallNobody) {
 
         int calls = 0;
         int notifications = 0;
+        std::vector<std::string> unanswered;
         auto watch = api.internetConnectionStatus().SubscribeToChanges([&](bool) { ++notifications; });
+        auto told = api.UnansweredRequests().Subscribe(
+            [&](const UnansweredRequest& r) { unanswered.push_back(r.url); });
         api.Get<std::string>(
             c.url, [&](auto) { ++calls; }, [&](const ErrorData&) { ++calls; }, false);
         HttpResult result;
@@ -145,6 +159,8 @@ TEST_F(ApiInterfaceTest, EndStatesWithoutReplyCallNobody) {
         transport.End(transport.sent.size() - 1, result);
 
         EXPECT_EQ(calls, 0);
+        EXPECT_EQ(unanswered, c.state == HttpEndState::Aborted ? std::vector<std::string>{}
+                                                               : std::vector<std::string>{c.url});
         EXPECT_EQ(api.internetConnectionStatus().Value(), c.statusAfter);
         EXPECT_EQ(notifications, c.statusAfter ? 0 : 1);
         EXPECT_TRUE(Logged(c.logLine));
@@ -357,6 +373,9 @@ struct SignInCase {
     HttpFields tail; // the fields after device_uuid, client_id and client_secret
     bool isSocial;
 };
+void PrintTo(const SignInCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SignInFlow : public NetFixture, public ::testing::WithParamInterface<SignInCase> {};
 

@@ -378,7 +378,8 @@ TEST(LiveStub, ConnectionTimeOutLosesTheConnectionUnlessItIsThePriceHistory) {
     EXPECT_TRUE(client.api.internetConnectionStatus().Value());
 }
 
-TEST(LiveStub, ProcessingTimeOutKeepsTheStatus) {
+// A reply that does not come in time reaches no callback; the connection counts as too slow.
+TEST(LiveStub, ProcessingTimeOutMarksTheConnectionLost) {
     std::atomic<bool> release{false};
     StubServer stub([&](httplib::Server& s) {
         s.Get("/api/v2/events/leaderboards", [&](const httplib::Request&, httplib::Response& res) {
@@ -395,8 +396,8 @@ TEST(LiveStub, ProcessingTimeOutKeepsTheStatus) {
     client.PumpUntilIdle();
     release = true;
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(notifications, 0);
-    EXPECT_TRUE(client.api.internetConnectionStatus().Value());
+    EXPECT_EQ(notifications, 1);
+    EXPECT_FALSE(client.api.internetConnectionStatus().Value());
 }
 
 } // namespace
