@@ -197,8 +197,8 @@ void DevServer::Routes() {
                  const std::string stateName = PathStateName(req);
                  if (!store.contests.CanAccessState(c, user.id, *ParseStateName(stateName)))
                      throw ApiError::NotFound("no game state " + stateName + " for this user");
-                 const auto saved =
-                     store.states.Save(c, user.id, stateName, SaveStates::FromForm(Form::Parse(req.body)));
+                 const auto saved = store.states.Save(c, user.id, stateName,
+                                                      SaveStates::FromForm(Form::Parse(req.body), now()));
                  Reply(res, messages::State(saved, store.boosters.Owned(c, user.id, stateName), now()));
              }));
 

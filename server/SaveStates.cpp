@@ -14,10 +14,17 @@ namespace {
 
 constexpr std::array<std::string_view, 10> MinerTypes = {
     "Junkcoin", "NEM", "Komodo", "Neo", "Litecoin", "Monero", "Dash", "Ethereum", "Bitcoin_Cash", "Bitcoin"};
-constexpr std::int64_t Int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
-// A coefficient is below 1000 in normal form; narrowing to a 32-bit float may round it up to 1000.
+// Every amount is a count of something (BTC, USD, investors): never below zero. A coefficient is
+// below 1000 in normal form; narrowing to a 32-bit float may round it up to 1000.
 constexpr double CoofLimit = 1000.0;
+// Bounds that a real game stays far inside, so arithmetic on what it reads back cannot overflow:
+// a magnitude counts powers of 1000 (the number names end at 1000), rigs and upgrade levels grow
+// against exponential prices.
+constexpr std::int64_t MagnitudeLimit = 1'000'000;
+constexpr std::int64_t CountLimit = 100'000'000;
+// A running period started at the game's clock, which may run a little ahead of the server's.
+constexpr std::int64_t StartedAtLead = 86400;
 
 struct AmountField {
     const char* coofKey;
@@ -70,13 +77,13 @@ std::vector<MinerRecord> MinersFromJson(const std::string& text) {
 
 } // namespace
 
-StateRecord SaveStates::FromForm(const Form& form) {
+StateRecord SaveStates::FromForm(const Form& form, std::int64_t now) {
     StateRecord record;
     for (const auto& amount : Amounts) {
-        record.*amount.coof = form.Float(amount.coofKey, -CoofLimit, CoofLimit);
-        record.*amount.magnitude = form.Int(amount.magnitudeKey, Int32Min, Int32Max);
+        record.*amount.coof = form.Float(amount.coofKey, 0.0, CoofLimit);
+        record.*amount.magnitude = form.Int(amount.magnitudeKey, -MagnitudeLimit, MagnitudeLimit);
     }
-    record.eventId = form.Int("state[event_id]", Int32Min, Int32Max);
+    record.eventId = form.Int("state[event_id]", 0, Int32Max);
 
     // The i-th value of every miner key belongs to the i-th line; each key must come equally often.
     const auto types = form.All("state[miners][][miner_type]");
@@ -110,11 +117,12 @@ StateRecord SaveStates::FromForm(const Form& form) {
         if (!blank && !seen.insert(miner.minerType).second)
             throw ApiError::Invalid("miner_type " + miner.minerType + " sent twice");
         miner.isActive = Form::CheckBool("state[miners][][is_active]", *active[i]);
-        miner.rigCount = Form::CheckInt("state[miners][][rig_count]", *rigs[i], 0, Int32Max);
-        miner.level = Form::CheckInt("state[miners][][level]", *levels[i], 0, Int32Max);
+        miner.rigCount = Form::CheckInt("state[miners][][rig_count]", *rigs[i], 0, CountLimit);
+        miner.level = Form::CheckInt("state[miners][][level]", *levels[i], 0, CountLimit);
         miner.isAuto = Form::CheckBool("state[miners][][is_auto]", *autos[i]);
-        miner.startedAt = Form::CheckInt("state[miners][][started_at]", *started[i], 0, Int32Max);
-        miner.position = Form::CheckInt("state[miners][][position]", *positions[i], 0, Int32Max);
+        miner.startedAt = Form::CheckInt("state[miners][][started_at]", *started[i], 0, now + StartedAtLead);
+        miner.position = Form::CheckInt("state[miners][][position]", *positions[i], 0,
+                                        static_cast<std::int64_t>(MinerTypes.size()) - 1);
         // The game keeps a blank record (no miner_type) in the place of every line not bought yet;
         // it is stored in its place so the list reads back as it was sent. A blank record that
         // claims a bought line or rigs belongs to no line and is refused.
@@ -122,6 +130,10 @@ StateRecord SaveStates::FromForm(const Form& form) {
             throw ApiError::Invalid("a miner without miner_type must not be active or have rigs");
         record.miners.push_back(std::move(miner));
     }
+    // The game refuses to load a record without its first line ("wrong player state"): storing one
+    // would lock the player out of their own game.
+    if (!seen.contains(std::string(MinerTypes.front())))
+        throw ApiError::Invalid("the state has no " + std::string(MinerTypes.front()) + " miner");
     return record;
 }
 

@@ -19,8 +19,10 @@ public:
 
     // The upload form: the eleven `state[...]` scalars and the repeated `state[miners][][...]` groups,
     // one per line in the game's order; a line not bought yet comes as a blank group (empty
-    // miner_type) and keeps its place. Throws ApiError for a missing, malformed or out-of-range field.
-    static StateRecord FromForm(const Form& form);
+    // miner_type) and keeps its place. Throws ApiError for a missing, malformed or out-of-range field
+    // (negative amounts, magnitudes or counts past any game, a period started more than a day past
+    // `now`, a negative event id) and for a state without the first mining line.
+    static StateRecord FromForm(const Form& form, std::int64_t now);
     static StateRecord Fresh(std::int64_t eventId);
 
     StateRecord Load(Connection& connection, std::int64_t userId, const std::string& stateName);

@@ -125,6 +125,13 @@ TEST_F(StatesTest, MalformedOrOutOfRangeUploadsAreRefusedAndChangeNothing) {
     const Fields good = ThreeLines().Form();
     Fields unequal = good;
     unequal.emplace_back("state[miners][][miner_type]", "Neo");
+    Fields noMiners = good;
+    std::erase_if(noMiners, [](const auto& field) { return field.first.starts_with("state[miners]"); });
+    // The first line made blank: the game refuses to load a record without it.
+    const Fields noJunkcoin =
+        with(with(with(good, "state[miners][][miner_type]", ""), "state[miners][][is_active]", "false"),
+             "state[miners][][rig_count]", "0");
+    const std::string tomorrow = std::to_string(StartTime + 2 * 86400);
 
     struct Case {
         const char* name;
@@ -160,13 +167,34 @@ TEST_F(StatesTest, MalformedOrOutOfRangeUploadsAreRefusedAndChangeNothing) {
          422},
         {"contest id in the main state", "/api/v2/users/default/state", with(good, "state[event_id]", "7"),
          422},
+        {"negative event id", "/api/v2/users/default/state", with(good, "state[event_id]", "-5"), 422},
+        {"negative balance", "/api/v2/users/default/state", with(good, "state[usd_coof]", "-12.5"), 422},
+        {"negative investors", "/api/v2/users/default/state", with(good, "state[investors_coof]", "-1.0"),
+         422},
+        {"smallest magnitude", "/api/v2/users/default/state",
+         with(good, "state[btc_magnitude]", "-2147483648"), 422},
+        {"magnitude past any amount", "/api/v2/users/default/state",
+         with(good, "state[lifetime_btc_magnitude]", "1000001"), 422},
+        {"rig count at the top of 32 bits", "/api/v2/users/default/state",
+         with(good, "state[miners][][rig_count]", "2147483647"), 422},
+        {"upgrade level past any game", "/api/v2/users/default/state",
+         with(good, "state[miners][][level]", "100000001"), 422},
+        {"a period started in days to come", "/api/v2/users/default/state",
+         with(good, "state[miners][][started_at]", tomorrow), 422},
+        {"a position past the last line", "/api/v2/users/default/state",
+         with(good, "state[miners][][position]", "10", 9), 422},
+        {"no miners", "/api/v2/users/default/state", noMiners, 422},
+        {"no first line", "/api/v2/users/default/state", noJunkcoin, 422},
         {"state name that is no state", "/api/v2/users/007/state", good, 404},
         {"contest never joined", "/api/v2/users/42/state", with(good, "state[event_id]", "42"), 404},
     };
     for (const auto& c : cases) {
         const Reply reply = Put(c.path, token, c.form);
         EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
-        EXPECT_FALSE(reply.ErrorType().empty()) << c.name;
+        EXPECT_EQ(reply.ErrorType(), c.status == 400   ? "bad_request"
+                                     : c.status == 404 ? "not_found"
+                                                       : "invalid_field")
+            << c.name;
     }
     EXPECT_EQ(Get("/api/v2/users/default/state", token).body, before);
 
@@ -175,6 +203,33 @@ TEST_F(StatesTest, MalformedOrOutOfRangeUploadsAreRefusedAndChangeNothing) {
                                          "application/x-www-form-urlencoded"));
     EXPECT_EQ(broken.status, 400);
     EXPECT_EQ(Get("/api/v2/users/default/state", token).body, before);
+}
+
+TEST_F(StatesTest, ValuesAtTheEdgeOfWhatTheGameSendsAreKept) {
+    const std::string token = SignIn("device-a");
+    struct Case {
+        const char* name;
+        GameSave save;
+    };
+    GameSave running;
+    running.Line(MinerType::NEM, 3).Record().miners[1]->started_at = StartTime;
+    Case cases[] = {
+        {"the starting balance before the tutorial", GameSave()},
+        {"a coefficient the 32-bit float rounds up to 1000", GameSave()},
+        {"a tiny remainder", GameSave()},
+        {"large amounts", GameSave()},
+        {"thousands of rigs at a high level", GameSave()},
+        {"a period running since now", std::move(running)},
+    };
+    cases[0].save.Btc(0.2F, -1);
+    cases[1].save.Usd(999.99999F, 4);
+    cases[2].save.Btc(1.5F, -6);
+    cases[3].save.Btc(12.5F, 500).Lifetime(999.0F, 1000).Usd(1.0F, 999);
+    cases[4].save.Line(MinerType::Junkcoin, 25000, true, 5000).Line(MinerType::Bitcoin, 400, true, 80);
+    for (auto& c : cases) {
+        const Reply reply = Put("/api/v2/users/default/state", token, c.save.Form());
+        EXPECT_EQ(reply.status, 200) << c.name << ": " << reply.body;
+    }
 }
 
 TEST_F(StatesTest, TwoMinersWithTheSameValuesStayTwoMiners) {
