@@ -37,6 +37,8 @@ struct StoreProduct {
     bool availableToPurchase = false;
     double localizedPrice = 0;        // in the store's currency
     std::string localizedPriceString; // e.g. "$4.99"
+    std::string localizedTitle;       // the store's name of the product, e.g. "120 Gems"
+    std::string localizedDescription; // e.g. "A pack of 120 gems."
     std::string isoCurrencyCode;      // e.g. "USD"
     std::string receipt;              // the receipt text of the purchase being processed, else empty
 };

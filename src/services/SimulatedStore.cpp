@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <random>
 
 namespace idlerig {
@@ -18,6 +19,17 @@ StoreProduct UnlistedProduct(const std::string& id) {
 }
 
 } // namespace
+
+std::pair<std::string, std::string> DefaultProductTitle(const std::string& productId) {
+    const auto cut = productId.find_last_of("._");
+    const std::string count = cut == std::string::npos ? std::string() : productId.substr(cut + 1);
+    const bool digits = !count.empty() && count.size() <= 9 &&
+                        std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits)
+        return {productId, {}};
+    const long n = std::stol(count);
+    return {fmt::format("{} Gems", n), fmt::format("A pack of {} gems.", n)};
+}
 
 std::string MakeStoreReceipt(const SimulatedStoreKey* key, const std::string& productId,
                              const std::string& orderId) {
@@ -74,6 +86,11 @@ void SimulatedStore::Initialize(IStoreListener& listener, std::vector<ProductDef
             product.localizedPrice = cents / 100.0;
             product.localizedPriceString = fmt::format("${}.{:02}", cents / 100, cents % 100);
             product.isoCurrencyCode = "USD";
+            auto [title, description] = DefaultProductTitle(definition.id);
+            if (auto it = _settings.titles.find(definition.id); it != _settings.titles.end())
+                title = it->second;
+            product.localizedTitle = std::move(title);
+            product.localizedDescription = std::move(description);
             _products.push_back(std::move(product));
         }
         if (_products.empty()) {

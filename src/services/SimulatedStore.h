@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace idlerig {
 
@@ -32,6 +33,9 @@ struct SimulatedStoreSettings {
     // Prices in US cents of the products the store lists; empty: every configured id is listed at
     // a price of 99 cents.
     std::map<std::string, std::int32_t> catalogue;
+    // Titles the store shows for products; a product without one is titled from the gem count its
+    // id ends with ("idlerig.gems.120" is "120 Gems"), else by its id.
+    std::map<std::string, std::string> titles;
     std::optional<InitializationFailureReason> initializationFailure;
     // When set, an open dialog confirms itself after this many seconds (runs without a drawn dialog).
     std::optional<double> autoConfirmSeconds;
@@ -40,6 +44,10 @@ struct SimulatedStoreSettings {
 // The receipt text of a paid purchase, as the store hands it to the game (see above).
 std::string MakeStoreReceipt(const SimulatedStoreKey* key, const std::string& productId,
                              const std::string& orderId);
+
+// The store's title and description of a product by its id: "120 Gems" and "A pack of 120 gems."
+// for an id ending in a count after a dot or underscore; the id and an empty text otherwise.
+std::pair<std::string, std::string> DefaultProductTitle(const std::string& productId);
 
 class SimulatedStore;
 

@@ -1,11 +1,12 @@
 #include "ui/Display.h"
 
 #include "engine/DeviceInfo.h"
+#include "ui/Fonts.h"
 #include "ui/UiScene.h"
 
+#include "engine/Log.h"
 #include <SDL.h>
 #include <SDL_image.h>
-#include <spdlog/spdlog.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,10 +22,22 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     // Each display holds one reference on SDL's video subsystem (SDL counts them).
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        spdlog::error("ui: SDL video init failed: {}", SDL_GetError());
+        Log::Error("ui: SDL video init failed: {}", SDL_GetError());
         return nullptr;
     }
     IMG_Init(IMG_INIT_PNG);
+    const Fonts::Report fonts = Fonts::Instance().Check();
+    if (!fonts.usable) {
+        std::string missing;
+        for (const auto& file : fonts.missing)
+            missing += (missing.empty() ? "" : ", ") + file;
+        Log::Error("ui: no font can be opened, every label would be blank; missing {}. Run scripts/setup "
+                   "(it installs fonts-quicksand, fonts-dosis and fonts-dejavu-core) or set IDLERIG_FONT_DIR",
+                   missing);
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     auto d = std::unique_ptr<Display>(new Display());
     if (headless) {
@@ -39,7 +52,7 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
                 SDL_CreateRenderer(d->_window, -1, options.softwareRenderer ? SDL_RENDERER_SOFTWARE : 0);
     }
     if (!d->_sdl) {
-        spdlog::error("ui: cannot create the renderer: {}", SDL_GetError());
+        Log::Error("ui: cannot create the renderer: {}", SDL_GetError());
         return nullptr; // the destructor releases what was made
     }
     d->_renderer = std::make_unique<Renderer>(d->_sdl, options.width, options.height, d->_surface);

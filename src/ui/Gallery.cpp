@@ -58,6 +58,7 @@ const Color Accent = ColorManager::GetAccentBlue();
 const Color LightDark = ColorManager::GetLightDark();
 const Color White = Color::White();
 const Color Muted = Color{1, 1, 1, 0.6f};
+const Color PaleTrack{0.56f, 0.76f, 0.78f, 1};
 
 const char* CoinNames[10] = {"Junkcoin", "NEM",  "Komodo",   "Neo",          "Litecoin",
                              "Monero",   "Dash", "Ethereum", "Bitcoin Cash", "Bitcoin"};
@@ -127,13 +128,17 @@ void Gallery::ShowPage(std::size_t index) {
 
 std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
     std::vector<Text*> changing;
-    View& root = parent.AddChild("MainScreen");
-    root.Stretch();
-    root.AddComponent<Image>(nullptr, DarkText);
+    View& screen = parent.AddChild("MainScreen");
+    screen.Stretch();
+    screen.AddComponent<Image>(nullptr, DarkText);
+    View& root = screen.AddChild("SafeArea"); // inside notches, system bars and the test overlay
+    root.AddComponent<SafeAreaFitter>();
     auto text = [&](View& v) { return v.GetComponent<Text>(); };
 
     // Header: balances and the exchange button with its countdown circle.
     View& header = Panel(root, "Header", {{0.5f, 1}, {0.5f, 1}, {0, 30}, {1125, 380}}, Dark, 60);
+    header.SetAnchors({0, 1}, {1, 1}); // as wide as the screen
+    header.SetSizeDelta({0, 380});
     struct Balance {
         const char* name;
         const char* art;
@@ -194,9 +199,9 @@ std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
         if (b.art) {
             Picture(v, std::string(b.name) + "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 16}, {80, 80}},
                     Sprites::Art(b.art));
-            changing.push_back(
-                text(Label(v, std::string(b.name) + "Text", {{0.5f, 0}, {0.5f, 0}, {0, 6}, {160, 44}},
-                           b.caption, 30, White, FontFace::Bold)));
+            changing.push_back(text(
+                Label(v, std::string(b.name) + "Text", {{0.5f, 0}, {0.5f, 0}, {0, 6}, {160, 44}}, b.caption,
+                      30, b.fill == ColorManager::GetPink() ? DarkText : White, FontFace::Bold)));
         } else
             changing.push_back(
                 text(Label(v, std::string(b.name) + "Text", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {160, 100}},
@@ -248,18 +253,20 @@ std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
         changing.push_back(
             text(Label(card, "ExpectedEarningDescription", {{0, 1}, {0, 1}, {230, -206}, {330, 46}},
                        "Million BTC", 34, Muted, FontFace::Regular, TextAlign::Left)));
-        View& track = Panel(card, "ProgressTrack", {{0, 0}, {0, 0}, {230, 30}, {380, 56}}, DarkText, 28);
-        track.AddComponent<RectMask>();
-        Panel(track, "Progress",
-              {{0.5f, 0.5f}, {0.5f, 0.5f}, {-380 + 380 * ((i * 13 % 10) / 10.f), 0}, {380, 56}}, Accent, 28);
+        // A pale track, so the dark timer reads on the fill and on the track alike.
+        View& track = ProgressTrack(card, "ProgressTrack", {{0, 0}, {0, 0}, {230, 30}, {380, 56}}, PaleTrack,
+                                    Accent, Dark);
+        track.FindChild("ProgressTrackFill")->SetAnchoredPosition({-380 + 380 * ((i * 13 % 10) / 10.f), 0});
         changing.push_back(text(Label(track, "PeriodText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {380, 56}},
-                                      "5m 3s", 34, White, FontFace::Bold)));
+                                      "5m 3s", 34, DarkText, FontFace::Bold)));
         View& glow = Panel(card, "RigButtonGlow", {{1, 0.5f}, {1, 0.5f}, {-14, -30}, {420, 280}},
                            Accent.WithAlpha(0.25f), 48);
         glow.SetActive(owned);
         View& autobar =
             Panel(card, "Autobar", {{0, 0}, {0, 0}, {230, 30}, {380, 56}}, ColorManager::GetGold(), 28);
-        autobar.AddComponent<RectMask>();
+        auto& autobarMask = autobar.AddComponent<RectMask>();
+        autobarMask.cornerRadius = 28;
+        autobarMask.outside = Dark;
         for (int s = 0; s < 2; ++s)
             Picture(autobar, "AutoPart" + std::to_string(s + 1),
                     {{0, 0.5f}, {0.5f, 0.5f}, {-60.f + s * 190, 0}, {100, 56}}, Sprites::Art("stripe"),
@@ -267,7 +274,7 @@ std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
         autobar.SetActive(false);
         View& locked = card.AddChild("InactiveStateObject");
         locked.Stretch();
-        locked.AddComponent<CanvasGroup>().alpha = 0.3f;
+        locked.AddComponent<CanvasGroup>(); // one face at a time: the locked face covers the card
         Panel(locked, "LockedBackground", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {1065, 360}}, DarkText, 44);
         Picture(locked, "InactiveCoinIcon", {{0, 0.5f}, {0, 0.5f}, {40, 0}, {160, 160}},
                 Sprites::Art(CoinArt[k]));
@@ -290,7 +297,7 @@ std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
                                       "BUY X1", 38, onBuy, FontFace::Bold)));
         Panel(buy, "RigButtonDelimeter", {{0.5f, 1}, {0.5f, 1}, {0, -78}, {320, 4}}, onBuy.WithAlpha(0.4f),
               0);
-        changing.push_back(text(Label(buy, "NextRigName", {{0.5f, 1}, {0.5f, 1}, {0, -84}, {380, 32}},
+        changing.push_back(text(Label(buy, "NextRigName", {{0.5f, 1}, {0.5f, 1}, {0, -92}, {380, 32}},
                                       "Cloud mining", 26, onBuy.WithAlpha(0.7f))));
         // Milestones reached (25, 50, 100, 200, 400 rigs).
         View& milestones = card.AddChild("Milestones");
@@ -302,7 +309,7 @@ std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
                 .GetComponent<Image>()
                 ->raycastTarget = false;
         changing.push_back(
-            text(Label(buy, "PriceText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -15}, {380, 70}},
+            text(Label(buy, "PriceText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -32}, {380, 70}},
                        fmt::format("{}.{:02}$", 10 + i * 7, (i * 53) % 100), 58, onBuy, FontFace::Bold)));
         changing.push_back(text(Label(buy, "PriceTextDescription", {{0.5f, 0}, {0.5f, 0}, {0, 18}, {380, 44}},
                                       "Thousand", 34, onBuy.WithAlpha(0.75f))));
@@ -311,6 +318,8 @@ std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
 
     // Bottom panel.
     View& bottom = Panel(root, "BottomPanel", {{0.5f, 0}, {0.5f, 0}, {0, -30}, {1125, 270}}, Dark, 60);
+    bottom.SetAnchors({0, 0}, {1, 0});
+    bottom.SetSizeDelta({0, 270});
     struct BottomButton {
         const char* name;
         const char* art;
@@ -322,7 +331,7 @@ std::vector<Text*> Gallery::BuildMainScreenSample(View& parent, int cards) {
                               {"MenuButton", "menu_bars", "MENU", 562, Accent},
                               {"BoostButton", "rocket", "FREE", 935, ColorManager::GetDarkViolet()}};
     for (auto& e : entries) {
-        View& v = Panel(bottom, e.name, {{0, 0.5f}, {0.5f, 0.5f}, {e.x, 15}, {300, 170}}, e.fill, 48);
+        View& v = Panel(bottom, e.name, {{e.x / 1125, 0.5f}, {0.5f, 0.5f}, {0, 15}, {300, 170}}, e.fill, 48);
         v.AddComponent<Button>();
         Picture(v, std::string(e.name) + "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60, 0}, {110, 110}},
                 Sprites::Art(e.art), e.fill == Accent ? DarkText : White);
@@ -407,10 +416,9 @@ void Gallery::Build() {
         // Progress bar, running bar and the exchange circle.
         Label(page, "ProgressLabel", {{0, 1}, {0, 0.5f}, {60, -880}, {500, 60}}, "Mining progress", 40, Muted,
               FontFace::Regular, TextAlign::Left);
-        View& track = Panel(page, "ProgressTrack", {{0, 1}, {0.5f, 0.5f}, {340, -950}, {560, 60}}, Dark,
-                            30); // centred pivot: the bar moves about it
-        track.AddComponent<RectMask>();
-        View& bar = Panel(track, "ProgressBar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {560, 60}}, Accent, 30);
+        View& track = ProgressTrack(page, "ProgressTrack", {{0, 1}, {0.5f, 0.5f}, {340, -950}, {560, 60}},
+                                    LightDark, Accent, DarkText); // centred pivot: the bar moves about it
+        View& bar = *track.FindChild("ProgressTrackFill");
         auto& progress = bar.AddComponent<MinerProgressHelper>();
         progress._defaultSprite = Sprites::Rounded(30);
         progress._eventSprite = Sprites::Rounded(30);
@@ -423,7 +431,9 @@ void Gallery::Build() {
               FontFace::Regular, TextAlign::Left);
         View& autobar =
             Panel(page, "Autobar", {{0, 1}, {0, 0.5f}, {60, -1110}, {560, 60}}, ColorManager::GetGold(), 30);
-        autobar.AddComponent<RectMask>();
+        auto& autobarMask = autobar.AddComponent<RectMask>();
+        autobarMask.cornerRadius = 30;
+        autobarMask.outside = DarkText;
         auto& anim = autobar.AddComponent<AutobarAnim>();
         for (int i = 0; i < 2; ++i) {
             View& stripe = Picture(autobar, "AutoPart" + std::to_string(i + 1),
@@ -467,7 +477,8 @@ void Gallery::Build() {
                 done = true;
             }
         });
-        View& bubble = Panel(page, "TutorHelper", {{0.5f, 0}, {0.5f, 0}, {250, 0}, {460, 230}}, White, 40);
+        View& bubble =
+            HintBubble(page, "TutorHelper", {{0.5f, 0}, {0.5f, 0}, {250, 0}, {460, 230}}, White, -120);
         bubble.AddComponent<CanvasGroup>();
         auto& helper = bubble.AddComponent<TutorHelperController>();
         helper.text =

@@ -11,7 +11,7 @@ namespace idlerig {
 void Image::Draw(const DrawContext& ctx) {
     Color c = color.WithAlpha(color.a * ctx.alpha);
     if (tintSource)
-        c = c * tintSource->Tint();
+        c = tintPart == TintPart::Face ? tintSource->FaceColor(c) : tintSource->PictureColor(c);
     if (c.a <= 0.001f || !ctx.renderer)
         return;
     Rect r = GetView().LocalRect();

@@ -27,7 +27,11 @@ public:
     float fillAmount = 1;
     int fillOrigin = 2;
     bool fillClockwise = true;
-    const Button* tintSource = nullptr; // set by a Button on the same view
+    // Set by a Button on this view (its face) or on the parent view (a picture on it): the button's
+    // pressed and unusable looks change this image's colour.
+    enum class TintPart : std::uint8_t { Face, Picture };
+    const Button* tintSource = nullptr;
+    TintPart tintPart = TintPart::Face;
 
     void SetAlpha(float a) { color.a = a; }
     void Draw(const DrawContext& ctx) override;

@@ -15,6 +15,8 @@
 #include "ui/UiScene.h"
 #include "ui/View.h"
 
+#include <cmath>
+
 namespace idlerig {
 
 namespace {
@@ -68,6 +70,18 @@ void InfoPopupPresenter::EnsureStarted() {
             [this](const std::shared_ptr<TimeLeftInfo>& info) {
                 if (info && info->id == remainingTimeSubscribeId && timeRemaining)
                     timeRemaining->SetText(Utils::GenerateShotTimeTextHours(info->timeLeft) + " Remaining");
+            });
+    if (_minerManager)
+        _boostersApplied = _minerManager->onBoosterAppliedSubject().Subscribe(
+            [this](const std::shared_ptr<FiniteBooster>& booster) {
+                if (!booster)
+                    return;
+                for (auto& [id, coof] : _appliedCoofs)
+                    if (id == booster->id) {
+                        coof = booster->coof;
+                        return;
+                    }
+                _appliedCoofs.emplace_back(booster->id, booster->coof);
             });
     if (_screenPresenter)
         _screenPresenter->OnHideCallback = [this] {
@@ -177,6 +191,9 @@ void InfoPopupPresenter::ConfigureShopBoostReward(std::function<void()> onClickA
     EnsureStarted();
     SetCta(std::move(onClickAction), Close::Animated);
     remainingTimeSubscribeId = id;
+    for (const auto& [applied, multiplier] : _appliedCoofs)
+        if (applied == id)
+            coof = static_cast<std::int32_t>(std::lround(multiplier));
     SetText(title, Format(InfoPopupTexts::enjoy_boost, std::to_string(coof)));
     SetSubtitle(nullptr);
     SetText(ctaButtonText, InfoPopupTexts::ok);

@@ -4,6 +4,9 @@
 // time-warp invite, time-warp reward, gems reward, plain message and no-internet message. Each
 // configuration sets the texts, the icon, the optional blocks and the call-to-action's single
 // action. The invitations wait for a loaded rewarded ad (loader, unusable button at alpha 0.7).
+// The shop boost reward titles itself with the multiplier of the booster that was applied under
+// its id (the miner manager tells of every applied booster), so the title always matches the
+// booster's badge; the passed multiplier is used only for a booster it has not seen.
 // A component on the popup's view, beside the popup's ScreenPresenter and opacity group; the
 // view references and icons are its settings (InfoPopupView::Build makes a standard one).
 // Owns its subscriptions and timers. Main thread only.
@@ -17,6 +20,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace idlerig {
 
@@ -116,6 +121,8 @@ private:
     bool _started = false;
     Subscription _cancelClick;
     Subscription _cooldownReports;
+    Subscription _boostersApplied;
+    std::vector<std::pair<std::int32_t, float>> _appliedCoofs; // booster id and its multiplier
     Subscription _adReady;
     Subscription _retryTimer;
     Subscription _returned;

@@ -10,59 +10,107 @@
 #include "ui/View.h"
 #include "ui/ViewBuilder.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace idlerig::InfoPopupView {
 
 using namespace ViewBuilder;
 
+namespace {
+
+// Stacks the card's visible blocks from the top and sizes the card to them, so every kind of the
+// popup gets a card just as tall as what it shows. Texts take the height of their laid-out lines.
+class CardLayout : public Component {
+public:
+    struct Block {
+        View* view;
+        float spacingAbove;
+        Text* text; // its height follows the text, at least `minHeight`
+        float minHeight;
+    };
+    std::vector<Block> blocks;
+    float paddingTop = 80, paddingBottom = 70;
+
+    void Rebuild() {
+        View& card = GetView();
+        float y = paddingTop;
+        bool first = true;
+        for (Block& b : blocks) {
+            if (!b.view->ActiveSelf())
+                continue;
+            if (!first)
+                y += b.spacingAbove;
+            first = false;
+            float height = b.view->Size().y;
+            if (b.text) {
+                height = std::max(b.minHeight, b.text->Layout().size.y + 8);
+                b.view->SetSizeDelta({b.view->SizeDelta().x, height});
+            }
+            b.view->SetAnchor({0.5f, 1});
+            b.view->SetPivot({0.5f, 1});
+            b.view->SetAnchoredPosition({0, -y});
+            y += height;
+        }
+        card.SetSizeDelta({card.SizeDelta().x, y + paddingBottom});
+    }
+
+protected:
+    void Start() override { Rebuild(); }
+    void Update(double) override { Rebuild(); }
+};
+
+} // namespace
+
 InfoPopupPresenter& Build(View& parent, const std::string& name) {
-    View& root = Screen(parent, name);
+    // A deeper dim than the screens' default, and a card lighter than anything behind it.
+    View& root = Screen(parent, name, Color{0, 0.03f, 0.04f, 0.78f});
     root.AddComponent<ScreenPresenter>();
     auto& p = root.AddComponent<InfoPopupPresenter>();
 
     const Color white = Color::White();
-    View& card = Panel(root, "Content", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {960, 1280}},
-                       ColorManager::GetDarkColor(), 64);
-    Panel(card, "Frame", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {960, 1280}},
-          ColorManager::GetAccentBlue().WithAlpha(0.35f), 0)
-        .GetComponent<Image>()
-        ->sprite = Sprites::Rounded(64, 6);
-    card.Find("Frame")->GetComponent<Image>()->raycastTarget = false;
+    const Color cardColor{0.03f, 0.29f, 0.34f, 1};
+    View& card = Panel(root, "Content", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {960, 1000}}, cardColor, 64);
+    View& frame = card.AddChild("Frame");
+    frame.Stretch();
+    auto& frameImage = frame.AddComponent<Image>(Sprites::Rounded(64, 6), ColorManager::GetAccentBlue());
+    frameImage.raycastTarget = false;
+    auto& layout = card.AddComponent<CardLayout>();
 
-    View& logo = Picture(card, "Logo", {{0.5f, 1}, {0.5f, 0.5f}, {0, -250}, {340, 340}}, nullptr);
+    View& logo = Picture(card, "Logo", {{0.5f, 1}, {0.5f, 1}, {}, {300, 300}}, nullptr);
     p.logo = logo.GetComponent<Image>();
-    p.title = Label(card, "Title", {{0.5f, 1}, {0.5f, 0.5f}, {0, -500}, {860, 150}}, "", 70,
-                    ColorManager::GetAccentBlue(), FontFace::Bold)
-                  .GetComponent<Text>();
+    View& titleView = Label(card, "Title", {{0.5f, 1}, {0.5f, 1}, {}, {860, 110}}, "", 70,
+                            ColorManager::GetAccentBlue(), FontFace::Bold);
+    p.title = titleView.GetComponent<Text>();
     p.title->SetAutoSize(true, 40);
-    p.subtitle =
-        Label(card, "Subtitle", {{0.5f, 1}, {0.5f, 1}, {0, -590}, {820, 260}}, "", 46, white.WithAlpha(0.85f))
-            .GetComponent<Text>();
+    View& subtitleView = Label(card, "Subtitle", {{0.5f, 1}, {0.5f, 1}, {}, {820, 100}}, "", 46, white);
+    p.subtitle = subtitleView.GetComponent<Text>();
     p.subtitle->SetAlignment(TextAlign::Center, VerticalAlign::Top);
 
     View& timeSkip = card.AddChild("TimeSkipReward");
-    timeSkip.Place({0.5f, 1}, {0.5f, 1}, {0, -600}, {820, 240});
+    timeSkip.Place({0.5f, 1}, {0.5f, 1}, {}, {820, 220});
     p.rewardLargeNumber = Label(timeSkip, "RewardLargeNumber", {{0.5f, 1}, {0.5f, 1}, {0, 0}, {820, 130}}, "",
-                                110, ColorManager::GetGold(), FontFace::Bold)
+                                110, ColorManager::GetGold(), FontFace::Condensed)
                               .GetComponent<Text>();
     p.rewardLargeNumber->SetAutoSize(true, 50);
     p.rewardLargeNumberDescription = Label(timeSkip, "RewardLargeNumberDescription",
-                                           {{0.5f, 1}, {0.5f, 1}, {0, -130}, {820, 80}}, "", 52, white)
+                                           {{0.5f, 1}, {0.5f, 1}, {0, -135}, {820, 80}}, "", 52, white)
                                          .GetComponent<Text>();
-
     p.timeSkipReward = &timeSkip;
+
     View& gems = card.AddChild("GemsSkipReward");
     p.gemsSkipReward = &gems;
-    gems.Place({0.5f, 1}, {0.5f, 1}, {0, -600}, {820, 200});
+    gems.Place({0.5f, 1}, {0.5f, 1}, {}, {820, 170});
     Picture(gems, "GemIcon", {{0.5f, 0.5f}, {1, 0.5f}, {-20, 0}, {150, 150}}, Sprites::Art("gem"));
     p.gemsPurchased = Label(gems, "GemsPurchased", {{0.5f, 0.5f}, {0, 0.5f}, {10, 0}, {400, 150}}, "", 110,
-                            ColorManager::GetAccentBlue(), FontFace::Bold, TextAlign::Left)
+                            ColorManager::GetAccentBlue(), FontFace::Condensed, TextAlign::Left)
                           .GetComponent<Text>();
 
-    p.timeRemaining = Label(card, "TimeRemaining", {{0.5f, 0}, {0.5f, 0.5f}, {0, 330}, {820, 80}}, "", 50,
-                            ColorManager::GetGold(), FontFace::Bold)
-                          .GetComponent<Text>();
+    View& remaining = Label(card, "TimeRemaining", {{0.5f, 1}, {0.5f, 1}, {}, {820, 70}}, "", 50,
+                            ColorManager::GetGold(), FontFace::Bold);
+    p.timeRemaining = remaining.GetComponent<Text>();
 
-    View& cta = TextButton(card, "CtaButton", {{0.5f, 0}, {0.5f, 0.5f}, {0, 170}, {620, 170}}, "",
+    View& cta = TextButton(card, "CtaButton", {{0.5f, 1}, {0.5f, 1}, {}, {620, 170}}, "",
                            ColorManager::GetAccentBlue(), ColorManager::GetDarkTextColor(), 64);
     p.ctaButton = cta.GetComponent<Button>();
     p.ctaButtonText = cta.FindChild("CtaButtonText")->GetComponent<Text>();
@@ -78,6 +126,11 @@ InfoPopupPresenter& Build(View& parent, const std::string& name) {
     cancel.AddComponent<Button>();
     Picture(cancel, "Cross", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {70, 70}}, Sprites::Art("cross"));
     p.cancelButton = cancel.GetComponent<Button>();
+
+    layout.blocks = {
+        {&logo, 0, nullptr, 0},      {&titleView, 30, p.title, 90}, {&subtitleView, 24, p.subtitle, 0},
+        {&timeSkip, 30, nullptr, 0}, {&gems, 30, nullptr, 0},       {&remaining, 24, nullptr, 0},
+        {&cta, 50, nullptr, 0}};
 
     p.logoRocket = Sprites::Art("rocket");
     p.logoWarp = Sprites::Art("warp");

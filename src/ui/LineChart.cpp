@@ -13,8 +13,8 @@ namespace idlerig {
 
 Rect LineChart::PlotRect() const {
     Rect r = GetView().LocalRect();
-    return {r.x + leftMargin, r.y + bottomMargin, std::max(1.f, r.w - leftMargin - 20),
-            std::max(1.f, r.h - bottomMargin - 20)};
+    return {r.x + leftMargin, r.y + bottomMargin, std::max(1.f, r.w - leftMargin - rightMargin),
+            std::max(1.f, r.h - bottomMargin - topMargin)};
 }
 
 const std::vector<Vec2>& LineChart::DrawnPositions(std::size_t dataSet) const {
@@ -27,9 +27,37 @@ void LineChart::Update(double) {
         Rebuild();
 }
 
+std::vector<float> LineChart::RoundTicks(float minimum, float maximum, int count) {
+    std::vector<float> ticks;
+    const double span = static_cast<double>(maximum) - minimum;
+    if (!(span > 0) || count < 1)
+        return ticks;
+    // The round step whose number of lines inside the axis is nearest to `count` (fewer on a tie).
+    double best = 0;
+    long bestError = 0;
+    const double first = std::pow(10.0, std::floor(std::log10(span / count)) - 1);
+    for (double decade = first; decade <= span * 10; decade *= 10)
+        for (double factor : {1.0, 2.0, 2.5, 5.0}) {
+            const double step = decade * factor;
+            const long n =
+                static_cast<long>(std::floor(maximum / step + 1e-6) - std::ceil(minimum / step - 1e-6)) + 1;
+            const long error = std::labs(n - count) * 2 + (n > count ? 1 : 0);
+            if (n >= 2 && (best == 0 || error < bestError)) {
+                best = step;
+                bestError = error;
+            }
+        }
+    if (best == 0)
+        return {minimum, maximum};
+    for (double v = std::ceil(minimum / best - 1e-6) * best; v <= maximum + best * 1e-6; v += best)
+        ticks.push_back(static_cast<float>(v));
+    return ticks;
+}
+
 void LineChart::Rebuild() {
     _dirty = false;
     Rect plot = PlotRect();
+    const Rect whole = GetView().LocalRect();
     float dx = axisX.maximum - axisX.minimum, dy = axisY.maximum - axisY.minimum;
     _drawn.assign(dataSets.size(), {});
     for (std::size_t s = 0; s < dataSets.size(); ++s)
@@ -38,7 +66,7 @@ void LineChart::Rebuild() {
             float fy = dy != 0 ? std::clamp((p.y - axisY.minimum) / dy, 0.f, 1.f) : 0.5f;
             _drawn[s].push_back({plot.x + fx * plot.w, plot.y + fy * plot.h});
         }
-    // Labels are child views with texts, made anew on each redraw.
+    // Labels are child views with texts, made anew on each redraw, kept inside the chart.
     for (Text* t : _labels)
         t->GetView().Destroy();
     _labels.clear();
@@ -50,12 +78,16 @@ void LineChart::Rebuild() {
         t.SetColor(labelColor);
         t.SetWrap(false);
         t.SetAlignment(align);
+        if (align == TextAlign::Center) {
+            const float half = t.Layout().size.x / 2 + 10;
+            v.SetAnchoredPosition(
+                {std::clamp(at.x, whole.x + half, std::max(whole.x + half, whole.x + whole.w - half)), at.y});
+        }
         _labels.push_back(&t);
     };
-    int lines = std::max(1, axisY.horizontalLines);
-    for (int i = 0; i < lines; ++i) {
-        float f = lines == 1 ? 0 : static_cast<float>(i) / (lines - 1);
-        float value = axisY.minimum + dy * f;
+    _ticks = RoundTicks(axisY.minimum, axisY.maximum, std::max(1, axisY.horizontalLines));
+    for (float value : _ticks) {
+        float f = dy != 0 ? (value - axisY.minimum) / dy : 0;
         label(fmt::format("{:.0f}{}", value, axisY.valueSuffix), {plot.x - 16, plot.y + f * plot.h},
               TextAlign::Right);
     }
@@ -83,9 +115,9 @@ void LineChart::Draw(const DrawContext& ctx) {
         Rebuild();
     Rect plot = PlotRect();
     Color grid = gridColor.WithAlpha(gridColor.a * ctx.alpha);
-    int lines = std::max(1, axisY.horizontalLines);
-    for (int i = 0; i < lines; ++i) {
-        float f = lines == 1 ? 0 : static_cast<float>(i) / (lines - 1);
+    const float dy = axisY.maximum - axisY.minimum;
+    for (float value : _ticks) {
+        float f = dy != 0 ? (value - axisY.minimum) / dy : 0;
         ctx.renderer->FillRect({plot.x, plot.y + f * plot.h - 1, plot.w, 2}, ctx.world, grid);
     }
     float dx = axisX.maximum - axisX.minimum;

@@ -3,7 +3,9 @@
 // grid step, labels as dates), a Y axis (minimum, maximum, value suffix, number of horizontal
 // lines), a redraw request (SetDirty) and the drawn positions of the points in the chart's local
 // space (for markers placed on the latest point). Points outside the axes are clamped; an empty
-// data set draws nothing.
+// data set draws nothing. The horizontal lines sit on round values (multiples of 1, 2, 2.5 or 5
+// times a power of ten) inside the Y axis, as near `horizontalLines` of them as such values allow;
+// labels are kept inside the chart's rectangle; the line is drawn smooth (anti-aliased).
 
 #include "ui/Component.h"
 #include "ui/Fonts.h"
@@ -18,7 +20,7 @@ class Text;
 struct ChartDataSet {
     std::vector<Vec2> points;
     Color color{0.05f, 0.97f, 0.96f, 1};
-    float lineWidth = 6;
+    float lineWidth = 12; // canvas units
 };
 
 struct ChartAxisX {
@@ -42,12 +44,16 @@ public:
     Color labelColor{1, 1, 1, 0.7f};
     float labelSize = 30;
     float leftMargin = 150, bottomMargin = 60; // room for the labels, canvas units
+    float rightMargin = 70, topMargin = 30;    // room for the last date label and the marker
 
     void SetDirty() { _dirty = true; }
     bool IsDirty() const { return _dirty; }
     // Where the points of a data set were drawn (local space), after the last redraw.
     const std::vector<Vec2>& DrawnPositions(std::size_t dataSet = 0) const;
     Rect PlotRect() const;
+    // The round values of the horizontal lines for an axis from `minimum` to `maximum`.
+    static std::vector<float> RoundTicks(float minimum, float maximum, int count);
+    const std::vector<float>& Ticks() const { return _ticks; } // after the last redraw
 
     void Draw(const DrawContext& ctx) override;
 
@@ -59,6 +65,7 @@ private:
     bool _dirty = true;
     std::vector<std::vector<Vec2>> _drawn;
     std::vector<Text*> _labels;
+    std::vector<float> _ticks;
 };
 
 } // namespace idlerig

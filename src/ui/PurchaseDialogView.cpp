@@ -18,14 +18,19 @@ PurchaseDialogView& PurchaseDialogView::Build(View& parent) {
     auto& view = root.AddComponent<PurchaseDialogView>();
     View& sheet =
         Panel(root, "Content", {{0.5f, 0}, {0.5f, 0}, {0, 0}, {1125, 900}}, Color::Hex(0xf4f6f8), 56);
+    sheet.SetAnchors({0, 0}, {1, 0}); // as wide as the screen
+    sheet.SetSizeDelta({0, 900});
     Label(sheet, "StoreName", {{0, 1}, {0, 1}, {70, -50}, {700, 80}}, "Store", 46, Color::Hex(0x3c4043),
           FontFace::Bold, TextAlign::Left);
-    Picture(sheet, "ProductIcon", {{0, 1}, {0, 1}, {70, -170}, {200, 200}}, Sprites::Art("gem_pack"));
+    Picture(sheet, "ProductIcon", {{0, 1}, {0, 1}, {70, -160}, {210, 210}}, Sprites::Art("gem_pack"));
     view.product = Label(sheet, "ProductTitle", {{0, 1}, {0, 1}, {310, -180}, {760, 90}}, "", 56,
                          Color::Hex(0x202124), FontFace::Bold, TextAlign::Left)
                        .GetComponent<Text>();
-    view.price = Label(sheet, "ProductPrice", {{0, 1}, {0, 1}, {310, -280}, {760, 80}}, "", 50,
-                       Color::Hex(0x188038), FontFace::Bold, TextAlign::Left)
+    view.description = Label(sheet, "ProductDescription", {{0, 1}, {0, 1}, {310, -262}, {760, 64}}, "", 40,
+                             Color::Hex(0x3c4043), FontFace::Regular, TextAlign::Left)
+                           .GetComponent<Text>();
+    view.price = Label(sheet, "ProductPrice", {{0, 1}, {0, 1}, {310, -336}, {760, 80}}, "", 50,
+                       Color::Hex(0x137333), FontFace::Bold, TextAlign::Left)
                      .GetComponent<Text>();
     Label(sheet, "Note", {{0, 1}, {0, 1}, {70, -430}, {985, 90}}, "Simulated purchase: no money is charged.",
           40, Color::Hex(0x5f6368), FontFace::Regular, TextAlign::Left);
@@ -46,7 +51,9 @@ void PurchaseDialogView::Show(std::shared_ptr<SimulatedPurchaseDialog> dialog) {
     _dialog = std::move(dialog);
     if (!_dialog)
         return;
-    product->SetText(_dialog->Product().id);
+    const StoreProduct& p = _dialog->Product();
+    product->SetText(p.localizedTitle.empty() ? p.id : p.localizedTitle);
+    description->SetText(p.localizedDescription);
     price->SetText(_dialog->Product().localizedPriceString);
     if (auto* g = GetView().GetComponent<CanvasGroup>()) {
         g->alpha = 1;

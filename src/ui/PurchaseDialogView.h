@@ -1,6 +1,7 @@
 #pragma once
-// The visible side of the simulated store's purchase dialog: the product, its price, a confirm
-// and a cancel button, over a dimmed screen. It shows itself for each dialog the store opens.
+// The visible side of the simulated store's purchase dialog: the product's title (the store's
+// name of it, e.g. "120 Gems"), its description, its price, a confirm and a cancel button, over a
+// dimmed screen. It shows itself for each dialog the store opens.
 
 #include "reactive/EventStream.h"
 #include "ui/Component.h"
@@ -23,6 +24,7 @@ public:
     void Cancel();
 
     Text* product = nullptr;
+    Text* description = nullptr;
     Text* price = nullptr;
 
 protected:

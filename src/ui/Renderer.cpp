@@ -3,12 +3,12 @@
 #include "ui/Fonts.h"
 #include "ui/Text.h"
 
+#include "engine/Log.h"
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +136,7 @@ Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int 
     if (data.kind == Kind::Png) {
         SDL_Surface* loaded = IMG_Load(data.path.c_str());
         if (!loaded) {
-            spdlog::warn("ui: cannot load picture {}: {}", data.path, IMG_GetError());
+            Log::Warning("ui: cannot load picture {}: {}", data.path, IMG_GetError());
             return {};
         }
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -144,7 +144,7 @@ Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int 
         return FromSurface(converted, 0);
     }
     int border = 0;
-    if (data.kind == Kind::RoundedRect) {
+    if (data.kind == Kind::RoundedRect || data.kind == Kind::RoundedOutside) {
         border = radiusPx + 1;
         w = h = 2 * border + 2;
     }
@@ -168,8 +168,22 @@ Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int 
             cairo_fill(cr);
         }
         break;
+    case Kind::RoundedOutside:
+        // Everything but the rounded rectangle (the inset keeps the straight edges clear).
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(cr, 0, 0, w, h);
+        RoundedPath(cr, 0, 0, w, h, radiusPx);
+        cairo_fill(cr);
+        break;
     case Kind::Disc:
         cairo_arc(cr, w / 2.0, h / 2.0, std::min(w, h) / 2.0, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    case Kind::Triangle:
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, w, 0);
+        cairo_line_to(cr, w / 2.0, h);
+        cairo_close_path(cr);
         cairo_fill(cr);
         break;
     case Kind::Ring: {
@@ -191,7 +205,7 @@ Renderer::Texture Renderer::Rasterise(const SpriteData& data, int w, int h, int 
         } else
             ok = false;
         if (!ok) {
-            spdlog::warn("ui: cannot draw art {}: {}", file, error ? error->message : "unknown error");
+            Log::Warning("ui: cannot draw art {}: {}", file, error ? error->message : "unknown error");
             if (error)
                 g_error_free(error);
         }
@@ -216,6 +230,7 @@ const Renderer::Texture* Renderer::Resolve(const Sprite& sprite, float pixelW, f
     case SpriteData::Kind::Png:
         break;
     case SpriteData::Kind::RoundedRect:
+    case SpriteData::Kind::RoundedOutside:
         radiusPx = std::max(1, static_cast<int>(std::lround(d.radius * scale)));
         outlinePx = d.outline > 0 ? std::max(1, static_cast<int>(std::lround(d.outline * scale))) : 0;
         key = (static_cast<std::uint64_t>(radiusPx) << 16) | static_cast<std::uint64_t>(outlinePx);
@@ -342,6 +357,21 @@ void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color co
         }
 }
 
+void Renderer::Corners(const Texture& t, const Rect& r, const Affine& m, Color color) {
+    float sx = std::max(std::hypot(m.a, m.b), 1e-4f);
+    float b = std::min({t.border / sx, r.w / 2, r.h / 2});
+    SDL_Rect src[4] = {{0, 0, t.border, t.border},
+                       {t.w - t.border, 0, t.border, t.border},
+                       {0, t.h - t.border, t.border, t.border},
+                       {t.w - t.border, t.h - t.border, t.border, t.border}};
+    Rect parts[4] = {{r.x, r.y + r.h - b, b, b},
+                     {r.x + r.w - b, r.y + r.h - b, b, b},
+                     {r.x, r.y, b, b},
+                     {r.x + r.w - b, r.y, b, b}};
+    for (int i = 0; i < 4; ++i)
+        Copy(t.texture, t.w, t.h, src[i], parts[i], m, color);
+}
+
 void Renderer::DrawSprite(const Sprite& sprite, const Rect& r, const Affine& m, Color color) {
     float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     std::uint32_t baked = Baked(color);
@@ -352,10 +382,17 @@ void Renderer::DrawSprite(const Sprite& sprite, const Rect& r, const Affine& m, 
                    static_cast<float>(t->border) / std::max(sx, 1e-4f), sprite->outline <= 0, color);
         return;
     }
+    if (sprite->kind == SpriteData::Kind::RoundedOutside) {
+        const Texture* t = Resolve(sprite, std::max(sx, sy), 0, 0, baked);
+        if (t)
+            Corners(*t, r, m, baked ? Color::White() : color);
+        return;
+    }
     const Texture* t = Resolve(sprite, r.w * sx, r.h * sy, std::max(sx, sy), baked);
     if (!t)
         return;
-    bool isBaked = sprite->kind == SpriteData::Kind::Disc || sprite->kind == SpriteData::Kind::Ring;
+    bool isBaked = sprite->kind == SpriteData::Kind::Disc || sprite->kind == SpriteData::Kind::Ring ||
+                   sprite->kind == SpriteData::Kind::Triangle;
     Copy(t->texture, t->w, t->h, SDL_Rect{0, 0, t->w, t->h}, r, m, isBaked && baked ? Color::White() : color);
 }
 
@@ -363,6 +400,20 @@ void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affin
                                 FillMethod method, float amount, int origin, bool clockwise) {
     if (amount <= 0)
         return;
+    if (sprite->kind == SpriteData::Kind::RoundedRect && method == FillMethod::Horizontal &&
+        m.IsAxisAligned()) {
+        // The rounded shape cut at the fill's edge: nothing at 0 %, never outside the shape.
+        float left = origin == 1 ? r.x + r.w * (1 - amount) : r.x;
+        float right = origin == 1 ? r.x + r.w : r.x + r.w * amount;
+        float x0 = std::round(m.tx + m.a * left), x1 = std::round(m.tx + m.a * right);
+        if (x1 <= x0)
+            return;
+        float y0 = m.ty + m.d * r.y, y1 = m.ty + m.d * (r.y + r.h);
+        PushClip({x0, std::floor(y0), x1 - x0, std::ceil(y1) - std::floor(y0)});
+        DrawSprite(sprite, r, m, color);
+        PopClip();
+        return;
+    }
     float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     const Texture* t = sprite->kind == SpriteData::Kind::RoundedRect
                            ? nullptr
@@ -415,7 +466,7 @@ const Renderer::Glyph* Renderer::GetGlyph(std::unordered_map<std::uint64_t, Glyp
         return it->second.page ? &it->second : nullptr;
     ++_stats.glyphMisses;
     Glyph& g = glyphs[key];
-    TTF_Font* font = Fonts::Instance().Get(static_cast<FontFace>(face), px);
+    TTF_Font* font = Fonts::Instance().ForGlyph(static_cast<FontFace>(face), px, cp);
     if (!font)
         return nullptr;
     SDL_Color ink = baked ? SDL_Color{static_cast<Uint8>(baked >> 16), static_cast<Uint8>(baked >> 8),
@@ -471,7 +522,7 @@ const Renderer::Glyph* Renderer::GetGlyph(std::unordered_map<std::uint64_t, Glyp
     return &g;
 }
 
-void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha) {
+void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha, const Color* colour) {
     float ppu = layout.pixelsPerUnit;
     std::uint32_t current = 1; // no colour has this value
     std::unordered_map<std::uint64_t, Glyph>* glyphs = nullptr;
@@ -492,7 +543,7 @@ void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha) 
     if (batch)
         _vertices.clear();
     for (const PlacedGlyph& pg : layout.glyphs) {
-        Color c = pg.color.WithAlpha(pg.color.a * alpha);
+        Color c = (colour ? *colour : pg.color).WithAlpha(pg.color.a * alpha);
         std::uint32_t baked = Baked(c);
         if (baked != current || !glyphs) {
             current = baked;
@@ -537,26 +588,41 @@ void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha) 
 void Renderer::DrawPolyline(const std::vector<Vec2>& points, float width, const Affine& m, Color color) {
     if (points.size() < 2)
         return;
+    // Each segment is a solid core with a one-pixel feather on both sides that fades to clear, so
+    // the edges are smooth; round discs at the joints close the gaps between segments.
     SDL_Color col = ToSdlColor(color);
+    SDL_Color clear = col;
+    clear.a = 0;
     auto& verts = _vertices;
     verts.clear();
-    float half = width * std::hypot(m.a, m.b) / 2;
+    const float scale = std::hypot(m.a, m.b);
+    const float half = std::max(0.5f, width * scale / 2 - 0.5f); // the feather adds the last half pixel
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         Vec2 a = ToSdl(m.Apply(points[i])), b = ToSdl(m.Apply(points[i + 1]));
         Vec2 d = b - a;
         float len = std::hypot(d.x, d.y);
         if (len <= 0)
             continue;
-        Vec2 n{-d.y / len * half, d.x / len * half};
-        // extend a little so that joints overlap
-        Vec2 e{d.x / len * half * 0.5f, d.y / len * half * 0.5f};
-        Vec2 q[4] = {a - e + n, b + e + n, b + e - n, a - e - n};
-        int order[6] = {0, 1, 2, 0, 2, 3};
-        for (int k : order)
-            verts.push_back(SDL_Vertex{{q[k].x, q[k].y}, col, {0, 0}});
+        Vec2 n{-d.y / len, d.x / len};
+        Vec2 core = n * half, edge = n * (half + 1);
+        auto quad = [&](Vec2 p0, Vec2 p1, SDL_Color c0, Vec2 q0, Vec2 q1, SDL_Color c1) {
+            // p0-p1 along the segment with colour c0, q0-q1 beside it with colour c1
+            const SDL_Vertex v[6] = {{{p0.x, p0.y}, c0, {0, 0}}, {{p1.x, p1.y}, c0, {0, 0}},
+                                     {{q1.x, q1.y}, c1, {0, 0}}, {{p0.x, p0.y}, c0, {0, 0}},
+                                     {{q1.x, q1.y}, c1, {0, 0}}, {{q0.x, q0.y}, c1, {0, 0}}};
+            verts.insert(verts.end(), v, v + 6);
+        };
+        quad(a + core, b + core, col, a - core, b - core, col);
+        quad(a + core, b + core, col, a + edge, b + edge, clear);
+        quad(a - core, b - core, col, a - edge, b - edge, clear);
     }
     SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(_sdl, nullptr, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+    // Joints: a disc as wide as the line at every inner point.
+    const float diameter = width;
+    for (std::size_t i = 1; i + 1 < points.size(); ++i)
+        DrawSprite(Sprites::Disc(),
+                   {points[i].x - diameter / 2, points[i].y - diameter / 2, diameter, diameter}, m, color);
 }
 
 void Renderer::FillPixels(float fx0, float fy0, float fx1, float fy1, SDL_Color c) {
@@ -570,11 +636,10 @@ void Renderer::FillPixels(float fx0, float fy0, float fx1, float fy1, SDL_Color 
     y1 = std::min(y1, _target->h);
     if (!_clips.empty()) {
         const Rect& r = _clips.back();
-        x0 = std::max(x0, static_cast<int>(std::floor(r.x)));
-        x1 = std::min(x1, static_cast<int>(std::floor(r.x)) + static_cast<int>(std::ceil(r.w)));
-        int top = static_cast<int>(std::floor(_height - (r.y + r.h)));
-        y0 = std::max(y0, top);
-        y1 = std::min(y1, top + static_cast<int>(std::ceil(r.h)));
+        x0 = std::max(x0, static_cast<int>(std::lround(r.x)));
+        x1 = std::min(x1, static_cast<int>(std::lround(r.x + r.w)));
+        y0 = std::max(y0, static_cast<int>(std::lround(_height - (r.y + r.h))));
+        y1 = std::min(y1, static_cast<int>(std::lround(_height - r.y)));
     }
     if (x1 <= x0 || y1 <= y0)
         return;
@@ -609,9 +674,12 @@ void Renderer::ApplyClip() {
         SDL_RenderSetClipRect(_sdl, nullptr);
         return;
     }
+    // Edges round to whole pixels as drawing does, so a clip never shows a pixel more than its rectangle.
     const Rect& r = _clips.back();
-    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(_height - (r.y + r.h))),
-               static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
+    const int x0 = static_cast<int>(std::lround(r.x)), x1 = static_cast<int>(std::lround(r.x + r.w));
+    const int y0 = static_cast<int>(std::lround(_height - (r.y + r.h))),
+              y1 = static_cast<int>(std::lround(_height - r.y));
+    SDL_Rect c{x0, y0, x1 - x0, y1 - y0};
     if (c.w <= 0 || c.h <= 0)
         c = {-1, -1, 1, 1}; // nothing visible; an empty rectangle would mean "no clip"
     SDL_RenderSetClipRect(_sdl, &c);
@@ -629,6 +697,12 @@ void Renderer::PopClip() {
     ApplyClip();
 }
 
+bool Renderer::ReadPixels(std::vector<std::uint32_t>& pixels) {
+    SDL_RenderFlush(_sdl);
+    pixels.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
+    return SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), _width * 4) == 0;
+}
+
 bool Renderer::SavePng(const std::string& path) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s)
@@ -636,7 +710,7 @@ bool Renderer::SavePng(const std::string& path) {
     bool ok = SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
               IMG_SavePNG(s, path.c_str()) == 0;
     if (!ok)
-        spdlog::warn("ui: cannot save screenshot {}: {}", path, SDL_GetError());
+        Log::Warning("ui: cannot save screenshot {}: {}", path, SDL_GetError());
     SDL_FreeSurface(s);
     return ok;
 }

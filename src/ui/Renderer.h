@@ -48,12 +48,15 @@ public:
     void DrawSprite(const Sprite& sprite, const Rect& local, const Affine& world, Color color);
     void DrawSpriteFilled(const Sprite& sprite, const Rect& local, const Affine& world, Color color,
                           FillMethod method, float amount, int origin, bool clockwise);
-    void DrawText(const TextLayout& layout, const Affine& world, float alpha);
+    // `colour`, when given, replaces the colours of the text's glyphs (keeping their alpha).
+    void DrawText(const TextLayout& layout, const Affine& world, float alpha, const Color* colour = nullptr);
     // A polyline of `width` canvas units through local points.
     void DrawPolyline(const std::vector<Vec2>& points, float width, const Affine& world, Color color);
     void PushClip(const Rect& windowRect); // window pixels, y up; intersected with the current clip
     void PopClip();
     bool SavePng(const std::string& path); // the current output as a PNG file
+    // The current output as 0xAARRGGBB pixels, rows from the top; false if they cannot be read.
+    bool ReadPixels(std::vector<std::uint32_t>& pixels);
 
     struct Stats {
         std::uint64_t glyphLookups = 0;
@@ -91,6 +94,7 @@ private:
               Color color);
     void Sliced(const Texture& t, const Rect& local, const Affine& world, Color color, float borderUnits,
                 bool solidInside, Color fill);
+    void Corners(const Texture& t, const Rect& local, const Affine& world, Color color);
     Vec2 ToSdl(Vec2 p) const { return {p.x, static_cast<float>(_height) - p.y}; }
     void ApplyClip();
     void FillPixels(float x0, float y0, float x1, float y1, SDL_Color c); // window pixels, y down

@@ -33,6 +33,13 @@ Sprite Ring(float thickness) {
     return Intern({SpriteData::Kind::Ring, {}, 0, thickness});
 }
 
+Sprite Triangle() {
+    return Intern({SpriteData::Kind::Triangle, {}, 0, 0});
+}
+Sprite RoundedOutside(float radius) {
+    return Intern({SpriteData::Kind::RoundedOutside, {}, radius, 0});
+}
+
 std::string ArtDirectory() {
     if (const char* dir = std::getenv("IDLERIG_ART_DIR"); dir && *dir)
         return dir;

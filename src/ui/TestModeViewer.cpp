@@ -26,10 +26,11 @@ void TestModeViewer::Awake() {
         view->SetPivot({0, 1});
         view->AddComponent<Image>(nullptr, Color{0, 0, 0, 0.6f});
         View& label = view->AddChild(std::string(name) + "Text");
-        label.Stretch();
+        label.Stretch(6);
         text = &label.AddComponent<Text>();
         text->SetFace(FontFace::Bold);
         text->SetWrap(false);
+        text->SetAutoSize(true, 8);
         text->SetAlignment(TextAlign::Center);
     };
     make("FpsButton", _button, _buttonText);
@@ -83,6 +84,7 @@ void TestModeViewer::Layout() {
     _fpsRect = {30 * a, 30 * a, 150 * a, 60 * a};
     _infoBoxRect = {0, win.y - 100 * a, win.x, 60 * a};
     _fontSize = static_cast<int>(std::nearbyint(40 * a));
+    Scene().ReserveTop(_fpsRect.y + _fpsRect.h + 15 * a);
     // Pixel rectangles (top-left origin) to canvas units under the top-left anchor.
     float s = Scene().CanvasScale();
     auto place = [&](View* v, Text* t, const PixelRect& r) {

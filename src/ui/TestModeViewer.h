@@ -3,7 +3,9 @@
 // from the window's size (immediate-mode style): a button at the top left showing
 // "short average (long average)" frames per second, which shows or hides an information box with
 // the build's time, environment, version and commit. Samples live in a ring of 1000 entries.
-// In a build that is not a test build the overlay's view is inactive from the start.
+// In a build that is not a test build the overlay's view is inactive from the start. The band
+// of the frame-rate button is taken off the top of the scene's safe area, so screens that keep to
+// the safe area (the header) are never covered by it; the information line shrinks to fit.
 
 #include "reactive/Subscription.h"
 #include "ui/Component.h"

@@ -1,5 +1,6 @@
 #include "ui/Text.h"
 
+#include "ui/Button.h"
 #include "ui/Renderer.h"
 #include "ui/UiScene.h"
 #include "ui/View.h"
@@ -301,6 +302,13 @@ void Text::LayoutAt(float fontSize, float scale, float maxWidth) {
 void Text::Draw(const DrawContext& ctx) {
     if (_text.empty() || !ctx.renderer)
         return;
+    if (tintSource) {
+        const Color caption = tintSource->CaptionColor(_color);
+        if (caption != _color) {
+            ctx.renderer->DrawText(Layout(), ctx.world, ctx.alpha, &caption);
+            return;
+        }
+    }
     ctx.renderer->DrawText(Layout(), ctx.world, ctx.alpha);
 }
 

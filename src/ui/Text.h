@@ -17,6 +17,8 @@
 
 namespace idlerig {
 
+class Button;
+
 enum class TextAlign : std::uint8_t { Left, Center, Right };
 enum class VerticalAlign : std::uint8_t { Top, Middle, Bottom };
 
@@ -68,6 +70,7 @@ public:
     }
     void SetLineSpacing(float factor) { SetField(_lineSpacing, factor); }
     bool raycastTarget = false;
+    const Button* tintSource = nullptr; // set by the Button whose caption this is
 
     const TextLayout& Layout();      // brought up to date
     std::string VisibleText() const; // the text without rich-text tags

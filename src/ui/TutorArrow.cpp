@@ -45,6 +45,7 @@ void TutorArrow::SetArrowDir(Vec2 pos, ArrowPosition dir, const std::string& tex
         _bounce.Rewind();
         _bounce.Kill();
     }
+    arrow->SetPivot({1, 0.5f}); // the tip
     arrow->SetAnchoredPosition({0, 0});
     arrow->SetRotation(rotation);
     arrow->SetAnchor(anchor);

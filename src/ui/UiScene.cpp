@@ -75,9 +75,10 @@ Affine UiScene::CanvasToWindow() const {
 }
 
 Rect UiScene::SafeArea() const {
-    if (_safeArea.w <= 0 || _safeArea.h <= 0)
-        return {0, 0, _window.x, _window.y};
-    return _safeArea;
+    Rect safe = _safeArea.w <= 0 || _safeArea.h <= 0 ? Rect{0, 0, _window.x, _window.y} : _safeArea;
+    const float top = std::min(safe.y + safe.h, _window.y - _reservedTop);
+    safe.h = std::max(0.f, top - safe.y);
+    return safe;
 }
 
 void UiScene::Register(Component* component) {
@@ -160,6 +161,10 @@ void UiScene::DrawView(View& view, const Affine& parent, float alpha, const Rect
     if (!view.ActiveSelf())
         return;
     Affine world = view.Parent() ? parent * view.LocalToParent() : CanvasToWindow() * view.LocalToParent();
+    if (const float ds = view.DisplayScale(); ds != 1) {
+        const Vec2 c = view.LocalRect().Center();
+        world = world * Affine::Translate(c) * Affine::Scale({ds, ds}) * Affine::Translate(c * -1.f);
+    }
     auto* group = view.GetComponent<CanvasGroup>();
     if (group)
         alpha *= std::clamp(group->alpha, 0.f, 1.f);
@@ -180,11 +185,13 @@ void UiScene::DrawView(View& view, const Affine& parent, float alpha, const Rect
             c->Draw(ctx);
     for (std::size_t i = 0; i < view.ChildCount(); ++i) {
         View& child = view.Child(i);
-        // Inside a mask, a child whose rectangle lies wholly outside it is not drawn.
+        // Inside a mask, a child whose rectangle does not reach half a pixel into it is not drawn
+        // (a progress fill at 0 % touches its track's edge and must leave no sliver).
         if (clip && child.ActiveSelf()) {
             Rect b = child.WorldBounds();
-            if (b.x > clip->x + clip->w || b.x + b.w < clip->x || b.y > clip->y + clip->h ||
-                b.y + b.h < clip->y)
+            constexpr float Half = 0.5f;
+            if (b.x >= clip->x + clip->w - Half || b.x + b.w <= clip->x + Half ||
+                b.y >= clip->y + clip->h - Half || b.y + b.h <= clip->y + Half)
                 continue;
         }
         DrawView(child, world, alpha, clip);
@@ -192,8 +199,13 @@ void UiScene::DrawView(View& view, const Affine& parent, float alpha, const Rect
     for (auto& c : view.Components())
         if (c->enabled)
             c->DrawAfterChildren(ctx);
-    if (masked)
+    if (masked) {
+        auto* mask = view.GetComponent<RectMask>();
+        if (mask->cornerRadius > 0 && mask->outside.a > 0)
+            _renderer->DrawSprite(Sprites::RoundedOutside(mask->cornerRadius), view.LocalRect(), world,
+                                  mask->outside.WithAlpha(mask->outside.a * alpha));
         _renderer->PopClip();
+    }
 }
 
 View* UiScene::Raycast(Vec2 position) const {

@@ -12,6 +12,7 @@
 // RectMask, views whose rectangle lies wholly outside the mask are not drawn.
 // Main thread only.
 
+#include "reactive/EventStream.h"
 #include "reactive/Subscription.h"
 #include "ui/Geometry.h"
 #include "ui/Input.h"
@@ -24,6 +25,7 @@
 namespace idlerig {
 
 class View;
+class Button;
 class Component;
 class Renderer;
 class MainLoop;
@@ -54,9 +56,11 @@ public:
     float CanvasScale() const;
     Vec2 CanvasSize() const; // at least the reference resolution in both directions
     Affine CanvasToWindow() const;
-    // The part of the window not covered by notches and system bars (window pixels, y up).
+    // The part of the window not covered by notches and system bars (window pixels, y up), less
+    // a band at the top kept for an overlay (the test builds' frame-rate button).
     void SetSafeArea(Rect pixels) { _safeArea = pixels; }
     Rect SafeArea() const;
+    void ReserveTop(float pixels) { _reservedTop = pixels; }
     // The safe area in canvas units, from the canvas' lower-left corner.
     Rect SafeAreaInCanvas() const;
 
@@ -85,6 +89,10 @@ public:
     void Tap(const View& view);
     void TapAt(Vec2 position);
     void Drag(const View& view, Vec2 delta, int steps = 5, double stepSeconds = 1.0 / 60);
+
+    // Every accepted click of a Button (before its listeners run): one place for the click sound.
+    const EventStream<Button*>& ButtonTapped() const { return _buttonTapped; }
+    void AnnounceTap(Button& button) { _buttonTapped.Push(&button); }
 
     // Keyboard: a key is "down" during the Update that follows its press.
     void KeyDown(Key key);
@@ -116,6 +124,7 @@ private:
     std::unique_ptr<RoutineRunner> _routines;
     Subscription _update;
     Rect _safeArea{};
+    float _reservedTop = 0;
     std::unique_ptr<View> _root;
     std::vector<Component*> _components;
     std::vector<View*> _pendingDestroy;
@@ -132,6 +141,7 @@ private:
     View* _dragView = nullptr;
     std::vector<Key> _keysThisFrame;
 
+    EventStream<Button*> _buttonTapped;
     std::vector<std::shared_ptr<void>> _owned;
     CompositeSubscription _subscriptions;
 };

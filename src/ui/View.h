@@ -80,6 +80,10 @@ public:
     void SetLocalScale(Vec2 s) { _localScale = s; }
     void SetLocalScale(float s) { _localScale = {s, s}; }
     float Rotation() const { return _rotation; } // degrees, counter-clockwise
+    // An extra scale about the rectangle's centre used only when drawing (tap feedback): layout,
+    // hit tests and the local scale that animations drive are left alone.
+    float DisplayScale() const { return _displayScale; }
+    void SetDisplayScale(float s) { _displayScale = s; }
     void SetRotation(float degrees) { _rotation = degrees; }
 
     Affine LocalToParent() const;
@@ -136,6 +140,7 @@ private:
     Vec2 _sizeDelta{100, 100};
     Vec2 _localScale{1, 1};
     float _rotation = 0;
+    float _displayScale = 1;
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroyed = false;

@@ -3,7 +3,10 @@
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
+#include "ui/RectMask.h"
 #include "ui/View.h"
+
+#include <algorithm>
 
 namespace idlerig::ViewBuilder {
 
@@ -52,6 +55,27 @@ View& TextButton(View& parent, const std::string& name, const Placement& at, con
     t.SetFace(FontFace::Bold);
     t.SetWrap(false);
     t.SetAutoSize(true, fontSize * 0.5f);
+    return v;
+}
+
+View& HintBubble(View& parent, const std::string& name, const Placement& at, Color fill, float tailX) {
+    View& v = Panel(parent, name, at, fill, std::min(40.f, at.size.y / 4));
+    View& tail = Place(v, "Tail", {{0.5f, 0}, {0.5f, 1}, {tailX, 2}, {72, 46}});
+    auto& image = tail.AddComponent<Image>(Sprites::Triangle(), fill);
+    image.preserveAspect = false;
+    image.raycastTarget = false;
+    return v;
+}
+
+View& ProgressTrack(View& parent, const std::string& name, const Placement& at, Color track, Color fill,
+                    Color behind) {
+    const float radius = at.size.y / 2;
+    View& v = Panel(parent, name, at, track, radius);
+    auto& mask = v.AddComponent<RectMask>();
+    mask.cornerRadius = radius;
+    mask.outside = behind;
+    View& bar = Place(v, name + "Fill", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, at.size});
+    bar.AddComponent<Image>(Sprites::Rounded(radius), fill).raycastTarget = false;
     return v;
 }
 

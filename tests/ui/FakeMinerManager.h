@@ -11,6 +11,7 @@ public:
     void Report(std::int32_t id, std::int32_t timeLeft) {
         cooldown.Push(std::make_shared<TimeLeftInfo>(TimeLeftInfo{id, timeLeft}));
     }
+    void Apply(std::shared_ptr<FiniteBooster> booster) { _boosters.Push(booster); }
 
     void MineAll(float) override {}
     void ActivateSelected(MinerType) override {}

@@ -183,9 +183,9 @@ TEST_F(Widgets, TutorArrowStandsOnTheSideAndBounces) {
                           {ArrowPosition::bottom, 90, {0.5f, 0}, {0, -30}},
                           {ArrowPosition::left, 0, {0, 0.5f}, {-30, 0}},
                           {ArrowPosition::right, 180, {1, 0.5f}, {30, 0}}};
-    View& root = Child(scene.Root(), "TutorArrow");
+    View& root = Child(scene.Root(), "TutorArrow", {300, 120}); // the size of the control it points at
     auto& tutor = root.AddComponent<TutorArrow>();
-    tutor.arrow = &Child(root, "Arrow", {100, 100});
+    tutor.arrow = &Child(root, "Arrow", {100, 60});
     tutor.tutorText = &Child(root, "Text").AddComponent<Text>();
     for (const Case& c : cases) {
         tutor.SetArrowDir({200, 300}, c.dir, "tap\nhere");
@@ -199,6 +199,15 @@ TEST_F(Widgets, TutorArrowStandsOnTheSideAndBounces) {
         EXPECT_NEAR(tutor.arrow->AnchoredPosition().y, c.bounce.y, 0.5);
         StepSeconds(0.5); // and back
         EXPECT_NEAR(tutor.arrow->AnchoredPosition().x, 0, 0.5);
+        // The tip rests on the target's side and the bounce takes it away: never into the target.
+        const Rect target = root.WorldBounds();
+        for (int frame = 0; frame < 60; ++frame) {
+            const Rect a = tutor.arrow->WorldBounds();
+            const bool outside = a.y >= target.y + target.h - 0.5f || a.y + a.h <= target.y + 0.5f ||
+                                 a.x >= target.x + target.w - 0.5f || a.x + a.w <= target.x + 0.5f;
+            ASSERT_TRUE(outside) << "side " << static_cast<int>(c.dir) << ", frame " << frame;
+            Step();
+        }
     }
     EXPECT_EQ(tutor.tutorText->GetText(), "tap\nhere");
     EXPECT_THROW(tutor.SetArrowDir({}, static_cast<ArrowPosition>(7), ""), std::out_of_range);
