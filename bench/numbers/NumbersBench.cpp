@@ -1,7 +1,9 @@
 // LargeNumber's hot operations beside the same work on plain doubles (the floor), with the heap
-// allocations per operation, followed by a table of the ratios. With --peer=FILE (lines of
-// "operation ns_per_op", as written by peer_break_infinity.sh) the table also compares with the
-// peer library. Each benchmark runs 1024 operations per iteration; times are per operation.
+// allocations per operation, followed by a table of the ratios (the median of the runs when
+// repeated, --benchmark_repetitions=N). With --peer=FILE (lines of "operation ns_per_op", as
+// written by peer_break_infinity.sh) the table also compares with the peer library. Each benchmark
+// runs 1024 operations per iteration; times are per operation. Sums, differences and products are
+// dependent chains (a running balance); comparisons are independent (price checks).
 
 #include "numbers/LargeNumber.h"
 #include "numbers/StringBuilderExtensions.h"
@@ -9,10 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +37,7 @@ struct Data {
     std::vector<LargeNumber> numbers;
     std::vector<double> doubles; // the same amounts as doubles
     std::vector<double> factors;
+    std::vector<LargeNumber> factorNumbers; // the same factors as LargeNumbers
     Data() {
         std::mt19937_64 random(20240601);
         std::uniform_real_distribution<double> coefficient(1, 1000), factor(0.5, 2);
@@ -46,6 +51,8 @@ struct Data {
             factors.push_back(f);
             factors.push_back(1 / f);
         }
+        for (const double f : factors)
+            factorNumbers.emplace_back(f);
     }
 };
 const Data& data() {
@@ -62,106 +69,100 @@ template <typename Body> void Run(benchmark::State& state, Body body) {
     state.SetItemsProcessed(static_cast<std::int64_t>(ops));
 }
 
-// A running balance: each operation depends on the previous one, as in the frame loop.
+// A running balance: each operation depends on the previous one, as in the frame loop. The
+// accumulator is a by-value parameter of a function that is not inlined, so nothing can take its
+// address and it stays in registers on both sides. (An accumulator captured by reference, which
+// the loaded operands might alias as far as the compiler knows, is stored and reloaded at every
+// step: that measured the memory round trip rather than the arithmetic.)
+template <typename T, typename Step> [[gnu::noinline]] T Chain(T acc, const Step& step) {
+    for (std::size_t i = 0; i < kOps; ++i)
+        acc = step(acc, i);
+    return acc;
+}
+template <typename T, typename Step> void RunChain(benchmark::State& state, T start, Step step) {
+    T acc = start;
+    Run(state, [&] { acc = Chain(acc, step); });
+    benchmark::DoNotOptimize(acc);
+}
+// Independent operations (price checks), each result kept.
+template <typename Step> void RunEach(benchmark::State& state, Step step) {
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            auto result = step(i);
+            benchmark::DoNotOptimize(result);
+        }
+    });
+}
+
 void LargeNumberAdd(benchmark::State& state) {
     const auto& v = data().numbers;
-    LargeNumber acc(1, 3);
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i)
-            acc = acc + v[i];
-    });
-    benchmark::DoNotOptimize(acc);
+    RunChain(state, LargeNumber(1, 3), [&](LargeNumber acc, std::size_t i) { return acc + v[i]; });
 }
 void DoubleAdd(benchmark::State& state) {
     const auto& v = data().doubles;
-    double acc = 1e9;
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i)
-            acc = acc + v[i];
-    });
-    benchmark::DoNotOptimize(acc);
+    RunChain(state, 1e9, [&](double acc, std::size_t i) { return acc + v[i]; });
 }
 void LargeNumberSubtract(benchmark::State& state) {
     const auto& v = data().numbers;
-    LargeNumber acc(1, 10);
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i)
-            acc = acc - v[i];
-    });
-    benchmark::DoNotOptimize(acc);
+    RunChain(state, LargeNumber(1, 10), [&](LargeNumber acc, std::size_t i) { return acc - v[i]; });
 }
 void DoubleSubtract(benchmark::State& state) {
     const auto& v = data().doubles;
-    double acc = 1e30;
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i)
-            acc = acc - v[i];
-    });
-    benchmark::DoNotOptimize(acc);
+    RunChain(state, 1e30, [&](double acc, std::size_t i) { return acc - v[i]; });
 }
 void LargeNumberMulDouble(benchmark::State& state) {
     const auto& f = data().factors;
-    LargeNumber acc(1.5, 3);
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i)
-            acc = acc * f[i];
-    });
-    benchmark::DoNotOptimize(acc);
+    RunChain(state, LargeNumber(1.5, 3), [&](LargeNumber acc, std::size_t i) { return acc * f[i]; });
 }
-void DoubleMulDouble(benchmark::State& state) {
+void DoubleMul(benchmark::State& state) {
     const auto& f = data().factors;
-    double acc = 1.5e9;
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i)
-            acc = acc * f[i];
-    });
-    benchmark::DoNotOptimize(acc);
+    RunChain(state, 1.5e9, [&](double acc, std::size_t i) { return acc * f[i]; });
 }
-// Price checks: independent comparisons, each result kept.
+void LargeNumberMul(benchmark::State& state) {
+    const auto& f = data().factorNumbers;
+    RunChain(state, LargeNumber(1.5, 3), [&](LargeNumber acc, std::size_t i) { return acc * f[i]; });
+}
 void LargeNumberLess(benchmark::State& state) {
     const auto& v = data().numbers;
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i) {
-            bool less = v[i] < v[(i + 7) & kMask];
-            benchmark::DoNotOptimize(less);
-        }
-    });
+    RunEach(state, [&](std::size_t i) { return v[i] < v[(i + 7) & kMask]; });
 }
 void DoubleLess(benchmark::State& state) {
     const auto& v = data().doubles;
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i) {
-            bool less = v[i] < v[(i + 7) & kMask];
-            benchmark::DoNotOptimize(less);
-        }
+    RunEach(state, [&](std::size_t i) { return v[i] < v[(i + 7) & kMask]; });
+}
+void LargeNumberCompareTo(benchmark::State& state) {
+    const auto& v = data().numbers;
+    RunEach(state, [&](std::size_t i) { return v[i].CompareTo(v[(i + 7) & kMask]); });
+}
+void DoubleCompareTo(benchmark::State& state) {
+    const auto& v = data().doubles;
+    RunEach(state, [&](std::size_t i) {
+        const double a = v[i], b = v[(i + 7) & kMask];
+        return (a > b) - (a < b);
     });
+}
+void LargeNumberEqual(benchmark::State& state) {
+    const auto& v = data().numbers;
+    RunEach(state, [&](std::size_t i) { return v[i] == v[(i + 7) & kMask]; });
+}
+void DoubleEqual(benchmark::State& state) {
+    const auto& v = data().doubles;
+    RunEach(state, [&](std::size_t i) { return v[i] == v[(i + 7) & kMask]; });
 }
 void LargeNumberAddNonAlloc(benchmark::State& state) {
     const auto& v = data().numbers;
-    LargeNumber acc(1, 3);
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i)
-            LargeNumber::AddNonAlloc(acc, acc, v[i]);
-    });
-    benchmark::DoNotOptimize(acc);
+    RunChain(state, LargeNumber(1, 3),
+             [&](LargeNumber acc, std::size_t i) { return LargeNumber::AddNonAlloc(acc, acc, v[i]); });
 }
 void LargeNumberDivNonAlloc(benchmark::State& state) {
     const auto& v = data().numbers;
-    LargeNumber acc(1, 10);
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i)
-            LargeNumber::DivNonAlloc(acc, acc, v[i]);
-    });
-    benchmark::DoNotOptimize(acc);
+    RunChain(state, LargeNumber(1, 10),
+             [&](LargeNumber acc, std::size_t i) { return LargeNumber::DivNonAlloc(acc, acc, v[i]); });
 }
 void LargeNumberMulDoubleNonAlloc(benchmark::State& state) {
     const auto& f = data().factors;
-    LargeNumber acc(1.5, 3);
-    Run(state, [&] {
-        for (std::size_t i = 0; i < kOps; ++i)
-            LargeNumber::MulDoubleNonAlloc(acc, acc, f[i]);
-    });
-    benchmark::DoNotOptimize(acc);
+    RunChain(state, LargeNumber(1.5, 3),
+             [&](LargeNumber acc, std::size_t i) { return LargeNumber::MulDoubleNonAlloc(acc, acc, f[i]); });
 }
 // Text: a fresh std::string per value on both sides.
 void LargeNumberToString(benchmark::State& state) {
@@ -244,32 +245,46 @@ struct Operation {
 };
 const Operation operations[] = {
     {"Add", LargeNumberAdd, "Add", DoubleAdd, "add", 4},
-    {"Subtract", LargeNumberSubtract, "Subtract", DoubleSubtract, "sub", 0},
-    {"MulDouble", LargeNumberMulDouble, "MulDouble", DoubleMulDouble, "mul", 4},
-    {"Less", LargeNumberLess, "Less", DoubleLess, "cmp", 0},
+    {"Subtract", LargeNumberSubtract, "Subtract", DoubleSubtract, "sub", 4},
+    {"MulDouble", LargeNumberMulDouble, "Mul", DoubleMul, "mul", 4},
+    {"Mul", LargeNumberMul, "Mul", nullptr, "mulDecimal", 4},
+    {"Less", LargeNumberLess, "Less", DoubleLess, "lt", 4},
+    {"CompareTo", LargeNumberCompareTo, "CompareTo", DoubleCompareTo, "cmp", 4},
+    {"Equal", LargeNumberEqual, "Equal", DoubleEqual, "eq", 4},
     {"AddNonAlloc", LargeNumberAddNonAlloc, "Add", nullptr, nullptr, 0},
     {"DivNonAlloc", LargeNumberDivNonAlloc, "Subtract", nullptr, nullptr, 0},
-    {"MulDoubleNonAlloc", LargeNumberMulDoubleNonAlloc, "MulDouble", nullptr, nullptr, 0},
+    {"MulDoubleNonAlloc", LargeNumberMulDoubleNonAlloc, "Mul", nullptr, nullptr, 0},
     {"ToString", LargeNumberToString, "ToString", DoubleToString, "toString", 0},
     {"LNToString", LargeNumberLNToString, "LNToString", DoubleLNToString, nullptr, 0},
     {"ConvertAndAppend", LargeNumberConvertAndAppend, "ConvertAndAppend", DoubleConvertAndAppend, nullptr, 0},
 };
 
-// Keeps the time per operation of every run besides printing it.
+// Keeps the time per operation of every run besides printing it; with repetitions the table
+// uses the median of the runs.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-    std::map<std::string, double> nsPerOp;
+    std::map<std::string, std::vector<double>> nsPerOpRuns;
     std::map<std::string, double> allocsPerOp;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            nsPerOp[run.benchmark_name()] = run.GetAdjustedCPUTime() / kOps;
+            nsPerOpRuns[run.benchmark_name()].push_back(run.GetAdjustedCPUTime() / kOps);
             if (auto it = run.counters.find("allocs/op"); it != run.counters.end())
-                allocsPerOp[run.benchmark_name()] = it->second.value;
+                allocsPerOp[run.benchmark_name()] =
+                    std::max(allocsPerOp[run.benchmark_name()], it->second.value);
         }
+    }
+    std::optional<double> NsPerOp(const std::string& name) const {
+        const auto it = nsPerOpRuns.find(name);
+        if (it == nsPerOpRuns.end() || it->second.empty())
+            return std::nullopt;
+        auto runs = it->second;
+        std::sort(runs.begin(), runs.end());
+        const std::size_t n = runs.size();
+        return n % 2 == 1 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
     }
 };
 
@@ -287,30 +302,37 @@ std::map<std::string, double> ReadPeer(const std::string& path) {
     return figures;
 }
 
+// The hot operations must stay within their target of the floor and at least this many times
+// faster than the peer.
+constexpr double kPeerSpeedup = 10;
+
 void PrintRatios(const CollectingReporter& reporter, const std::map<std::string, double>& peer) {
     std::printf("\nTimes in ns per operation; floor = the same work on double.\n");
     std::printf("%-18s %12s %10s %8s %8s %10s", "operation", "LargeNumber", "double", "ratio", "target",
                 "allocs/op");
     if (!peer.empty())
-        std::printf(" %16s %10s", "break_infinity", "LN/peer");
+        std::printf(" %16s %10s %8s", "break_infinity", "speedup", "target");
     std::printf("\n");
     for (const auto& op : operations) {
         const std::string ln = std::string("LargeNumber/") + op.name;
         const std::string floor = std::string("double/") + op.floorName;
-        const auto lnIt = reporter.nsPerOp.find(ln);
-        const auto floorIt = reporter.nsPerOp.find(floor);
-        if (lnIt == reporter.nsPerOp.end() || floorIt == reporter.nsPerOp.end())
+        const auto lnNs = reporter.NsPerOp(ln);
+        const auto floorNs = reporter.NsPerOp(floor);
+        if (!lnNs || !floorNs)
             continue; // filtered out
-        const double ratio = lnIt->second / floorIt->second;
+        const double ratio = *lnNs / *floorNs;
         char target[16] = "-";
         if (op.target > 0)
             std::snprintf(target, sizeof target, "%s%.0fx", ratio <= op.target ? "<=" : "FAIL>", op.target);
         const auto allocs = reporter.allocsPerOp.count(ln) ? reporter.allocsPerOp.at(ln) : 0.0;
-        std::printf("%-18s %12.2f %10.2f %7.2fx %8s %10.3f", op.name, lnIt->second, floorIt->second, ratio,
-                    target, allocs);
+        std::printf("%-18s %12.2f %10.2f %7.2fx %8s %10.3f", op.name, *lnNs, *floorNs, ratio, target, allocs);
         if (!peer.empty() && op.peerName != nullptr && peer.count(op.peerName)) {
-            const double peerNs = peer.at(op.peerName);
-            std::printf(" %16.2f %9.3fx", peerNs, lnIt->second / peerNs);
+            const double speedup = peer.at(op.peerName) / *lnNs;
+            char peerTarget[16] = "-";
+            if (op.target > 0)
+                std::snprintf(peerTarget, sizeof peerTarget, "%s%.0fx",
+                              speedup >= kPeerSpeedup ? ">=" : "FAIL<", kPeerSpeedup);
+            std::printf(" %16.2f %9.1fx %8s", peer.at(op.peerName), speedup, peerTarget);
         }
         std::printf("\n");
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Measures break_infinity.js (Decimal add, sub, mul, cmp, toString) with Node, on the same kind of
-# amounts as numbers_bench, and prints "operation ns_per_op" lines on stdout (details on stderr).
+# Measures break_infinity.js (Decimal add, sub, mul by a number and by a Decimal, lt, cmp, eq,
+# toString) with Node, on the same kind of amounts as numbers_bench, and prints "operation ns_per_op" lines on stdout (details on stderr).
 # The package is installed from the npm registry into a temporary folder that is removed at the
 # end: a pinned version whose registry integrity hash must match the pinned one, with install
 # scripts disabled.
@@ -43,13 +43,15 @@ const Decimal = mod.default || mod;
 let seed = 20240601;
 const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
 const N = 1024, MASK = N - 1;
-const values = [], factors = [];
+const values = [], factors = [], factorDecimals = [];
 for (let i = 0; i < N; i++)
     values.push(new Decimal((1 + random() * 999) * Math.pow(1000, Math.floor(random() * 5))));
 for (let i = 0; i < N; i += 2) {
     const f = 0.5 + random() * 1.5;
     factors.push(f, 1 / f);
 }
+for (const f of factors)
+    factorDecimals.push(new Decimal(f));
 
 let sink = 0;
 function measure(name, round) {
@@ -70,7 +72,10 @@ function measure(name, round) {
 measure("add", () => { let acc = new Decimal(1e9); for (let i = 0; i < N; i++) acc = acc.add(values[i]); sink += acc.mantissa; });
 measure("sub", () => { let acc = new Decimal(1e30); for (let i = 0; i < N; i++) acc = acc.sub(values[i]); sink += acc.mantissa; });
 measure("mul", () => { let acc = new Decimal(1.5e9); for (let i = 0; i < N; i++) acc = acc.mul(factors[i]); sink += acc.mantissa; });
-measure("cmp", () => { let n = 0; for (let i = 0; i < N; i++) n += values[i].cmp(values[(i + 7) & MASK]) < 0 ? 1 : 0; sink += n; });
+measure("mulDecimal", () => { let acc = new Decimal(1.5e9); for (let i = 0; i < N; i++) acc = acc.mul(factorDecimals[i]); sink += acc.mantissa; });
+measure("lt", () => { let n = 0; for (let i = 0; i < N; i++) n += values[i].lt(values[(i + 7) & MASK]) ? 1 : 0; sink += n; });
+measure("cmp", () => { let n = 0; for (let i = 0; i < N; i++) n += values[i].cmp(values[(i + 7) & MASK]); sink += n; });
+measure("eq", () => { let n = 0; for (let i = 0; i < N; i++) n += values[i].eq(values[(i + 7) & MASK]) ? 1 : 0; sink += n; });
 measure("toString", () => { let n = 0; for (let i = 0; i < N; i++) n += values[i].toString().length; sink += n; });
 if (sink === 42) console.error("");
 JS
