@@ -16,6 +16,7 @@
 #include "game/HeadlessPlayground.h"
 #include "game/HeadlessScreens.h"
 #include "game/LoadingScreenPresenter.h"
+#include "game/WindowedScreens.h"
 #include "mining/MinerGenerator.h"
 #include "mining/MinerManagerSystem.h"
 #include "mining/SettingsSO.h"
@@ -238,7 +239,11 @@ void GameApp::SingletonInstaller() {
 void GameApp::RegisterScenes() {
     auto& manager = SceneManager();
     manager.RegisterScene(Scenes::LoadingScene, [this](Scene& scene) {
-        auto view = scene.AddComponent(std::make_shared<HeadlessLoadingView>());
+        ILoadingScreenView* view = nullptr;
+        if (_settings.screens)
+            view = &_settings.screens->InstallLoadingScene(*this, scene);
+        else
+            view = scene.AddComponent(std::make_shared<HeadlessLoadingView>()).get();
         auto presenter = scene.AddComponent(std::make_shared<LoadingScreenPresenter>(_loop, *view));
         presenter->Construct(Player(), SceneManager());
         _loading = presenter.get();
@@ -256,25 +261,33 @@ void GameApp::MainScreenInstaller(Scene& scene) {
     auto settingsSO = _container.Resolve<SettingsSO>();
     auto minerManager = scene.AddComponent(
         std::make_shared<MinerManagerSystem>(settingsSO->coreProtoSettings, _generators, _loop));
-    auto screens = scene.AddComponent(std::make_shared<HeadlessScreens>());
-    std::vector<std::shared_ptr<IMinerGenerator>> generators(_generators.begin(), _generators.end());
-    auto playground = scene.AddComponent(
-        std::make_shared<HeadlessPlayground>(_loop, Player(), *minerManager, generators, Api()));
+    std::shared_ptr<HeadlessScreens> screens;
+    std::shared_ptr<HeadlessPlayground> playground;
+    GameScreens gameScreens;
+    if (_settings.screens) {
+        gameScreens = _settings.screens->InstallMainScene(*this, scene, *minerManager);
+    } else {
+        screens = scene.AddComponent(std::make_shared<HeadlessScreens>());
+        std::vector<std::shared_ptr<IMinerGenerator>> generators(_generators.begin(), _generators.end());
+        playground = scene.AddComponent(
+            std::make_shared<HeadlessPlayground>(_loop, Player(), *minerManager, generators, Api()));
+        gameScreens.playground = playground.get();
+        gameScreens.bottomPanel = screens.get();
+        gameScreens.menuScreen = screens.get();
+        gameScreens.botsScreen = screens.get();
+        gameScreens.topSidePanel = screens.get();
+        gameScreens.bottomSidePanel = screens.get();
+        gameScreens.clickBooster = screens.get();
+        gameScreens.navigation = screens.get();
+    }
     auto notifications = scene.AddComponent(std::make_shared<GameNotifications>(
         Notifications(), [] { return static_cast<std::int64_t>(ServerTime::UtcNowTotalSeconds); }));
-
-    GameScreens gameScreens;
-    gameScreens.playground = playground.get();
-    gameScreens.bottomPanel = screens.get();
-    gameScreens.menuScreen = screens.get();
-    gameScreens.botsScreen = screens.get();
-    gameScreens.topSidePanel = screens.get();
-    gameScreens.bottomSidePanel = screens.get();
-    gameScreens.clickBooster = screens.get();
-    gameScreens.navigation = screens.get();
     auto controller = scene.AddComponent(std::make_shared<GameController>(
         _loop, Player(), *minerManager, SceneManager(), *notifications, Api(), gameScreens));
-    playground->SetGameController(controller.get());
+    if (playground)
+        playground->SetGameController(controller.get());
+    if (_settings.screens)
+        _settings.screens->ConstructMainScene(*controller);
 
     _controller = controller.get();
     _minerManager = minerManager.get();
@@ -292,7 +305,8 @@ void GameApp::MainScreenInstaller(Scene& scene) {
     subs += _loop.OnReturn([controller = controller.get()] { controller->Resume(); });
     subs += _loop.OnQuit([controller = controller.get()] { controller->Quit(); });
     controller->Start();
-    playground->Start();
+    if (playground)
+        playground->Start();
 }
 
 void GameApp::Start() {

@@ -23,6 +23,7 @@ class GameController;
 class HeadlessPlayground;
 class HeadlessScreens;
 class IHttpTransport;
+class IWindowedScreens;
 class ILoadingScreenView;
 class IMinerManager;
 class LoadingScreenPresenter;
@@ -47,6 +48,7 @@ struct GameAppSettings {
     double totalTimeoutSeconds = 20;
     bool audio = false;                        // open an audio device
     std::shared_ptr<IHttpTransport> transport; // none: libcurl (tests hand in a scripted one)
+    std::shared_ptr<IWindowedScreens> screens; // none: the headless stand-ins (game/WindowedScreens.h)
 };
 
 class GameApp {

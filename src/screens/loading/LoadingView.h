@@ -1,0 +1,93 @@
+#pragma once
+// The loading scene drawn in the window: the game's name and art, the progress bar the loading
+// presenter fills in one second, and the start-up popups (no internet with a try-again button,
+// forced update, no access) through ILoadingPopups. The support folder's installer may provide
+// the popups (InstallStartupPopups); otherwise BasicLoadingPopups, a plain working set, is used.
+// Components of the loading scene's view tree. Main thread only.
+
+#include "game/LoadingScreenPresenter.h"
+#include "reactive/Subscription.h"
+#include "ui/Component.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace idlerig {
+
+class Button;
+class DeviceInfo;
+class GameApp;
+class Image;
+class MainLoop;
+class Text;
+class UiScene;
+class View;
+
+class ILoadingPopups {
+public:
+    virtual ~ILoadingPopups() = default;
+    virtual void ShowNoInternetPopup(std::function<void()> tryAgain) = 0; // shown again: reset to waiting
+    virtual void HideNoInternetPopup() = 0;
+    virtual void ShowForceUpdatePopup(const std::string& appUrl) = 0;
+    virtual void ShowNoAccessPopup() = 0;
+};
+
+// What an installer of the start-up popups receives.
+struct LoadingSceneParts {
+    GameApp& app;
+    UiScene& ui;
+    View& popupLayer;                 // above the loading view
+    ILoadingPopups* popups = nullptr; // set by the installer; owned by the view tree
+};
+
+class LoadingView final : public Component, public ILoadingScreenView {
+public:
+    Image* progressFill = nullptr; // settings: the bar's fill
+    Text* progressText = nullptr;  // "Loading 40%"
+    ILoadingPopups* popups = nullptr;
+
+    // Builds the view under the scene's root with the popups (the installed ones, or the plain set).
+    static LoadingView& Build(GameApp& app, UiScene& ui);
+
+    void SetProgress(float fill) override;
+    void ShowNoInternetPopup(std::function<void()> tryAgain) override {
+        popups->ShowNoInternetPopup(tryAgain);
+    }
+    void HideNoInternetPopup() override { popups->HideNoInternetPopup(); }
+    void ShowForceUpdatePopup(const std::string& appUrl) override { popups->ShowForceUpdatePopup(appUrl); }
+    void ShowNoAccessPopup() override { popups->ShowNoAccessPopup(); }
+    float Progress() const { return _progress; }
+
+private:
+    float _progress = -1;
+};
+
+// The plain start-up popups: shown and hidden as views of their own (the loading scene has no
+// navigation). The no-internet popup's button shows a busy look for 1 s and then tries again;
+// coming back to the app makes it usable again.
+class BasicLoadingPopups final : public ILoadingPopups {
+public:
+    BasicLoadingPopups(MainLoop& loop, View& layer, DeviceInfo* device); // device opens the update address
+    void ShowNoInternetPopup(std::function<void()> tryAgain) override;
+    void HideNoInternetPopup() override;
+    void ShowForceUpdatePopup(const std::string& appUrl) override;
+    void ShowNoAccessPopup() override;
+
+private:
+    void ReConfigure();
+    MainLoop& _loop;
+    DeviceInfo* _device;
+    View* _noInternet = nullptr;
+    Button* _tryAgainButton = nullptr;
+    Text* _tryAgainText = nullptr;
+    View* _loader = nullptr;
+    View* _forceUpdate = nullptr;
+    View* _noAccess = nullptr;
+    std::function<void()> _tryAgain;
+    std::string _appUrl;
+    Subscription _retryTimer;
+    Subscription _returned;
+};
+
+} // namespace idlerig

@@ -1,0 +1,14 @@
+// The bottom panel's place in the main scene: a placeholder panel until it is built here (the
+// builder gives the unset parts stand-ins).
+
+#include "screens/common/Look.h"
+#include "screens/main/MainSceneBuilder.h"
+#include "screens/main/ScreenInstallers.h"
+
+namespace idlerig {
+
+void InstallBottomPanel(MainSceneBuilder& builder) {
+    Look::PlaceholderPanel(builder.BottomPanelRoot(), "Menu bar");
+}
+
+} // namespace idlerig

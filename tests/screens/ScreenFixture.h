@@ -1,0 +1,141 @@
+#pragma once
+// The whole game with its real screens, headless, for screen tests: a development server of its
+// own on an ephemeral loopback port, the game on a manual clock with fast simulators, and the
+// player's means: Tap("MinerNEM/BuyNewRigsButton") through the hit test, Step(seconds) of game
+// time, the text of a view, whether a screen is shown. The data folder is kept across
+// RestartGame(), as a phone keeps it between runs of the app.
+
+#include "../net/LivePeers.h"
+
+#include "economy/PlayerData.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "game/GameApp.h"
+#include "game/GameController.h"
+#include "mining/MinerGenerator.h"
+#include "screens/common/ViewPath.h"
+#include "screens/main/MainSceneBuilder.h"
+#include "screens/main/WindowedScreens.h"
+#include "screens/playground/PlaygroundScreenPresenter.h"
+#include "ui/ScreenPresenter.h"
+#include "ui/Text.h"
+#include "ui/UiScene.h"
+#include "ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace idlerig::testing {
+
+class ScreenTest : public ::testing::Test {
+protected:
+    static constexpr double Frame = 1.0 / 30;
+
+    void SetUp() override {
+        Log::SetStderrEnabled(false);
+        server = std::make_unique<DevServerProcess>();
+        std::random_device random;
+        dataFolder = std::filesystem::temp_directory_path() / ("idlerig_screens_" + std::to_string(random()));
+        std::filesystem::create_directories(dataFolder);
+    }
+    void TearDown() override {
+        app.reset();
+        screens.reset();
+        loop.reset();
+        std::filesystem::remove_all(dataFolder);
+    }
+
+    // Starts the app (again) on this device and waits for its main scene with its cards.
+    void StartGame() {
+        app.reset();
+        screens.reset();
+        loop = std::make_unique<MainLoop>(std::make_shared<ManualClock>());
+        screens = std::make_shared<WindowedScreens>(WindowedScreens::Settings{});
+        GameAppSettings settings;
+        settings.dataFolder = dataFolder;
+        settings.baseAddress = server->BaseAddress();
+        settings.fastSimulators = true;
+        settings.connectTimeoutSeconds = 1;
+        settings.totalTimeoutSeconds = 5;
+        settings.screens = screens;
+        app = std::make_unique<GameApp>(*loop, settings);
+        app->Start();
+        ASSERT_TRUE(PumpUntil([this] { return app->InMainScene() && Playground().MinerStatesConfigured(); }))
+            << "the main scene was not reached";
+        Step(0.2); // the cards' first frames
+    }
+    // Quits (the quit save reaches the file and the server) and starts again.
+    void RestartGame() {
+        loop->NotifyQuit();
+        PumpFor(1.0);
+        StartGame();
+    }
+
+    // Frames of game time until `done` holds; the network answers in real time meanwhile.
+    bool PumpUntil(const std::function<bool()>& done, double realSeconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            loop->StepFrame(Frame);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    // Game time, with a short real pause per frame for the server's answers.
+    void PumpFor(double gameSeconds) {
+        for (int i = 0; i < static_cast<int>(gameSeconds / Frame + 0.5); ++i) {
+            loop->StepFrame(Frame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Game time only (no waiting for the network).
+    void Step(double seconds) { loop->StepFrames(static_cast<int>(seconds / Frame + 0.5), Frame); }
+
+    UiScene& Ui() const { return *screens->CurrentScene(); }
+    MainSceneBuilder& Main() const { return *screens->MainScene(); }
+    PlaygroundScreenPresenter& Playground() const {
+        return *static_cast<PlaygroundScreenPresenter*>(screens->MainScene()->parts.playground);
+    }
+    PlayerData& Player() const { return app->Player(); }
+    MinerGenerator& Line(std::size_t i) const { return *app->Generators().at(i); }
+
+    View* Find(const std::string& path) const { return ViewPath::Find(Ui(), path); }
+    // A player's tap on the view, then one frame; fails the test when something else takes it.
+    void Tap(const std::string& path) {
+        View* view = Find(path);
+        ASSERT_NE(view, nullptr) << "no view " << path;
+        EXPECT_TRUE(ViewPath::Tap(Ui(), *view)) << "the tap on " << path << " went to another view";
+        Step(Frame);
+    }
+    std::string TextOf(const std::string& path) const {
+        View* view = Find(path);
+        auto* text = view ? view->GetComponent<Text>() : nullptr;
+        return text ? text->GetText() : "<no text " + path + ">";
+    }
+    bool IsShown(const std::string& screen) const {
+        View* view = Find(screen);
+        auto* presenter = view ? view->GetComponent<ScreenPresenter>() : nullptr;
+        return presenter && presenter->IsShown();
+    }
+    bool IsActive(const std::string& path) const {
+        View* view = Find(path);
+        return view && view->ActiveInHierarchy();
+    }
+
+    std::unique_ptr<DevServerProcess> server;
+    std::filesystem::path dataFolder;
+    std::unique_ptr<MainLoop> loop;
+    std::shared_ptr<WindowedScreens> screens;
+    std::unique_ptr<GameApp> app;
+};
+
+} // namespace idlerig::testing
