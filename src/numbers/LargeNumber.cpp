@@ -3,6 +3,9 @@
 #include "numbers/LargeNumberNames.h"
 #include "numbers/StringBuilderExtensions.h"
 
+#include <cstdio>
+#include <ostream>
+
 namespace idlerig {
 
 std::string LargeNumber::ToString() const {
@@ -22,6 +25,12 @@ std::string LargeNumber::ToString() const {
 
 std::string LargeNumber::GetLargeNumberName(std::int32_t base) {
     return LargeNumberNames::GetLargeNumberName(base);
+}
+
+std::ostream& operator<<(std::ostream& out, const LargeNumber& value) {
+    char coefficient[32];
+    std::snprintf(coefficient, sizeof coefficient, "%.17g", value.coefficient);
+    return out << '(' << coefficient << ", " << value.magnitude << ") " << value.ToString();
 }
 
 } // namespace idlerig

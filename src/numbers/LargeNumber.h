@@ -5,6 +5,8 @@
 // `==` compares the coefficient to three decimals, the ordering to six: two values can be `==`
 // and still one `<` the other. A plain value of two machine words; no operation allocates
 // (ToString allocates only the text it returns). Main thread only for the text forms.
+// A result beyond the range of magnitudes saturates at its edge, keeping its sign:
+// ±MaxCoefficient × 1000^INT32_MAX above it, ±1 × 1000^INT32_MIN below it (NaN stays NaN).
 
 #include <any>
 #include <array>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iosfwd>
 #include <limits>
 #include <span>
 #include <string>
@@ -26,6 +29,8 @@ struct LargeNumber {
     // magnitudes smaller than the other is dropped.
     static constexpr std::array<double, 16> Powers{1e0,  1e3,  1e6,  1e9,  1e12, 1e15, 1e18, 1e21,
                                                    1e24, 1e27, 1e30, 1e33, 1e36, 1e39, 1e42, 1e45};
+    // The largest double below 1000: the coefficient of a value saturated at the top.
+    static constexpr double MaxCoefficient = 0x1.f3fffffffffffp+9;
 
     constexpr LargeNumber() = default;
     explicit LargeNumber(double value) : LargeNumber(value, 0) {}
@@ -109,10 +114,10 @@ struct LargeNumber {
     // The product of all values in list order, normalised once at the end; an empty list gives 1.
     static LargeNumber MulNonAlloc(LargeNumber& result, std::span<const LargeNumber> values) {
         double c = 1;
-        std::int32_t m = 0;
+        std::int64_t m = 0;
         for (const auto& value : values) {
             c *= value.coefficient;
-            m = WrapAdd(m, value.magnitude);
+            m += value.magnitude;
         }
         return result = Fix(c, m);
     }
@@ -123,14 +128,14 @@ struct LargeNumber {
     // reciprocal). A coefficient that overflows to infinity makes the result zero.
     static LargeNumber PowerNonAlloc(LargeNumber& result, const LargeNumber& a, std::int32_t power) {
         double c = 1;
-        std::int32_t m = 0;
+        std::int64_t m = 0;
         if (power >= 1) {
             for (std::int32_t i = 0; i < power; ++i) {
                 c *= a.coefficient;
                 if (c == 0 || std::isinf(c) || std::isnan(c))
                     break; // the result can no longer change: zero, or zero by the normal form
             }
-            m = WrapMul(power, a.magnitude);
+            m = std::int64_t{power} * a.magnitude;
         }
         return result = Fix(c, m);
     }
@@ -152,11 +157,11 @@ struct LargeNumber {
     friend LargeNumber operator+(const LargeNumber& a, const LargeNumber& b) { return Add(a, b); }
     friend LargeNumber operator-(const LargeNumber& a, const LargeNumber& b) { return Subtract(a, b); }
     friend LargeNumber operator*(const LargeNumber& a, const LargeNumber& b) {
-        return Fix(a.coefficient * b.coefficient, WrapAdd(a.magnitude, b.magnitude));
+        return Fix(a.coefficient * b.coefficient, std::int64_t{a.magnitude} + b.magnitude);
     }
     // A non-zero value divided by zero is zero; zero by zero has a NaN coefficient.
     friend LargeNumber operator/(const LargeNumber& a, const LargeNumber& b) {
-        return Fix(a.coefficient / b.coefficient, WrapSub(a.magnitude, b.magnitude));
+        return Fix(a.coefficient / b.coefficient, std::int64_t{a.magnitude} - b.magnitude);
     }
     friend LargeNumber operator*(const LargeNumber& a, double d) {
         return Fix(a.coefficient * d, a.magnitude);
@@ -168,7 +173,7 @@ struct LargeNumber {
         return Fix(a.coefficient * d, a.magnitude);
     }
     friend LargeNumber operator/(double d, const LargeNumber& a) {
-        return Fix(d / a.coefficient, WrapSub(0, a.magnitude));
+        return Fix(d / a.coefficient, -std::int64_t{a.magnitude});
     }
 
     LargeNumber& operator+=(const LargeNumber& b) { return *this = Add(*this, b); }
@@ -183,6 +188,10 @@ struct LargeNumber {
     friend bool operator<=(const LargeNumber& a, const LargeNumber& b) { return a.CompareTo(b) <= 0; }
     friend bool operator>(const LargeNumber& a, const LargeNumber& b) { return a.CompareTo(b) > 0; }
     friend bool operator>=(const LargeNumber& a, const LargeNumber& b) { return a.CompareTo(b) >= 0; }
+
+    // Writes the exact fields and the text, as in "(1.5, 1) 1.5 Thousand" (also what a failed
+    // test shows).
+    friend std::ostream& operator<<(std::ostream& out, const LargeNumber& value);
 
     // Truncation toward zero that saturates out of range and maps NaN to 0, as on the phones'
     // ARM processors (a plain cast would be undefined there).
@@ -201,19 +210,10 @@ private:
     constexpr LargeNumber(RawTag, double c, std::int32_t m) : coefficient(c), magnitude(m) {}
 
     static int Sign(double c) { return (c > 0) - (c < 0); }
-    // Magnitude arithmetic wraps like 32-bit integers instead of overflowing.
-    static std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-    }
-    static std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-    }
-    static std::int32_t WrapMul(std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-    }
-
-    // The normal form of (c, m): zero and infinities become (0, 0), NaN passes unchanged.
-    static LargeNumber Fix(double c, std::int32_t m) {
+    // The normal form of (c, m): zero and infinities become (0, 0), NaN passes unchanged, and a
+    // magnitude beyond the 32-bit range saturates. The 64-bit magnitude cannot overflow here: a
+    // double needs at most about 110 steps of 1000.
+    static LargeNumber Fix(double c, std::int64_t m) {
         if (c == 0 || std::isinf(c))
             return {};
         while (std::fabs(c) < 1) {
@@ -224,7 +224,14 @@ private:
             c /= 1000;
             ++m;
         }
-        return {RawTag{}, c, m};
+        constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
+        constexpr std::int64_t bottom = std::numeric_limits<std::int32_t>::min();
+        if (m > top)
+            return {RawTag{}, std::isnan(c) ? c : std::copysign(MaxCoefficient, c),
+                    static_cast<std::int32_t>(top)};
+        if (m < bottom)
+            return {RawTag{}, std::isnan(c) ? c : std::copysign(1.0, c), static_cast<std::int32_t>(bottom)};
+        return {RawTag{}, c, static_cast<std::int32_t>(m)};
     }
     static LargeNumber FixNonAlloc(LargeNumber& result, double c, std::int32_t m) {
         return result = Fix(c, m);

@@ -254,13 +254,58 @@ TEST(LargeNumberTest, StandardAbsAndRawFields) {
     ExpectFields(n, 2.5, 1, "in place");
 }
 
-TEST(LargeNumberTest, ExtremeMagnitudesStayDefined) {
-    const LargeNumber top(1, std::numeric_limits<std::int32_t>::max());
-    const LargeNumber bottom(1, std::numeric_limits<std::int32_t>::min());
-    ExpectFields(top + bottom, 1, std::numeric_limits<std::int32_t>::max(), "far apart sum");
-    ExpectFields(top - bottom, 1, std::numeric_limits<std::int32_t>::max(), "far apart difference");
-    EXPECT_EQ((top * top).magnitude, -2); // wraps like a 32-bit integer
+TEST(LargeNumberTest, MagnitudesBeyondTheRangeSaturateAtItsEdge) {
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kBottom = std::numeric_limits<std::int32_t>::min();
+    const double max = LargeNumber::MaxCoefficient;
+    EXPECT_EQ(max, std::nextafter(1000.0, 0.0));
+    const LargeNumber top(1, kTop);
+    const LargeNumber bottom(1, kBottom);
+    LargeNumber r;
+    struct Case {
+        const char* label;
+        LargeNumber actual;
+        double coefficient;
+        std::int32_t magnitude;
+    };
+    const Case cases[] = {
+        // a step of the normal form past the top or the bottom (these overflowed the magnitude)
+        {"1500 at the top", LargeNumber(1500, kTop), max, kTop},
+        {"-2e6 just below the top", LargeNumber(-2e6, kTop - 1), -max, kTop},
+        {"0.5 at the bottom", LargeNumber(0.5, kBottom), 1, kBottom},
+        {"-1e-7 just above the bottom", LargeNumber(-1e-7, kBottom + 1), -1, kBottom},
+        {"sum at the top", LargeNumber(999, kTop) + LargeNumber(999, kTop), max, kTop},
+        {"difference at the top", LargeNumber(999, kTop) - LargeNumber(-999, kTop), max, kTop},
+        {"scaled past the top", LargeNumber(5, kTop) * 1e9, max, kTop},
+        // magnitude sums beyond 32 bits (these wrapped round to the other end)
+        {"top × top", top * top, max, kTop},
+        {"top × -top", top * LargeNumber(-1, kTop), -max, kTop},
+        {"bottom × bottom", bottom * bottom, 1, kBottom},
+        {"top ÷ bottom", top / bottom, max, kTop},
+        {"1 ÷ bottom", 1.0 / bottom, max, kTop},
+        {"power past the top", LargeNumber::PowerNonAlloc(r, LargeNumber(2, 1 << 30), 4), max, kTop},
+        {"product of a list", LargeNumber::MulNonAlloc(r, {top, top, bottom, bottom, bottom}), 1, kBottom},
+        {"NaN keeps NaN", LargeNumber(kNaN, kTop) * LargeNumber(5, 1), kNaN, kTop},
+        // results inside the range stay exact, up to the edge
+        {"steps back inside", LargeNumber(0.001, kTop), 1, kTop - 1},
+        {"reaches the top", LargeNumber(1500, kTop - 1), 1.5, kTop},
+        {"top × small", top * LargeNumber(25, -3), 25, kTop - 3},
+        {"far apart sum", top + bottom, 1, kTop},
+        {"far apart difference", top - bottom, 1, kTop},
+    };
+    for (const auto& c : cases)
+        ExpectFields(c.actual, c.coefficient, c.magnitude, c.label);
+    // a saturated value still orders above every value in range
+    EXPECT_GT(LargeNumber(1500, kTop), LargeNumber(999, kTop));
     EXPECT_EQ(LargeNumber(kNaN, 0).CompareTo(LargeNumber()), 0);
+}
+
+TEST(LargeNumberTest, PrintsItsFieldsAndText) {
+    EXPECT_EQ(::testing::PrintToString(LargeNumber(1.5, 1)), "(1.5, 1) 1.5 Thousand");
+    // every digit of the coefficient, beyond the three of the text
+    EXPECT_EQ(::testing::PrintToString(LargeNumber(2.0 / 3)), "(666.66666666666663, -1) 666.666 Thousandth");
+    EXPECT_EQ(::testing::PrintToString(LargeNumber(-1234.5678)), "(-1.2345678, 1) -1.234 Thousand");
+    EXPECT_EQ(::testing::PrintToString(LargeNumber()), "(0, 0) 0");
 }
 
 } // namespace
