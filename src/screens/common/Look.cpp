@@ -35,8 +35,6 @@ Color Lighter(Color c, float amount) {
     return {c.r + (1 - c.r) * amount, c.g + (1 - c.g) * amount, c.b + (1 - c.b) * amount, c.a};
 }
 
-constexpr const char* PopClip = "TapPop";
-
 } // namespace
 
 Text& Label(View& parent, const std::string& name, const Placement& at, const std::string& text,
@@ -131,16 +129,6 @@ Color CaptionColor(ButtonKind kind) {
     return kind == ButtonKind::Secondary ? TextOnDark : TextOnLight;
 }
 
-void AddTapFeedback(View& button) {
-    if (!button.GetComponent<Animation>())
-        button.AddComponent<Animation>();
-    auto* animation = button.GetComponent<Animation>();
-    if (!animation->HasClip(PopClip))
-        animation->AddClip(AnimationClip::Punch(PopClip, 0.08f, 0.2));
-    if (!button.GetComponent<TapFeedback>())
-        button.AddComponent<TapFeedback>();
-}
-
 View& TextButton(View& parent, const std::string& name, const Placement& at, const std::string& caption,
                  ButtonKind kind, float fontSize) {
     View& v = Placed(parent, name, at);
@@ -151,8 +139,7 @@ View& TextButton(View& parent, const std::string& name, const Placement& at, con
     depth.rim = 4;
     auto& image = v.AddComponent<Image>(Sprites::Rounded(radius), Fill(kind));
     image.preserveAspect = false;
-    auto& button = v.AddComponent<Button>();
-    button.disabledTint = Color::White(); // ButtonLook greys it instead
+    v.AddComponent<Button>();
     View& label = v.AddChild(name + "Text");
     label.Stretch(12);
     auto& t = label.AddComponent<Text>(caption);
@@ -161,10 +148,7 @@ View& TextButton(View& parent, const std::string& name, const Placement& at, con
     t.SetFace(TitleFace);
     t.SetWrap(false);
     t.SetAutoSize(true, fontSize * 0.5f);
-    auto& look = v.AddComponent<ButtonLook>();
-    look.kind = kind;
-    look.caption = &t;
-    AddTapFeedback(v);
+    v.AddComponent<Animation>(); // for the presenters' clips
     return v;
 }
 
@@ -177,60 +161,13 @@ View& IconButton(View& parent, const std::string& name, const Placement& at, con
     depth.rim = 4;
     auto& image = v.AddComponent<Image>(Sprites::Disc(), Fill(kind));
     image.preserveAspect = false;
-    auto& button = v.AddComponent<Button>();
-    button.disabledTint = Color::White();
+    v.AddComponent<Button>();
     View& icon = v.AddChild(name + "Icon");
     icon.Stretch(at.size.x * 0.18f);
     Decoration(icon, Sprites::Art(art), kind == ButtonKind::Secondary ? Color::White() : TextOnLight)
         .preserveAspect = true;
-    auto& look = v.AddComponent<ButtonLook>();
-    look.kind = kind;
-    AddTapFeedback(v);
+    v.AddComponent<Animation>();
     return v;
-}
-
-void ButtonLook::Refresh() {
-    auto* button = GetView().GetComponent<Button>();
-    auto* image = GetView().GetComponent<Image>();
-    if (!button || !image)
-        return;
-    const int usable = button->IsInteractable() ? 1 : 0;
-    if (usable == _shown)
-        return;
-    _shown = usable;
-    image->color = usable ? Fill(kind) : Disabled;
-    if (caption)
-        caption->SetColor(usable ? CaptionColor(kind) : TextDisabled);
-}
-
-void TapFeedback::OnPointerDown(const PointerEvent&) {
-    auto* button = GetView().GetComponent<Button>();
-    if (button && !button->IsInteractable())
-        return;
-    auto* animation = GetView().GetComponent<Animation>();
-    if (animation && animation->IsPlaying())
-        return; // a clip owns the scale
-    _held = true;
-    GetView().SetLocalScale(0.94f);
-}
-
-void TapFeedback::OnPointerUp(const PointerEvent&) {
-    if (_held)
-        GetView().SetLocalScale(1.f);
-    _held = false;
-}
-
-void TapFeedback::OnPointerClick(const PointerEvent&) {
-    _popPending = true;
-}
-
-void TapFeedback::Update(double) {
-    if (!_popPending)
-        return;
-    _popPending = false;
-    auto* animation = GetView().GetComponent<Animation>();
-    if (animation && !animation->IsPlaying() && animation->HasClip(PopClip))
-        animation->PlayOneShot(PopClip);
 }
 
 View& Badge(View& parent, const std::string& name, const std::string& text, float size) {

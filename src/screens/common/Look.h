@@ -6,7 +6,6 @@
 // their close button, and a placeholder screen for a screen that is not built yet.
 // Builders return the new view (or a record of its parts); names are the caller's, children get
 // the caller's name plus a suffix ("ShopButtonText"). Sizes and positions are canvas units.
-// Every tap's click sound comes from the scene's click announcer, not from the buttons.
 // Main thread only.
 
 #include "ui/ColorManager.h"
@@ -61,8 +60,8 @@ inline constexpr float Title = 64;     // screen and popup titles
 inline constexpr float Number = 60;    // amounts in lists and cards
 inline constexpr float BigNumber = 88; // the header's balances, rewards
 } // namespace TextSize
-// The face of numbers and titles (heavy, for a game).
-inline constexpr FontFace NumberFace = FontFace::Bold;
+// The faces of numbers (Dosis ExtraBold: heavy and narrow) and titles (Quicksand Bold).
+inline constexpr FontFace NumberFace = FontFace::Condensed;
 inline constexpr FontFace TitleFace = FontFace::Bold;
 
 inline TextStyle Body(TextAlign align = TextAlign::Center) {
@@ -124,48 +123,16 @@ enum class ButtonKind {
     Gold,      // rewards and purchases with gems
     Pink,      // contests
 };
-// A button of `kind` with its caption child (name + "Text"); unusable buttons turn grey with a
-// light-grey caption (ButtonLook). The view has an Animation for the presenters' clips.
+// A button of `kind` with its caption child (name + "Text"). Every Button of the view layer
+// shrinks while held, pops after a tap and turns grey while unusable; the scene's click announcer
+// plays the click sound.
 View& TextButton(View& parent, const std::string& name, const Placement& at, const std::string& caption,
                  ButtonKind kind = ButtonKind::Primary, float fontSize = TextSize::Label);
 // A round icon button (art under assets/art), for the side panels and toolbars.
 View& IconButton(View& parent, const std::string& name, const Placement& at, const std::string& art,
                  ButtonKind kind = ButtonKind::Secondary);
-// Gives an existing button view the pressed look and the pop on tap (the kit's buttons have it).
-void AddTapFeedback(View& button);
 Color Fill(ButtonKind kind);
 Color CaptionColor(ButtonKind kind);
-
-// Colours a kit button by its usability: its kind's colours while usable, grey while not.
-// Checked every frame, so presenters only set the Button's `interactable`.
-class ButtonLook : public Component {
-public:
-    ButtonKind kind = ButtonKind::Primary;
-    Text* caption = nullptr;
-    void Refresh(); // apply at once
-protected:
-    void Update(double) override { Refresh(); }
-    void Start() override { Refresh(); }
-
-private:
-    int _shown = -1; // 1 usable, 0 not, -1 not applied yet
-};
-
-// Pressed look (scale 0.94 while held) and a pop after the tap when no other clip plays.
-class TapFeedback : public Component {
-public:
-    bool HandlesPointer() const override { return true; }
-    void OnPointerDown(const PointerEvent&) override;
-    void OnPointerUp(const PointerEvent&) override;
-    void OnPointerClick(const PointerEvent&) override;
-
-protected:
-    void Update(double dt) override;
-
-private:
-    bool _held = false;
-    bool _popPending = false;
-};
 
 // --- badges ---
 // A pink disc with a short white text ("!" or a count) at the top-right corner of `parent`.

@@ -81,8 +81,11 @@ MinerPresenter& MinerCardView::Build(View& parent) {
     rigClips.AddClip(AnimationClip::Pulse(Clip(AnimNames::RigCTAanim), 0.05f, 1.1));
     rigClips.AddClip(AnimationClip::Punch(Clip(AnimNames::RigClickAnim), 0.1f, 0.22));
     rigClips.AddClip(AnimationClip::Punch(Clip(AnimNames::RigLogoAnim), 0.18f, 0.35));
-    Look::AddTapFeedback(rig);
-    View& device = rig.AddChild("UpgradeIcon");
+    // One level below the button, so the device keeps its colours while the line mines (the
+    // button is unusable then).
+    View& holder = rig.AddChild("RigPicture");
+    holder.Stretch();
+    View& device = holder.AddChild("UpgradeIcon");
     device.Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 8}, {206, 206});
     p.upgradeIcon = &device.AddComponent<Image>(Sprites::Art("rig_phone"));
     p.upgradeIcon->raycastTarget = false;
@@ -165,13 +168,10 @@ MinerPresenter& MinerCardView::Build(View& parent) {
     buy.Place({1, 0.5f}, {1, 0.5f}, {-26, -12}, {340, 304});
     buy.AddComponent<Look::Depth>().shape = Sprites::Rounded(44);
     buy.AddComponent<Image>(Sprites::Rounded(44), Look::Accent).preserveAspect = false;
-    auto& buyButton = buy.AddComponent<Button>();
-    buyButton.disabledTint = Color::White(); // the presenter colours it by availability
-    p.buyNewRigsButton = &buyButton;
+    p.buyNewRigsButton = &buy.AddComponent<Button>();
     auto& buyClips = buy.AddComponent<Animation>();
     buyClips.AddClip(AnimationClip::Punch(Clip(AnimNames::BuyRigAvailableAnim), 0.1f, 0.3));
     buyClips.AddClip(AnimationClip::Punch(Clip(AnimNames::BuyRigTappedAnim), 0.12f, 0.25));
-    Look::AddTapFeedback(buy);
     View& outline = buy.AddChild("BuyOutline");
     outline.Stretch();
     outline.AddComponent<Image>(Sprites::Rounded(44, 4), Look::Accent.WithAlpha(0.6f)).raycastTarget = false;
