@@ -7,15 +7,16 @@
 // (ToString allocates only the text it returns). Main thread only for the text forms.
 // A result beyond the range of magnitudes saturates at its edge, keeping its sign:
 // ±MaxCoefficient × 1000^INT32_MAX above it, ±1 × 1000^INT32_MIN below it (NaN stays NaN).
+// The arithmetic and comparisons are inline and branch-light: they run every frame.
 
 #include <any>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iosfwd>
-#include <limits>
 #include <span>
 #include <string>
 
@@ -64,19 +65,14 @@ struct LargeNumber {
 
     // -1, 0 or 1: by sign, then magnitude, then the coefficient to six decimals.
     int CompareTo(const LargeNumber& other) const {
-        const int sign = Sign(coefficient);
-        const int otherSign = Sign(other.coefficient);
-        if (sign != otherSign)
-            return sign < otherSign ? -1 : 1;
-        if (sign == 0)
-            return 0;
-        if (magnitude != other.magnitude) {
-            const bool larger = magnitude > other.magnitude;
-            return (larger == (sign > 0)) ? 1 : -1;
+        if (PositiveDigitsFit(coefficient) & PositiveDigitsFit(other.coefficient)) [[likely]] {
+            const std::int64_t mine = PositiveKey(), theirs = other.PositiveKey();
+            return (mine > theirs) - (mine < theirs);
         }
-        const std::int32_t mine = TruncateToInt32(coefficient * 1000000.0);
-        const std::int32_t theirs = TruncateToInt32(other.coefficient * 1000000.0);
-        return mine == theirs ? 0 : (mine < theirs ? -1 : 1);
+        const OrderKey mine = Key(), theirs = other.Key();
+        const int byRank = (mine.rank > theirs.rank) - (mine.rank < theirs.rank);
+        const int byDigits = (mine.digits > theirs.digits) - (mine.digits < theirs.digits);
+        return byRank != 0 ? byRank : byDigits;
     }
     // Same magnitude and the same coefficient to three decimals (cut, not rounded).
     bool Equals(const LargeNumber& other) const {
@@ -184,55 +180,93 @@ struct LargeNumber {
     LargeNumber& operator/=(double d) { return *this = *this / d; }
 
     friend bool operator==(const LargeNumber& a, const LargeNumber& b) { return a.Equals(b); }
-    friend bool operator<(const LargeNumber& a, const LargeNumber& b) { return a.CompareTo(b) < 0; }
-    friend bool operator<=(const LargeNumber& a, const LargeNumber& b) { return a.CompareTo(b) <= 0; }
-    friend bool operator>(const LargeNumber& a, const LargeNumber& b) { return a.CompareTo(b) > 0; }
-    friend bool operator>=(const LargeNumber& a, const LargeNumber& b) { return a.CompareTo(b) >= 0; }
+    friend bool operator<(const LargeNumber& a, const LargeNumber& b) { return Less(a, b); }
+    friend bool operator<=(const LargeNumber& a, const LargeNumber& b) { return !Less(b, a); }
+    friend bool operator>(const LargeNumber& a, const LargeNumber& b) { return Less(b, a); }
+    friend bool operator>=(const LargeNumber& a, const LargeNumber& b) { return !Less(a, b); }
 
     // Writes the exact fields and the text, as in "(1.5, 1) 1.5 Thousand" (also what a failed
     // test shows).
     friend std::ostream& operator<<(std::ostream& out, const LargeNumber& value);
 
     // Truncation toward zero that saturates out of range and maps NaN to 0, as on the phones'
-    // ARM processors (a plain cast would be undefined there).
+    // ARM processors (a plain cast would be undefined there). Clamps, then converts: no branch.
     static std::int32_t TruncateToInt32(double value) {
-        if (!(value == value))
-            return 0;
-        if (value >= 2147483647.0)
-            return std::numeric_limits<std::int32_t>::max();
-        if (value <= -2147483648.0)
-            return std::numeric_limits<std::int32_t>::min();
-        return static_cast<std::int32_t>(value);
+        double clamped = value > -2147483648.0 ? value : -2147483648.0; // also NaN to the bound
+        clamped = clamped < 2147483647.0 ? clamped : 2147483647.0;
+        const auto truncated = static_cast<std::int32_t>(clamped);
+        return value == value ? truncated : 0;
     }
 
 private:
-    struct RawTag {};
-    constexpr LargeNumber(RawTag, double c, std::int32_t m) : coefficient(c), magnitude(m) {}
+    static constexpr LargeNumber Raw(double c, std::int32_t m) {
+        LargeNumber n;
+        n.coefficient = c;
+        n.magnitude = m;
+        return n;
+    }
 
     static int Sign(double c) { return (c > 0) - (c < 0); }
+
+    // The ordering as a pair compared in turn: `rank` orders by sign, then by magnitude (the larger
+    // magnitude is the larger positive value and the smaller negative one; zero and NaN rank 0);
+    // `digits` is the coefficient to six decimals (0 for zero and NaN).
+    struct OrderKey {
+        std::int64_t rank;
+        std::int32_t digits;
+    };
+    static std::int64_t Rank(int sign, std::int32_t magnitude) {
+        return sign * (std::int64_t{magnitude} + (std::int64_t{1} << 33));
+    }
+    OrderKey Key() const {
+        const int sign = Sign(coefficient);
+        const std::int32_t digits = TruncateToInt32(coefficient * 1000000.0);
+        return {Rank(sign, magnitude), sign != 0 ? digits : 0};
+    }
+    // a < b by the ordering; the usual case of two positive values without a branch on the data.
+    static bool Less(const LargeNumber& a, const LargeNumber& b) {
+        if (PositiveDigitsFit(a.coefficient) & PositiveDigitsFit(b.coefficient)) [[likely]]
+            return a.PositiveKey() < b.PositiveKey();
+        return a.CompareTo(b) < 0;
+    }
+    // For a positive value whose digits fit: magnitude and digits (0 <= digits < 2^31) in one
+    // integer, ordered as the pair.
+    std::int64_t PositiveKey() const {
+        const auto digits = static_cast<std::uint32_t>(static_cast<std::int32_t>(coefficient * 1000000.0));
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(magnitude) << 32 | digits);
+    }
+    // 0 < c < 2147: positive, and its six decimals fit an int32 without a clamp (so every positive
+    // value in normal form). The bit patterns of positive doubles are ordered as integers; −0,
+    // negative values and NaN fall outside.
+    static bool PositiveDigitsFit(double c) {
+        return std::bit_cast<std::uint64_t>(c) - 1 < std::bit_cast<std::uint64_t>(2147.0) - 1;
+    }
+
     // The normal form of (c, m): zero and infinities become (0, 0), NaN passes unchanged, and a
-    // magnitude beyond the 32-bit range saturates. The 64-bit magnitude cannot overflow here: a
-    // double needs at most about 110 steps of 1000.
+    // magnitude beyond the 32-bit range saturates. The usual cases, a pair already in normal form
+    // or one step of 1000 away from it, are inline; FixSlow takes every other case and goes on
+    // with the same steps.
     static LargeNumber Fix(double c, std::int64_t m) {
-        if (c == 0 || std::isinf(c))
-            return {};
-        while (std::fabs(c) < 1) {
+        const double a = std::fabs(c);
+        if (a >= 1000) {
+            c /= 1000;
+            ++m;
+        } else if (a >= 1) {
+            if (static_cast<std::int32_t>(m) == m) [[likely]]
+                return Raw(c, static_cast<std::int32_t>(m));
+        } else if (a < 1) { // not NaN
             c *= 1000;
             --m;
         }
-        while (std::fabs(c) >= 1000) {
-            c /= 1000;
-            ++m;
-        }
-        constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
-        constexpr std::int64_t bottom = std::numeric_limits<std::int32_t>::min();
-        if (m > top)
-            return {RawTag{}, std::isnan(c) ? c : std::copysign(MaxCoefficient, c),
-                    static_cast<std::int32_t>(top)};
-        if (m < bottom)
-            return {RawTag{}, std::isnan(c) ? c : std::copysign(1.0, c), static_cast<std::int32_t>(bottom)};
-        return {RawTag{}, c, static_cast<std::int32_t>(m)};
+        if (IsNormal(c, m)) [[likely]]
+            return Raw(c, static_cast<std::int32_t>(m));
+        return FixSlow(c, m);
     }
+    static bool IsNormal(double c, std::int64_t m) {
+        const double a = std::fabs(c);
+        return (a >= 1) & (a < 1000) & (static_cast<std::int32_t>(m) == m);
+    }
+    static LargeNumber FixSlow(double c, std::int64_t m);
     static LargeNumber FixNonAlloc(LargeNumber& result, double c, std::int32_t m) {
         return result = Fix(c, m);
     }
@@ -242,12 +276,10 @@ private:
     static bool FindAdditionCM(const LargeNumber& a, const LargeNumber& b, double& c, std::int32_t& m,
                                LargeNumber& kept) {
         const std::int64_t d = std::int64_t{a.magnitude} - b.magnitude;
-        if (d == 0) {
-            c = a.coefficient + b.coefficient;
-            m = a.magnitude;
-        } else if (d > 0) {
+        if (d >= 0) {
             if (d >= std::ssize(Powers))
                 return kept = a, false;
+            // at d = 0 this divides by 1, which changes nothing
             c = a.coefficient + b.coefficient / Powers[static_cast<std::size_t>(d)];
             m = a.magnitude;
         } else {
@@ -262,17 +294,14 @@ private:
     static bool FindDividingCM(const LargeNumber& a, const LargeNumber& b, double& c, std::int32_t& m,
                                LargeNumber& kept) {
         const std::int64_t d = std::int64_t{a.magnitude} - b.magnitude;
-        if (d == 0) {
-            c = a.coefficient - b.coefficient;
-            m = a.magnitude;
-        } else if (d > 0) {
+        if (d >= 0) {
             if (d >= std::ssize(Powers))
                 return kept = a, false;
             c = a.coefficient - b.coefficient / Powers[static_cast<std::size_t>(d)];
             m = a.magnitude;
         } else {
             if (-d >= std::ssize(Powers))
-                return kept = LargeNumber(RawTag{}, -b.coefficient, b.magnitude), false;
+                return kept = Raw(-b.coefficient, b.magnitude), false;
             c = a.coefficient / Powers[static_cast<std::size_t>(-d)] - b.coefficient;
             m = b.magnitude;
         }

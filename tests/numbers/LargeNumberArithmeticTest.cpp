@@ -215,6 +215,21 @@ TEST(LargeNumberTest, EqualityResolvesThreeDecimalsAndOrderingSix) {
         {{-1.5, 3}, {-1.2, 3}, false, -1},
         {{}, {}, true, 0},
         {{1, -5}, {-1, 5}, false, 1},
+        {{999, -2}, {1, -1}, false, -1},
+        {{1, std::numeric_limits<std::int32_t>::min()},
+         {1, std::numeric_limits<std::int32_t>::max()},
+         false,
+         -1},
+        {{kNaN, 0}, {1, 0}, false, -1},
+        {{kNaN, 0}, {}, true, 0},
+        // coefficients outside the normal form: the decimals are cut and clamped to 32 bits
+        {Raw(1e-7, 0), Raw(5e-7, 0), true, 0},
+        {Raw(1e-7, 0), {}, true, 1},
+        {Raw(3000, 0), Raw(2500, 0), false, 0},
+        {Raw(2146.9999999, 0), Raw(2147.4836475, 0), false, -1},
+        {Raw(-3000, 0), Raw(-2500, 0), false, 0},
+        {Raw(2147483.9, 2), Raw(3e9, 2), true, 0},
+        {Raw(-2147483.9, 2), Raw(-3e9, 2), true, 0},
     };
     for (const auto& c : cases) {
         const std::string label = c.a.ToString() + " vs " + c.b.ToString();
