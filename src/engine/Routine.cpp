@@ -3,6 +3,7 @@
 #include "engine/CallbackList.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "reactive/DeferredList.h"
 
 #include <atomic>
 #include <stdexcept>
@@ -46,12 +47,16 @@ struct RoutineTask {
 };
 
 struct RunnerState {
+    // A task is dropped once it has ended and is not running (its frames are already destroyed).
+    struct Entry {
+        std::unique_ptr<RoutineTask> task;
+        bool Dead() const { return task->finished && !task->running; }
+    };
     MainLoop* loop = nullptr;
-    std::vector<std::unique_ptr<RoutineTask>> tasks;
+    DeferredList<Entry>
+        tasks; // tasks are destroyed outside the list: a frame's destructor may start or stop routines
     RoutineRunner::Id nextId = 0;
-    int depth = 0;
     bool detached = false; // the runner object is gone; the loop drops this state
-    bool dirty = false;
 
     double Now() const { return loop->Time(); }
     double UnscaledNow() const { return loop->UnscaledTime(); }
@@ -81,75 +86,60 @@ struct RunnerState {
         t.running = true;
         t.wait = WaitKind::None;
         t.predicate = nullptr;
-        ++depth;
-        t.current.resume();
-        --depth;
+        t.current.resume(); // a routine's exceptions stay in its promise
         t.running = false;
         if (t.finished) {
             if (auto error = t.root.promise().error)
                 detail::ReportCallbackFailure("routine", error);
-            End(t);
+            End(t); // the task may be dropped here: not touched after
         }
     }
 
     // Destroys the task's frames now (unless running: then after it suspends) and drops it later.
     void End(RoutineTask& t) {
         t.finished = true;
-        dirty = true;
         if (!t.running && t.root) {
             auto root = std::exchange(t.root, {});
             root.destroy();
         }
-        if (depth == 0)
-            Compact();
-    }
-
-    void Compact() {
-        // Tasks are destroyed outside the vector: a frame's destructor may start or stop routines.
-        while (dirty) {
-            dirty = false;
-            std::vector<std::unique_ptr<RoutineTask>> ended;
-            for (auto& t : tasks)
-                if (t->finished && !t->running)
-                    ended.push_back(std::move(t));
-            std::erase_if(tasks, [](const std::unique_ptr<RoutineTask>& t) { return !t; });
-            ++depth;
-            ended.clear();
-            --depth;
-        }
+        tasks.MarkDirty();
     }
 
     void Tick() {
-        ++depth;
-        const auto count = tasks.size();
-        for (std::size_t i = 0; i < count && !detached; ++i) {
-            auto* t = tasks[i].get();
-            if (!t || t->finished)
-                continue;
+        tasks.Walk([this](Entry& e) {
+            if (detached)
+                return false;
+            RoutineTask& t = *e.task;
+            if (t.finished)
+                return true;
             bool ready;
             try {
-                ready = Ready(*t);
+                ready = Ready(t);
             } catch (...) {
                 detail::ReportCallbackFailure("routine wait condition", std::current_exception());
-                End(*t);
-                continue;
+                End(t);
+                return true;
             }
             if (ready)
-                Resume(*t);
-        }
-        --depth;
-        if (depth == 0)
-            Compact();
+                Resume(t);
+            return true;
+        });
     }
 
     void StopAll() {
-        ++depth;
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            if (tasks[i] && !tasks[i]->finished)
-                End(*tasks[i]);
-        --depth;
-        if (depth == 0)
-            Compact();
+        tasks.WalkAll([this](Entry& e) {
+            if (!e.task->finished)
+                End(*e.task);
+        });
+    }
+
+    RoutineTask* Find(RoutineRunner::Id id) {
+        RoutineTask* found = nullptr;
+        tasks.ForAll([&](Entry& e) {
+            if (e.task->id == id)
+                found = e.task.get();
+        });
+        return found;
     }
 };
 
@@ -287,20 +277,15 @@ RoutineRunner::Id RoutineRunner::Start(Routine routine) {
     t->frame = _state->Frame();
     auto id = t->id;
     auto state = _state; // the routine may destroy this runner
-    state->tasks.push_back(std::move(task));
-    state->Resume(*t); // may end and free the task
-    for (auto& running : state->tasks)
-        if (running && running->id == id)
-            return running->finished ? 0 : id;
-    return 0;
+    state->tasks.Add({std::move(task)});
+    state->Resume(*t); // may end the task (it is dropped later)
+    auto* running = state->Find(id);
+    return running && !running->finished ? id : 0;
 }
 
 void RoutineRunner::Stop(Id id) {
-    for (auto& t : _state->tasks)
-        if (t && t->id == id && !t->finished) {
-            _state->End(*t);
-            return;
-        }
+    if (auto* t = _state->Find(id); t && !t->finished)
+        _state->End(*t);
 }
 
 void RoutineRunner::StopAll() {
@@ -308,16 +293,13 @@ void RoutineRunner::StopAll() {
 }
 
 bool RoutineRunner::IsRunning(Id id) const {
-    for (auto& t : _state->tasks)
-        if (t && t->id == id)
-            return !t->finished;
-    return false;
+    auto* t = _state->Find(id);
+    return t && !t->finished;
 }
 
 std::size_t RoutineRunner::Count() const {
     std::size_t n = 0;
-    for (auto& t : _state->tasks)
-        n += t && !t->finished ? 1 : 0;
+    _state->tasks.ForAll([&n](const detail::RunnerState::Entry& e) { n += e.task->finished ? 0 : 1; });
     return n;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/Timers.h"
 
 #include "engine/CallbackList.h"
+#include "reactive/DeferredList.h"
 
 #include <utility>
 
@@ -12,31 +13,15 @@ constexpr double kEpsilon = 1e-9;
 } // namespace
 
 struct Timers::State {
-    std::vector<Entry> entries;
-    std::vector<Entry> added; // made during a tick; entries must not move under a running callback
+    DeferredList<Entry> entries;
     std::uint64_t nextId = 0;
-    int depth = 0;
-    bool dirty = false;
 
     void Remove(std::uint64_t id) {
-        for (auto* list : {&entries, &added})
-            for (auto& e : *list)
-                if (e.id == id && e.alive) {
-                    e.alive = false;
-                    dirty = true;
-                }
-        if (depth == 0)
-            Settle();
-    }
-    void Settle() {
-        if (dirty) {
-            std::erase_if(entries, [](const Entry& e) { return !e.alive; });
-            std::erase_if(added, [](const Entry& e) { return !e.alive; });
-            dirty = false;
-        }
-        for (auto& e : added)
-            entries.push_back(std::move(e));
-        added.clear();
+        entries.ForAll([id](Entry& e) {
+            if (e.id == id)
+                e.alive = false;
+        });
+        entries.MarkDirty();
     }
 };
 
@@ -47,7 +32,7 @@ Subscription Timers::AddEntry(Entry entry) {
     auto& state = *_state;
     entry.id = ++state.nextId;
     auto id = entry.id;
-    (state.depth > 0 ? state.added : state.entries).push_back(std::move(entry));
+    state.entries.Add(std::move(entry));
     std::weak_ptr<State> weak = _state;
     return Subscription([weak, id] {
         if (auto s = weak.lock())
@@ -80,37 +65,28 @@ Subscription Timers::EveryFrame(std::function<void(double)> callback) {
 }
 
 std::size_t Timers::Count() const {
-    std::size_t n = 0;
-    for (auto* list : {&_state->entries, &_state->added})
-        for (auto& e : *list)
-            n += e.alive ? 1 : 0;
-    return n;
+    return _state->entries.LiveCount();
 }
 
 void Timers::Tick(double now, double dt) {
     _now = now;
     auto state = _state; // a callback may destroy the owner of these timers
-    ++state->depth;
-    const auto count = state->entries.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        auto& e = state->entries[i];
+    state->entries.Walk([&](Entry& e) {
         try {
             switch (e.kind) {
             case Kind::EveryFrame:
-                if (e.alive)
-                    e.frameCallback(dt);
+                e.frameCallback(dt);
                 break;
             case Kind::Once:
-                if (e.alive && now + kEpsilon >= e.due) {
+                if (now + kEpsilon >= e.due) {
                     e.alive = false;
-                    state->dirty = true;
+                    state->entries.MarkDirty();
                     e.callback();
                 }
                 break;
             case Kind::Interval:
                 if (e.period <= 0) {
-                    if (e.alive)
-                        e.callback();
+                    e.callback();
                     break;
                 }
                 while (e.alive && now + kEpsilon >= e.due) {
@@ -122,9 +98,7 @@ void Timers::Tick(double now, double dt) {
         } catch (...) {
             detail::ReportCallbackFailure("timer", std::current_exception());
         }
-    }
-    if (--state->depth == 0)
-        state->Settle();
+    });
 }
 
 } // namespace idlerig

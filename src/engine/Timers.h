@@ -44,6 +44,7 @@ private:
         double due = 0;
         std::function<void()> callback;
         std::function<void(double)> frameCallback;
+        bool Dead() const { return !alive; }
     };
     struct State;
     Subscription AddEntry(Entry entry);

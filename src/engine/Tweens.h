@@ -6,6 +6,7 @@
 // making or killing tweens from their callbacks is safe; playing allocates nothing.
 
 #include "engine/Tween.h"
+#include "reactive/DeferredList.h"
 
 #include <functional>
 #include <memory>
@@ -57,9 +58,11 @@ public:
 private:
     Tween Add(std::shared_ptr<detail::TweenNode> node, double duration);
 
-    std::vector<std::shared_ptr<detail::TweenNode>> _active;
-    std::vector<std::shared_ptr<detail::TweenNode>> _pending; // made while ticking
-    int _depth = 0;
+    struct Entry {
+        std::shared_ptr<detail::TweenNode> node;
+        bool Dead() const { return node->killed || node->inSequence; }
+    };
+    DeferredList<Entry> _tweens; // a tween made while ticking first plays on the next frame
 };
 
 } // namespace idlerig

@@ -4,6 +4,7 @@
 // destroying the stream from inside a handler is safe; a subscription made during a push first
 // receives the next event. Pushing allocates nothing. Main thread only.
 
+#include "reactive/DeferredList.h"
 #include "reactive/Subscription.h"
 
 #include <cstdint>
@@ -32,7 +33,7 @@ public:
     // Subscribing is allowed through a const view: it changes who listens, not the stream.
     [[nodiscard]] Subscription Subscribe(Handler handler) const {
         auto id = ++_state->nextId;
-        _state->entries.push_back({id, std::make_shared<Handler>(std::move(handler))});
+        _state->entries.Add({id, std::make_shared<Handler>(std::move(handler))});
         std::weak_ptr<State> weak = _state;
         return Subscription([weak, id] {
             if (auto state = weak.lock())
@@ -40,59 +41,35 @@ public:
         });
     }
 
+    // A handler that throws ends this push (the exception goes on to the pusher); the stream stays
+    // consistent.
     void Push(const T& value) {
         auto state = _state; // keeps the state alive if a handler destroys this stream
-        PushScope scope(*state);
-        const auto count = state->entries.size();
-        for (std::size_t i = 0; i < count && i < state->entries.size(); ++i) {
-            auto handler = state->entries[i].handler; // alive even if disposed while it runs
-            if (handler)
-                (*handler)(value);
-        }
+        state->entries.Walk([&value](Entry& e) {
+            auto handler = e.handler; // alive even if disposed while it runs
+            (*handler)(value);
+        });
     }
     void Push() requires std::is_same_v<T, Unit> { Push(Unit{}); }
 
-    std::size_t SubscriberCount() const {
-        std::size_t n = 0;
-        for (auto& e : _state->entries)
-            n += e.handler ? 1 : 0;
-        return n;
-    }
+    std::size_t SubscriberCount() const { return _state->entries.LiveCount(); }
 
 private:
     struct Entry {
         std::uint64_t id;
         std::shared_ptr<Handler> handler;
+        bool Dead() const { return !handler; }
     };
     struct State {
-        std::vector<Entry> entries;
+        DeferredList<Entry> entries;
         std::uint64_t nextId = 0;
-        int depth = 0;
-        bool dirty = false;
         void Remove(std::uint64_t id) {
-            for (auto& e : entries)
+            entries.ForAll([id](Entry& e) {
                 if (e.id == id)
                     e.handler.reset();
-            if (depth == 0)
-                Compact();
-            else
-                dirty = true;
+            });
+            entries.MarkDirty();
         }
-        void Compact() {
-            std::erase_if(entries, [](const Entry& e) { return !e.handler; });
-            dirty = false;
-        }
-    };
-    // Ends a push also when a handler throws, so removals are not held back for ever.
-    struct PushScope {
-        State& state;
-        explicit PushScope(State& s) : state(s) { ++state.depth; }
-        ~PushScope() {
-            if (--state.depth == 0 && state.dirty)
-                state.Compact();
-        }
-        PushScope(const PushScope&) = delete;
-        PushScope& operator=(const PushScope&) = delete;
     };
     std::shared_ptr<State> _state;
 };

@@ -5,6 +5,7 @@
 #include "ui/Renderer.h"
 #include "ui/View.h"
 
+#include "engine/CallbackList.h"
 #include "engine/MainLoop.h"
 
 #include <algorithm>
@@ -113,6 +114,8 @@ void UiScene::QueueDestroy(View* view) {
 }
 
 void UiScene::FlushDestroys() {
+    if (Busy())
+        return; // the outermost scope flushes
     while (!_pendingDestroy.empty()) {
         View* v = _pendingDestroy.back();
         _pendingDestroy.pop_back();
@@ -126,22 +129,27 @@ void UiScene::Update(double dt, double unscaledDt) {
     _unscaledDt = unscaledDt;
     _time += dt;
     ++_frameCount;
-    ++_busy;
-    // Components added during this loop first run in the next frame.
-    const std::size_t count = _components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (!c || !c->enabled || !c->_view->ActiveInHierarchy())
-            continue;
-        if (!c->_started) {
-            c->_started = true;
-            c->Start();
-            if (_components[i] != c || !c->_view->ActiveInHierarchy())
+    {
+        BusyScope busy(*this);
+        // Components added during this loop first run in the next frame.
+        const std::size_t count = _components.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = _components[i];
+            if (!c || !c->enabled || !c->_view->ActiveInHierarchy())
                 continue;
+            try {
+                if (!c->_started) {
+                    c->_started = true;
+                    c->Start();
+                    if (_components[i] != c || !c->_view->ActiveInHierarchy())
+                        continue;
+                }
+                c->Update(dt);
+            } catch (...) {
+                detail::ReportCallbackFailure("component", std::current_exception());
+            }
         }
-        c->Update(dt);
     }
-    --_busy;
     _keysThisFrame.clear();
     _releasedThisFrame = false;
     std::erase(_components, nullptr);
@@ -151,9 +159,10 @@ void UiScene::Update(double dt, double unscaledDt) {
 void UiScene::Draw(Renderer& renderer) {
     _renderer = &renderer;
     renderer.SetCanvasScale(CanvasScale());
-    ++_busy;
-    DrawView(*_root, Affine{}, 1, nullptr);
-    --_busy;
+    {
+        BusyScope busy(*this);
+        DrawView(*_root, Affine{}, 1, nullptr);
+    }
     FlushDestroys();
 }
 
@@ -180,9 +189,16 @@ void UiScene::DrawView(View& view, const Affine& parent, float alpha, const Rect
         _renderer->PushClip(clipped);
     }
     DrawContext ctx{_renderer, world, alpha};
+    auto draw = [&ctx](Component& c, bool after) {
+        try {
+            after ? c.DrawAfterChildren(ctx) : c.Draw(ctx);
+        } catch (...) {
+            detail::ReportCallbackFailure("component drawing", std::current_exception());
+        }
+    };
     for (auto& c : view.Components())
         if (c->enabled)
-            c->Draw(ctx);
+            draw(*c, false);
     for (std::size_t i = 0; i < view.ChildCount(); ++i) {
         View& child = view.Child(i);
         // Inside a mask, a child whose rectangle does not reach half a pixel into it is not drawn
@@ -198,7 +214,7 @@ void UiScene::DrawView(View& view, const Affine& parent, float alpha, const Rect
     }
     for (auto& c : view.Components())
         if (c->enabled)
-            c->DrawAfterChildren(ctx);
+            draw(*c, true);
     if (masked) {
         auto* mask = view.GetComponent<RectMask>();
         if (mask->cornerRadius > 0 && mask->outside.a > 0)
@@ -247,14 +263,21 @@ View* UiScene::FindHandler(View* hit, bool drag) {
 }
 
 namespace {
+// Calls `f` on each pointer (or drag) handler of `v`; a handler that throws is logged and the
+// others still get the event.
 template <typename F> void ForHandlers(View* v, bool drag, F&& f) {
     if (!v)
         return;
     auto& list = v->Components();
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i].get();
-        if (c->enabled && (drag ? c->HandlesDrag() : c->HandlesPointer()))
-            f(*c);
+        if (c->enabled && (drag ? c->HandlesDrag() : c->HandlesPointer())) {
+            try {
+                f(*c);
+            } catch (...) {
+                detail::ReportCallbackFailure("pointer handler", std::current_exception());
+            }
+        }
         if (v->IsDestroyed())
             return;
     }
@@ -262,71 +285,75 @@ template <typename F> void ForHandlers(View* v, bool drag, F&& f) {
 } // namespace
 
 void UiScene::PointerDown(Vec2 position, int pointerId) {
-    ++_busy;
-    View* hit = Raycast(position);
-    _pressed = true;
-    _dragging = false;
-    _pressPosition = _lastPosition = position;
-    _pressView = FindHandler(hit, false);
-    _dragView = FindHandler(hit, true);
-    PointerEvent e{position, position, {}, pointerId};
-    ForHandlers(_pressView, false, [&](Component& c) { c.OnPointerDown(e); });
-    --_busy;
+    {
+        BusyScope busy(*this);
+        View* hit = Raycast(position);
+        _pressed = true;
+        _dragging = false;
+        _pressPosition = _lastPosition = position;
+        _pressView = FindHandler(hit, false);
+        _dragView = FindHandler(hit, true);
+        PointerEvent e{position, position, {}, pointerId};
+        ForHandlers(_pressView, false, [&](Component& c) { c.OnPointerDown(e); });
+    }
     FlushDestroys();
 }
 
 void UiScene::PointerMove(Vec2 position, int pointerId) {
     if (!_pressed)
         return;
-    ++_busy;
-    PointerEvent e{position, _pressPosition, position - _lastPosition, pointerId};
-    _lastPosition = position;
-    if (!_dragging && _dragView) {
-        Vec2 d = position - _pressPosition;
-        if (std::hypot(d.x, d.y) > DragThreshold) {
-            _dragging = true;
-            View* press = std::exchange(_pressView, nullptr); // a drag cancels the click
-            ForHandlers(press, false, [&](Component& c) { c.OnPointerUp(e); });
-            ForHandlers(_dragView, true, [&](Component& c) { c.OnBeginDrag(e); });
+    {
+        BusyScope busy(*this);
+        PointerEvent e{position, _pressPosition, position - _lastPosition, pointerId};
+        _lastPosition = position;
+        if (!_dragging && _dragView) {
+            Vec2 d = position - _pressPosition;
+            if (std::hypot(d.x, d.y) > DragThreshold) {
+                _dragging = true;
+                View* press = std::exchange(_pressView, nullptr); // a drag cancels the click
+                ForHandlers(press, false, [&](Component& c) { c.OnPointerUp(e); });
+                ForHandlers(_dragView, true, [&](Component& c) { c.OnBeginDrag(e); });
+            }
         }
+        if (_dragging)
+            ForHandlers(_dragView, true, [&](Component& c) { c.OnDrag(e); });
     }
-    if (_dragging)
-        ForHandlers(_dragView, true, [&](Component& c) { c.OnDrag(e); });
-    --_busy;
     FlushDestroys();
 }
 
 void UiScene::PointerUp(Vec2 position, int pointerId) {
     if (!_pressed)
         return;
-    ++_busy;
-    PointerEvent e{position, _pressPosition, position - _lastPosition, pointerId};
-    _pressed = false;
-    _releasedThisFrame = true;
-    if (_dragging) {
-        ForHandlers(_dragView, true, [&](Component& c) { c.OnEndDrag(e); });
-    } else if (View* press = _pressView) {
-        ForHandlers(press, false, [&](Component& c) { c.OnPointerUp(e); });
-        if (_pressView == press && FindHandler(Raycast(position), false) == press)
-            ForHandlers(press, false, [&](Component& c) { c.OnPointerClick(e); });
+    {
+        BusyScope busy(*this);
+        PointerEvent e{position, _pressPosition, position - _lastPosition, pointerId};
+        _pressed = false;
+        _releasedThisFrame = true;
+        if (_dragging) {
+            ForHandlers(_dragView, true, [&](Component& c) { c.OnEndDrag(e); });
+        } else if (View* press = _pressView) {
+            ForHandlers(press, false, [&](Component& c) { c.OnPointerUp(e); });
+            if (_pressView == press && FindHandler(Raycast(position), false) == press)
+                ForHandlers(press, false, [&](Component& c) { c.OnPointerClick(e); });
+        }
+        _pressView = _dragView = nullptr;
+        _dragging = false;
     }
-    _pressView = _dragView = nullptr;
-    _dragging = false;
-    --_busy;
     FlushDestroys();
 }
 
 void UiScene::Wheel(Vec2 position, float wheelY) {
-    ++_busy;
-    for (View* v = Raycast(position); v; v = v->Parent()) {
-        bool used = false;
-        for (auto& c : v->Components())
-            if (c->enabled && c->OnScroll(wheelY))
-                used = true;
-        if (used)
-            break;
+    {
+        BusyScope busy(*this);
+        for (View* v = Raycast(position); v; v = v->Parent()) {
+            bool used = false;
+            for (auto& c : v->Components())
+                if (c->enabled && c->OnScroll(wheelY))
+                    used = true;
+            if (used)
+                break;
+        }
     }
-    --_busy;
     FlushDestroys();
 }
 

@@ -9,7 +9,9 @@
 // rectangle is always on screen and the canvas grows in the other direction: wider on a 16:9
 // phone or a 3:4 tablet, taller on a 20:9 phone. The root view fills the window.
 // A frame: input (PointerDown/Move/Up, KeyDown as they happen) -> Update(dt) -> Draw. Inside a
-// RectMask, views whose rectangle lies wholly outside the mask are not drawn.
+// RectMask, views whose rectangle lies wholly outside the mask are not drawn. A component whose
+// Start, Update or pointer handler throws is logged as an error and the frame goes on with the
+// others; views destroyed meanwhile are still destroyed at the end of it.
 // Main thread only.
 
 #include "reactive/EventStream.h"
@@ -113,6 +115,14 @@ private:
     void Forget(const View* view);
     void QueueDestroy(View* view);
     bool Busy() const { return _busy > 0; }
+    // Holds the scene busy (destroys are queued) for its lifetime, however the scope is left.
+    struct BusyScope {
+        UiScene& scene;
+        explicit BusyScope(UiScene& s) : scene(s) { ++scene._busy; }
+        ~BusyScope() { --scene._busy; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    };
     void FlushDestroys();
     void DrawView(View& view, const Affine& parent, float alpha, const Rect* clip);
     View* RaycastView(View& view, const Affine& parent, Vec2 p) const;

@@ -1,9 +1,12 @@
 #include "engine/MainLoop.h"
+#include "reactive/EventStream.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +123,94 @@ TEST(MainLoop, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {
         EXPECT_TRUE(log.Contains(LogLevel::Error, what)) << what;
     loop.StepFrame(0.1); // and the next frame runs them again
     EXPECT_EQ(ran.size(), 6u);
+}
+
+Routine CallEachFrame(std::function<void()> call) {
+    for (;;) {
+        co_await NextFrame();
+        call();
+    }
+}
+
+// Each list of callbacks (callback lists, timers, tweens, routines, event streams) lets a callback
+// remove a later one and add a new one, and keeps doing so after a callback threw in the middle.
+TEST(MainLoop, EveryCallbackListSurvivesChangesAndAThrowDuringItsWalk) {
+    test::LogCapture log;
+    using Remover = std::function<void()>;
+    struct Kind {
+        const char* name;
+        std::function<Remover(std::function<void()>)> add;
+        std::function<void()> fire;
+        bool throwEndsIt; // a throwing tween or routine ends, the others keep their callback
+    };
+    MainLoop loop;
+    CallbackList<> callbacks;
+    EventStream<Unit> stream;
+    std::vector<std::shared_ptr<Subscription>> keep;
+    auto owned = [&](Subscription s) {
+        auto shared = std::make_shared<Subscription>(std::move(s));
+        keep.push_back(shared);
+        return Remover([shared] { shared->Dispose(); });
+    };
+    const Kind kinds[] = {
+        {"callback list", [&](std::function<void()> f) { return owned(callbacks.Add(f)); },
+         [&] { callbacks.Invoke(); }, false},
+        {"timers",
+         [&](std::function<void()> f) { return owned(loop.GetTimers().EveryFrame([f](double) { f(); })); },
+         [&] { loop.StepFrame(0.1); }, false},
+        {"tweens",
+         [&](std::function<void()> f) {
+             Tween t = loop.GetTweens().FromTo<float>([f](float) { f(); }, 0.f, 1.f, 1000);
+             return Remover([t]() mutable { t.Kill(); });
+         },
+         [&] { loop.StepFrame(0.1); }, true},
+        {"routines",
+         [&](std::function<void()> f) {
+             auto id = loop.Routines().Start(CallEachFrame(f));
+             return Remover([&loop, id] { loop.Routines().Stop(id); });
+         },
+         [&] { loop.StepFrame(0.1); }, true},
+        {"event stream",
+         [&](std::function<void()> f) { return owned(stream.Subscribe([f](const Unit&) { f(); })); },
+         [&] {
+             try {
+                 stream.Push();
+             } catch (const std::runtime_error&) {
+             }
+         },
+         false},
+    };
+    for (const Kind& kind : kinds) {
+        std::vector<std::string> ran;
+        Remover removeC;
+        bool first = true;
+        kind.add([&] {
+            ran.push_back("B");
+            if (std::exchange(first, false)) {
+                removeC();
+                kind.add([&] { ran.push_back("D"); });
+            }
+        });
+        bool thrown = false;
+        kind.add([&] {
+            ran.push_back("A");
+            if (!std::exchange(thrown, true))
+                throw std::runtime_error("A broke");
+        });
+        removeC = kind.add([&] { ran.push_back("C"); });
+        kind.fire();
+        kind.fire();
+        const std::vector<std::string> expected = kind.throwEndsIt
+                                                      ? std::vector<std::string>{"B", "A", "B", "D"}
+                                                      : std::vector<std::string>{"B", "A", "B", "A", "D"};
+        EXPECT_EQ(ran, expected) << kind.name;
+        callbacks.Invoke(); // nothing of this kind is left behind for the next
+        keep.clear();
+        loop.GetTweens().KillAll();
+        loop.Routines().StopAll();
+        loop.StepFrame(0.1);
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "A broke"));
 }
 
 TEST(MainLoop, LifecycleEventsReachTheirSubscribers) {

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace idlerig {
 namespace {
@@ -103,6 +104,39 @@ TEST_F(ViewTree, TheCanvasScalesByTheShorterFitAndTheLayoutHolds) {
     EXPECT_NEAR(safe.y, 34 / s, 1e-3);
     EXPECT_NEAR(scene.CanvasSize().y - (safe.y + safe.h), 44 / s, 1e-3);
     EXPECT_NEAR(safe.w, scene.CanvasSize().x, 1e-3);
+}
+
+// A component that throws is logged and the frame goes on; the scene is not left busy, so views
+// are still destroyed afterwards (a scene left busy re-queued its destroys for ever).
+TEST_F(ViewTree, AThrowingComponentIsLoggedAndLeavesTheSceneUsable) {
+    struct Throws : Component {
+        void Update(double) override { throw std::runtime_error("component broke"); }
+    };
+    struct Counts : Component {
+        int updates = 0;
+        void Update(double) override { ++updates; }
+    };
+    View& bad = Child(scene.Root(), "bad");
+    bad.AddComponent<Throws>();
+    auto& counter = Child(scene.Root(), "good").AddComponent<Counts>();
+    View& button = Child(scene.Root(), "button");
+    button.AddComponent<Image>();
+    button.AddComponent<Button>().AddListener([] { throw std::runtime_error("listener broke"); });
+    Step();
+    EXPECT_EQ(counter.updates, 1);
+    scene.Tap(button);
+    EXPECT_TRUE(Logged("E Exception in component: component broke"));
+    EXPECT_TRUE(Logged("E Exception in pointer handler: listener broke"));
+
+    bad.Destroy();
+    EXPECT_EQ(scene.Find("bad"), nullptr);
+    struct DestroysInUpdate : Component {
+        void Update(double) override { GetView().Destroy(); }
+    };
+    Child(scene.Root(), "later").AddComponent<DestroysInUpdate>();
+    Step();
+    EXPECT_EQ(scene.Find("later"), nullptr);
+    EXPECT_EQ(counter.updates, 2);
 }
 
 TEST_F(ViewTree, WorldPositionRoundTripsThroughScaleAndRotation) {
