@@ -16,6 +16,7 @@ TEST_F(MainSceneTest, TheLoadingBarFillsInOneSecondAndTheCardsFollowTheLineOrder
     screens = std::make_shared<WindowedScreens>(WindowedScreens::Settings{});
     GameAppSettings settings;
     settings.dataFolder = dataFolder;
+    settings.configFile = std::filesystem::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json";
     settings.baseAddress = server->BaseAddress();
     settings.fastSimulators = true;
     settings.screens = screens;

@@ -18,15 +18,18 @@
 #include "screens/main/MainSceneBuilder.h"
 #include "screens/main/WindowedScreens.h"
 #include "screens/playground/PlaygroundScreenPresenter.h"
+#include "ui/Button.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/UiScene.h"
 #include "ui/View.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -61,6 +64,7 @@ protected:
         screens = std::make_shared<WindowedScreens>(WindowedScreens::Settings{});
         GameAppSettings settings;
         settings.dataFolder = dataFolder;
+        settings.configFile = std::filesystem::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json";
         settings.baseAddress = server->BaseAddress();
         settings.fastSimulators = true;
         settings.connectTimeoutSeconds = 1;
@@ -131,11 +135,37 @@ protected:
         return view && view->ActiveInHierarchy();
     }
 
+    // The analytics events of that name sent so far (the development sink's file), their params.
+    std::vector<nlohmann::json> Events(const std::string& name) const {
+        std::vector<nlohmann::json> found;
+        std::ifstream in(dataFolder / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            auto event = nlohmann::json::parse(line, nullptr, false);
+            if (!event.is_discarded() && event.value("event", "") == name)
+                found.push_back(event.value("params", nlohmann::json::object()));
+        }
+        return found;
+    }
+    // Money for a test: BTC mined and exchanged at the stored rate.
+    void GiveUsd(const LargeNumber& btc) {
+        Player().AddMinedAmount(btc);
+        Player().ExchangeCurrentBitcoins();
+        Step(Frame);
+    }
+    // Whether the button at `path` takes taps now.
+    bool IsUsable(const std::string& path) const;
+
     std::unique_ptr<DevServerProcess> server;
     std::filesystem::path dataFolder;
     std::unique_ptr<MainLoop> loop;
     std::shared_ptr<WindowedScreens> screens;
     std::unique_ptr<GameApp> app;
 };
+
+inline bool ScreenTest::IsUsable(const std::string& path) const {
+    View* view = Find(path);
+    auto* button = view ? view->GetComponent<Button>() : nullptr;
+    return button && view->ActiveInHierarchy() && button->IsInteractable();
+}
 
 } // namespace idlerig::testing

@@ -106,7 +106,6 @@ void MinerPresenter::Start() {
     if (!_minerGenerator || !_playerData)
         return;
     _started = true;
-    _routines = std::make_unique<RoutineRunner>(Scene().Loop());
     InitializeViews();
     CheckColors(_playerData->GetLastUserResponse());
 
@@ -416,8 +415,9 @@ void MinerPresenter::OnUpgradeLevel(std::int32_t level) {
 }
 
 void MinerPresenter::ShowActivateMinerTutor() {
-    if (_routines)
-        _routines->Start(ActivateMinerTutor());
+    if (!_routines)
+        _routines = std::make_unique<RoutineRunner>(Scene().Loop());
+    _routines->Start(ActivateMinerTutor());
 }
 
 Routine MinerPresenter::ActivateMinerTutor() {
