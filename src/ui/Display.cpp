@@ -46,7 +46,8 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
         d->_sdl = d->_surface ? SDL_CreateSoftwareRenderer(d->_surface) : nullptr;
     } else {
         d->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.width, options.height, SDL_WINDOW_SHOWN);
+                                      options.width, options.height,
+                                      SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0));
         if (d->_window)
             d->_sdl =
                 SDL_CreateRenderer(d->_window, -1, options.softwareRenderer ? SDL_RENDERER_SOFTWARE : 0);
@@ -114,6 +115,20 @@ bool Display::PollEvents(UiScene& scene) {
             scene.Wheel({static_cast<float>(x), h - static_cast<float>(y)}, e.wheel.preciseY);
             break;
         }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                int w = 0, hPixels = 0;
+                SDL_GetRendererOutputSize(_sdl, &w, &hPixels);
+                _renderer->SetOutputSize(w, hPixels);
+                h = static_cast<float>(hPixels);
+                if (_events.resized)
+                    _events.resized(w, hPixels);
+            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && _events.hidden) {
+                _events.hidden();
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && _events.shown) {
+                _events.shown();
+            }
+            break;
         case SDL_KEYDOWN:
             if (!e.key.repeat)
                 scene.KeyDown(static_cast<Key>(e.key.keysym.sym));

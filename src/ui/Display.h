@@ -6,6 +6,7 @@
 
 #include "ui/Renderer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,13 @@ public:
         std::string title = "idlerig";
         bool forceHeadless = false;    // draw off-screen even when a display is there
         bool softwareRenderer = false; // a window drawn by SDL's software renderer
+        bool resizable = false;        // the player may resize the window
+    };
+    // What the window tells its driver, called from PollEvents (none are called headless).
+    struct WindowEvents {
+        std::function<void(int width, int height)> resized; // new size in pixels, output already resized
+        std::function<void()> hidden;                       // minimised: the app goes to the background
+        std::function<void()> shown;                        // restored: the app returns
     };
     // Opens the display; an empty pointer (and a logged error) when SDL cannot start.
     static std::unique_ptr<Display> Open(const Options& options);
@@ -40,6 +48,7 @@ public:
     // Wires the device's platform calls to this display: never-sleep to SDL's screen-saver switch,
     // and, with a window, addresses to the system's opener (headless they are only logged).
     void InstallDeviceHooks(DeviceInfo& device) const;
+    void SetWindowEvents(WindowEvents events) { _events = std::move(events); }
 
 private:
     Display() = default;
@@ -47,6 +56,7 @@ private:
     SDL_Surface* _surface = nullptr;
     struct SDL_Renderer* _sdl = nullptr;
     std::unique_ptr<Renderer> _renderer;
+    WindowEvents _events;
 };
 
 } // namespace idlerig
