@@ -19,11 +19,13 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
     app.add_flag("--software", o.software, "Draw the window with SDL's software renderer");
     app.add_option("--config", o.config, "The game's JSON configuration file");
     app.add_flag("--headless", o.headless, "Run the real game without a window and print its progress");
-    app.add_option("--seconds", o.seconds, "Headless: game seconds to run")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", o.seconds, "Headless: game seconds to play in the main scene")
+        ->check(CLI::PositiveNumber);
     app.add_flag("--fast-forward", o.fastForward,
                  "Headless: step frames back to back instead of in real time");
     app.add_flag("--autoplay", o.autoplay, "Headless: let the built-in player act");
-    app.add_option("--print-every", o.printEvery, "Headless: game seconds between table rows")
+    app.add_option("--print-every", o.printEvery,
+                   "Headless: game seconds between table rows (default: a twelfth of --seconds)")
         ->check(CLI::PositiveNumber);
     app.add_option("--server", o.server,
                    "Headless: base address of the game server (default: the environment's)");

@@ -16,10 +16,10 @@ struct AppOptions {
     std::optional<std::string> config; // --config FILE: the game's JSON configuration
 
     bool headless = false;             // --headless: the real game without a window
-    double seconds = 60;               // --seconds S: game time the headless game runs
+    double seconds = 60;               // --seconds S: game time played in the main scene
     bool fastForward = false;          // --fast-forward: frames back to back, not in real time
     bool autoplay = false;             // --autoplay: the built-in player acts
-    double printEvery = 10;            // --print-every S: game seconds between table rows
+    double printEvery = 0;             // --print-every S: seconds between rows (0: a twelfth of the run)
     std::optional<std::string> server; // --server URL: the game server (default: the environment's)
     std::optional<std::string> data;   // --data DIR: the app data folder
     bool verbose = false;              // --verbose: the log also on stderr in the headless game

@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
         if (!options->verbose)
             idlerig::Log::SetStderrEnabled(false); // the table is the output; the log is in the data folder
         try {
-            return idlerig::RunHeadlessGame(headless, std::cout);
+            return idlerig::RunHeadlessGame(headless, std::cout, std::cerr);
         } catch (const std::exception& e) {
             idlerig::Log::Error("idlerig: {}", e.what());
+            std::cerr << "idlerig: " << e.what() << '\n';
             return 1;
         }
     }

@@ -97,6 +97,11 @@ public:
     void InitializeGame();
     void ConfigureGame();
     void UpdateServerTimer(Action callback);
+    // For a game whose frames run ahead of real time (the fast-forwarded headless game): the
+    // one-second tick then never takes the server clock past the server's time at its last reply
+    // plus the real seconds since, so saves are not stamped in the future. realSeconds is a
+    // monotonic clock in seconds.
+    void KeepServerClockToRealTime(std::function<double()> realSeconds);
     void TryToGetMe();
     std::shared_ptr<UserResponse> GetLastUserResponse() const { return _userResponse; }
     void TryToGetLeaderboards();
@@ -147,6 +152,7 @@ private:
     void OpenGateIfReady();
     void WatchConnection();
     void StartupFailed(const std::string& reason);
+    void TickServerClock();
     void CompleteMinerEntries();
 
     ApiInterface& _apiInterface;
@@ -179,6 +185,9 @@ private:
     std::shared_ptr<CustomAdData> _customAdData;
     MarketReactiveProperty _marketReactiveProperty;
     Subscription _serverTimeCounter;
+    std::function<double()> _realSeconds; // set: the server clock keeps to real time
+    std::int64_t _serverTimeAtReply = 0;
+    double _realSecondsAtReply = 0;
     bool _saveIsReady = false;
     bool _userInfoIsReady = false;
     bool _marketIsReady = false;

@@ -14,6 +14,9 @@
 #include "persistence/SaveManager.h"
 #include "services/ApplovinManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace idlerig {
 
 void PlayerData::SetDataIsDirty() {
@@ -298,9 +301,11 @@ void PlayerData::UpdateServerTimer(Action callback) {
                 return;
             }
             ServerTime::UtcNowTotalSeconds = t->time;
+            _serverTimeAtReply = t->time;
+            if (_realSeconds)
+                _realSecondsAtReply = _realSeconds();
             if (!_serverTimeCounter.IsActive())
-                _serverTimeCounter =
-                    _loop.GetTimers().Interval(1.0, [] { ++ServerTime::UtcNowTotalSeconds; });
+                _serverTimeCounter = _loop.GetTimers().Interval(1.0, [this] { TickServerClock(); });
             if (callback)
                 callback();
         },
@@ -309,6 +314,19 @@ void PlayerData::UpdateServerTimer(Action callback) {
             if (!alive.expired())
                 StartupFailed("/users/server_time: HTTP " + std::to_string(error.errorCode));
         });
+}
+
+void PlayerData::KeepServerClockToRealTime(std::function<double()> realSeconds) {
+    _realSeconds = std::move(realSeconds);
+}
+
+void PlayerData::TickServerClock() {
+    std::int64_t next = ServerTime::UtcNowTotalSeconds + 1;
+    if (_realSeconds) {
+        const auto real = static_cast<std::int64_t>(std::floor(_realSeconds() - _realSecondsAtReply));
+        next = std::min(next, _serverTimeAtReply + real);
+    }
+    ServerTime::UtcNowTotalSeconds = next;
 }
 
 void PlayerData::SaveCurrentData(const std::vector<std::shared_ptr<MinerSaveInfo>>& minersStateInfo) {

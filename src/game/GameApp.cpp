@@ -3,6 +3,7 @@
 #include "economy/PlayerData.h"
 #include "engine/AppConfig.h"
 #include "engine/AppPaths.h"
+#include "engine/Clock.h"
 #include "engine/DeviceInfo.h"
 #include "engine/HttpTransport.h"
 #include "engine/Log.h"
@@ -11,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/ServerTime.h"
+#include "game/CountingHttpTransport.h"
 #include "game/GameController.h"
 #include "game/GameNotifications.h"
 #include "game/HeadlessPlayground.h"
@@ -123,6 +125,8 @@ void GameApp::SingletonInstaller() {
     std::shared_ptr<IHttpTransport> transport = _settings.transport;
     if (!transport)
         transport = std::make_shared<CurlHttpTransport>(_loop, transportSettings);
+    _requests = std::make_shared<CountingHttpTransport>(std::move(transport));
+    transport = _requests;
     _container.BindInstance(transport);
 
     SimulatedGamesSignInService::Settings signInSettings;
@@ -205,6 +209,7 @@ void GameApp::SingletonInstaller() {
     auto localSave = std::make_shared<LocalSaveController>(
         _loop, localStorage, LocalSaveController::PassPhrase(config), basics->dataFolder);
     _container.BindInstance(localSave);
+    _localSave = localSave.get();
     auto saveManager =
         std::make_shared<SaveManager>(*api, *localSave, _container.Resolve<SettingsSO>()->miners);
     _container.BindInstance(saveManager);
@@ -233,6 +238,8 @@ void GameApp::SingletonInstaller() {
     std::vector<std::shared_ptr<IMinerGenerator>> generators(_generators.begin(), _generators.end());
     auto playerData = std::make_shared<PlayerData>(*api, *saveManager, *fcm, *applovin, generators,
                                                    *purchaser, *localStorage, *facebook, _loop);
+    if (_settings.fastForward)
+        playerData->KeepServerClockToRealTime([clock = SteadyClock()] { return clock.Now(); });
     _container.BindInstance(playerData);
 }
 
@@ -244,7 +251,8 @@ void GameApp::RegisterScenes() {
             view = &_settings.screens->InstallLoadingScene(*this, scene);
         else
             view = scene.AddComponent(std::make_shared<HeadlessLoadingView>()).get();
-        auto presenter = scene.AddComponent(std::make_shared<LoadingScreenPresenter>(_loop, *view));
+        auto presenter = scene.AddComponent(
+            std::make_shared<LoadingScreenPresenter>(_loop, *view, _container.Resolve<DeviceInfo>().get()));
         presenter->Construct(Player(), SceneManager());
         _loading = presenter.get();
         scene.Subscriptions() += Subscription([this] { _loading = nullptr; });
@@ -311,6 +319,14 @@ void GameApp::MainScreenInstaller(Scene& scene) {
 
 void GameApp::Start() {
     SceneManager().LoadScene(Scenes::LoadingScene);
+}
+
+std::size_t GameApp::RequestsInFlight() const {
+    return _requests->InFlight();
+}
+
+bool GameApp::IsWaitingForOutside() const {
+    return _requests->InFlight() > 0 || _localSave->PendingFileTasks() > 0;
 }
 
 bool GameApp::InMainScene() const {

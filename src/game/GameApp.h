@@ -19,6 +19,7 @@
 namespace idlerig {
 
 class ApiInterface;
+class CountingHttpTransport;
 class GameController;
 class HeadlessPlayground;
 class HeadlessScreens;
@@ -27,6 +28,7 @@ class IWindowedScreens;
 class ILoadingScreenView;
 class IMinerManager;
 class LoadingScreenPresenter;
+class LocalSaveController;
 class MainLoop;
 class MinerGenerator;
 class MinerManagerSystem;
@@ -44,6 +46,7 @@ struct GameAppSettings {
     std::filesystem::path dataFolder;       // empty: AppPaths::DataFolder()
     std::optional<std::string> baseAddress; // replaces the environment's game-server and price hosts
     bool fastSimulators = false;            // outside services answer at once (tests, fast-forward)
+    bool fastForward = false; // frames run ahead of real time; the server clock keeps to the real one
     double connectTimeoutSeconds = 5;
     double totalTimeoutSeconds = 20;
     bool audio = false;                        // open an audio device
@@ -78,6 +81,10 @@ public:
     HeadlessScreens* Screens() const { return _screens; }
     LoadingScreenPresenter* Loading() const { return _loading; }
     bool InMainScene() const;
+    std::size_t RequestsInFlight() const; // game-server, price-feed and image requests not yet ended
+    // The game waits for something outside its frames: a request in flight, or a save file being
+    // read or written (the fast-forwarded game runs no game time meanwhile).
+    bool IsWaitingForOutside() const;
     std::int32_t MainSceneLoads() const { return _mainSceneLoads; }
 
 private:
@@ -90,6 +97,8 @@ private:
     GameAppSettings _settings;
     ServiceContainer _container;
     std::vector<std::shared_ptr<MinerGenerator>> _generators;
+    std::shared_ptr<CountingHttpTransport> _requests;
+    LocalSaveController* _localSave = nullptr;
     GameController* _controller = nullptr;
     MinerManagerSystem* _minerManager = nullptr;
     HeadlessPlayground* _playground = nullptr;

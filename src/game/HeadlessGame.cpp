@@ -4,19 +4,35 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "game/AutoPlayer.h"
+#include "game/FastForward.h"
+#include "game/HeadlessScreens.h"
 #include "mining/MinerGenerator.h"
-#include "persistence/LocalSaveController.h"
+#include "net/ApiInterface.h"
+#include "persistence/SaveManager.h"
 
 #include <fmt/format.h>
 
+#include <array>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace idlerig {
+namespace {
 
-// The currencies' ticker symbols, as column heads of the rig counts.
-static std::string_view Ticker(MinerType type) {
+using WallClock = std::chrono::steady_clock;
+
+double SecondsSince(WallClock::time_point start) {
+    return std::chrono::duration<double>(WallClock::now() - start).count();
+}
+
+// Column heads of the rig counts: the currencies' ticker symbols (XBT for Bitcoin, so that no two
+// columns are headed "BTC").
+std::string_view Ticker(MinerType type) {
     switch (type) {
     case MinerType::Junkcoin:
         return "JKC";
@@ -37,85 +53,216 @@ static std::string_view Ticker(MinerType type) {
     case MinerType::Bitcoin_Cash:
         return "BCH";
     case MinerType::Bitcoin:
-        return "BTC";
+        return "XBT";
     }
     return "?";
 }
 
-static void PrintHeader(std::ostream& out, const GameApp& app) {
+// An amount in at most ten characters: 0.0002, 512.250, 12.500K, 3.141Qa, 1.000e45.
+std::string Amount(const LargeNumber& value) {
+    static constexpr std::array<const char*, 12> kSuffixes{"",   "K",  "M",  "B",  "T",  "Qa",
+                                                           "Qi", "Sx", "Sp", "Oc", "No", "Dc"};
+    if (value.coefficient == 0.0)
+        return "0";
+    if (value.magnitude < 0)
+        return fmt::format("{:.3g}", value.Standard());
+    if (value.magnitude < static_cast<std::int32_t>(kSuffixes.size()))
+        return fmt::format("{:.3f}{}", value.coefficient,
+                           kSuffixes[static_cast<std::size_t>(value.magnitude)]);
+    return fmt::format("{:.3f}e{}", value.coefficient, 3 * static_cast<std::int64_t>(value.magnitude));
+}
+
+struct Row {
+    std::string time;
+    LargeNumber btc, usd, investors;
+    std::int32_t gems = 0;
+    std::vector<std::int32_t> rigs;
+};
+
+// What each column is, then the column heads; no line is wider than 100 characters.
+void PrintHeader(std::ostream& out, const GameApp& app) {
+    out << "played: game time in the main scene; BTC, USD: the balances; gems; investors owned;\n";
+    std::string legend = "then the rigs owned on each line:";
+    for (const auto& generator : app.Generators()) {
+        const auto entry =
+            fmt::format(" {} {},", Ticker(generator->GetMinerType()), generator->GetMinerName());
+        if (legend.size() + entry.size() > 100) {
+            out << legend << '\n';
+            legend = "   ";
+        }
+        legend += entry;
+    }
+    legend.pop_back();
+    out << legend << '\n';
     std::string line =
-        fmt::format("{:>8} {:>20} {:>20} {:>6} {:>16} ", "time", "BTC", "USD", "gems", "investors");
-    for (auto& generator : app.Generators())
-        line += fmt::format("{:>6}", Ticker(generator->GetMinerType()));
+        fmt::format("{:>7} {:>10} {:>10} {:>5} {:>10}", "played", "BTC", "USD", "gems", "investors");
+    for (const auto& generator : app.Generators())
+        line += fmt::format("{:>5}", Ticker(generator->GetMinerType()));
     out << line << '\n';
 }
 
-static void PrintRow(std::ostream& out, GameApp& app, double time) {
-    auto& player = app.Player();
-    std::string line =
-        fmt::format("{:>7.0f}s {:>20} {:>20} {:>6} {:>16} ", time, player.BtcAmount().Value().ToString(),
-                    player.UsdAmount().Value().ToString(), player.PremiumCredits().Value(),
-                    player.PrestigeAmount().Value().ToString());
-    for (auto& generator : app.Generators())
-        line += fmt::format("{:>6}", generator->GetMinerCount().Value());
+void PrintRow(std::ostream& out, const Row& row) {
+    std::string line = fmt::format("{:>7} {:>10} {:>10} {:>5} {:>10}", row.time, Amount(row.btc),
+                                   Amount(row.usd), row.gems, Amount(row.investors));
+    for (auto rigs : row.rigs)
+        line += fmt::format("{:>5}", rigs);
     out << line << std::endl;
 }
 
-int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out) {
+Row LiveRow(GameApp& app, double played) {
+    auto& player = app.Player();
+    Row row{fmt::format("{:.0f}s", played),  player.BtcAmount().Value(),      player.UsdAmount().Value(),
+            player.PrestigeAmount().Value(), player.PremiumCredits().Value(), {}};
+    for (const auto& generator : app.Generators())
+        row.rigs.push_back(generator->GetMinerCount().Value());
+    return row;
+}
+
+// The game as the save wrote it; the rigs by line, in line order.
+Row SavedRow(GameApp& app, const PlayerSaveInfo& saved) {
+    Row row{"saved",
+            LargeNumber(saved.btc_coof, saved.btc_magnitude),
+            LargeNumber(saved.usd_coof, saved.usd_magnitude),
+            LargeNumber(saved.investors_coof, saved.investors_magnitude),
+            app.Player().PremiumCredits().Value(),
+            {}};
+    for (const auto& generator : app.Generators()) {
+        std::int32_t rigs = 0;
+        for (const auto& miner : saved.miners)
+            if (miner && miner->GetMinerType() == generator->GetMinerType())
+                rigs = miner->rig_count;
+        row.rigs.push_back(rigs);
+    }
+    return row;
+}
+
+} // namespace
+
+double DefaultPrintInterval(double seconds) {
+    static constexpr std::array<double, 17> kSteps{1,   2,   5,    10,   15,   30,    60,    120,  300,
+                                                   600, 900, 1800, 3600, 7200, 21600, 43200, 86400};
+    for (double step : kSteps)
+        if (seconds / step <= 12)
+            return step;
+    return kSteps.back();
+}
+
+int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::ostream& err) {
     MainLoop loop;
-    GameApp app(loop, options.app);
+    GameAppSettings settings = options.app;
+    settings.fastForward = options.fastForward;
+    GameApp app(loop, settings);
+    FastForward fastForward(app, options.frameSeconds);
     std::unique_ptr<AutoPlayer> player;
     if (options.autoplay)
         player = std::make_unique<AutoPlayer>(app);
+    const double printEvery =
+        options.printEverySeconds > 0 ? options.printEverySeconds : DefaultPrintInterval(options.seconds);
+    const std::string server = app.Api().Environment().base_address;
 
-    const auto wallStart = std::chrono::steady_clock::now();
+    // The start-up's popups, as a player would meet them: the no-internet popup is retried after a
+    // second, a few times; a forced update or a refused account end the run.
+    int failedStartups = 0;
+    std::function<void()> retry;
+    WallClock::time_point retryAt;
+    std::optional<std::string> fatal;
+    CompositeSubscription popups;
+    popups += app.Player().needShowNoInternetPopup.Subscribe([&](const std::function<void()>& action) {
+        if (!action)
+            return;
+        ++failedStartups;
+        retry = action;
+        retryAt = WallClock::now() + std::chrono::seconds(1);
+    });
+    popups += app.Player().needForceUpdatePopup.Subscribe([&](const std::string& url) {
+        fatal = fmt::format("idlerig: the game server at {} asks for a newer version of the game ({})",
+                            server, url);
+    });
+    popups += app.Player().needNoAccessPopup.Subscribe([&](const bool&) {
+        fatal = fmt::format("idlerig: the game server at {} refuses this player (no access)", server);
+    });
+
+    const auto wallStart = WallClock::now();
     std::optional<double> mainSceneWallSeconds;
-    app.Start();
-    PrintHeader(out, app);
-
+    double played = 0;
     double nextPrint = 0;
+    bool connectionPopupShown = false;
+    WallClock::time_point reconnectAt;
     std::uint64_t frames = 0;
-    while (loop.Time() < options.seconds) {
+    app.Start();
+    while (played < options.seconds) {
         if (options.fastForward) {
-            loop.StepFrame(options.frameSeconds);
+            fastForward.Step();
         } else {
             loop.RunFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
         ++frames;
-        if (!mainSceneWallSeconds && app.InMainScene())
-            mainSceneWallSeconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        if (loop.Time() >= nextPrint) {
-            PrintRow(out, app, loop.Time());
-            nextPrint += options.printEverySeconds;
+        if (fatal) {
+            err << *fatal << '\n';
+            return 1;
+        }
+        if (retry && WallClock::now() >= retryAt) {
+            if (failedStartups >= options.startupAttempts) {
+                err << fmt::format(
+                    "idlerig: cannot reach the game server at {} ({}). Start it (scripts/run starts "
+                    "one on 127.0.0.1:3000) or name another with --server URL.\n",
+                    server, app.Player().LastStartupError());
+                return 1;
+            }
+            Log::Info("Headless: pressing the no-internet popup's retry");
+            auto action = std::move(retry);
+            retry = nullptr;
+            action();
+        }
+        if (!app.InMainScene())
+            continue;
+        failedStartups = 0;
+        if (!mainSceneWallSeconds) {
+            mainSceneWallSeconds = SecondsSince(wallStart);
+            PrintHeader(out, app);
+        }
+        played += loop.DeltaTime();
+        if (played >= nextPrint) {
+            PrintRow(out, LiveRow(app, nextPrint));
+            nextPrint += printEvery;
+        }
+        if (auto* screens = app.Screens()) {
+            if (screens->noInternetShowing && !connectionPopupShown)
+                err << fmt::format("idlerig: popup: No Internet Connection (the game server at {} does not "
+                                   "answer); pressing RECONNECT\n",
+                                   server);
+            if (screens->noInternetShowing && WallClock::now() >= reconnectAt) {
+                reconnectAt = WallClock::now() + std::chrono::seconds(2);
+                screens->PressReconnect();
+            }
+            connectionPopupShown = screens->noInternetShowing;
         }
     }
-    loop.NotifyQuit();
-    // Let the quit save reach the file and the server before the app ends.
-    auto& localSave = *app.Container().Resolve<LocalSaveController>();
-    const auto quitDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int settleFrames = 30;
-    while (std::chrono::steady_clock::now() < quitDeadline &&
-           (localSave.PendingFileTasks() > 0 || settleFrames-- > 0)) {
-        loop.RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    PrintRow(out, app, loop.Time());
 
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    out << fmt::format("game time {:.0f} s in {:.2f} s wall, {} frames ({:.0f} frames/s)", loop.Time(), wall,
-                       frames, frames / (wall > 0 ? wall : 1))
-        << '\n';
-    if (mainSceneWallSeconds)
-        out << fmt::format("main scene reached after {:.3f} s wall", *mainSceneWallSeconds) << '\n';
+    // Quit: the quit save reaches the file and the server; no game time runs meanwhile, so nothing
+    // is mined after it.
+    loop.NotifyQuit();
+    const auto quitDeadline = WallClock::now() + std::chrono::seconds(5);
+    while (app.IsWaitingForOutside() && WallClock::now() < quitDeadline) {
+        loop.StepFrame(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (auto saved = app.Container().Resolve<SaveManager>()->LastSavedRecord())
+        PrintRow(out, SavedRow(app, *saved));
     else
-        out << "the main scene was not reached\n";
+        out << "nothing was saved (the game saves once its tutorial is finished)\n";
+
+    const double wall = SecondsSince(wallStart);
+    out << fmt::format("game time {:.0f} s played in {:.2f} s wall, {} frames ({:.0f} frames/s)", played,
+                       wall, frames, frames / (wall > 0 ? wall : 1))
+        << '\n';
+    out << fmt::format("main scene reached after {:.3f} s wall", mainSceneWallSeconds.value_or(0)) << '\n';
     if (player)
         out << fmt::format("autoplay: {} purchases, {} resets for investors", player->Purchases(),
                            player->Resets())
             << '\n';
-    return mainSceneWallSeconds ? 0 : 1;
+    return 0;
 }
 
 } // namespace idlerig

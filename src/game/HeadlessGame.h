@@ -1,7 +1,10 @@
 #pragma once
 // Runs the real game without a window: loading scene, sign-in, data gate, main scene, game
 // controller, frame loop and saves, for a span of game time, in real time or fast-forwarded, and
-// prints the progress as a table (time, BTC, USD, gems, rigs per line, investors).
+// prints the progress as a table from the moment the main scene is reached (played time, BTC and USD
+// balances, gems, investors, rigs on each line). The last row is the game as the quit save wrote it.
+// Errors the player would see as a popup are printed to `err`; a server that cannot be reached
+// ends the run with one line naming its address.
 
 #include "game/GameApp.h"
 
@@ -10,15 +13,20 @@
 namespace idlerig {
 
 struct HeadlessGameOptions {
-    double seconds = 60;            // game time to run
+    double seconds = 60;            // game time to play in the main scene
     bool fastForward = false;       // step frames back to back instead of waiting for the clock
     bool autoplay = false;          // let the built-in player act
-    double printEverySeconds = 10;  // game seconds between table rows
+    double printEverySeconds = 0;   // game seconds between table rows; 0: a twelfth of the run
     double frameSeconds = 1.0 / 30; // frame length when fast-forwarding
+    int startupAttempts = 3;        // start-ups that fail (no-internet popup) before giving up
     GameAppSettings app;
 };
 
-// Returns the process exit code: 0 when the main scene was reached, 1 otherwise.
-int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out);
+// The default row interval for a run of `seconds`: the first of 1, 2, 5, 10, 15, 30 s, 1, 2, 5, 10,
+// 15, 30 min, 1, 2, 6, 12 h, 1 day that gives at most twelve rows.
+double DefaultPrintInterval(double seconds);
+
+// Returns the process exit code: 0 when the run played to its end, 1 otherwise.
+int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace idlerig

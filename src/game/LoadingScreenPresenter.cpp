@@ -1,6 +1,7 @@
 #include "game/LoadingScreenPresenter.h"
 
 #include "economy/PlayerData.h"
+#include "engine/DeviceInfo.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/SceneManager.h"
@@ -10,8 +11,9 @@
 
 namespace idlerig {
 
-LoadingScreenPresenter::LoadingScreenPresenter(MainLoop& loop, ILoadingScreenView& view)
-    : _loop(loop), _view(view) {}
+LoadingScreenPresenter::LoadingScreenPresenter(MainLoop& loop, ILoadingScreenView& view,
+                                               DeviceInfo* deviceInfo)
+    : _loop(loop), _view(view), _deviceInfo(deviceInfo) {}
 
 void LoadingScreenPresenter::Construct(PlayerData& playerData, MySceneManager& sceneManager) {
     _playerData = &playerData;
@@ -30,6 +32,8 @@ void LoadingScreenPresenter::Construct(PlayerData& playerData, MySceneManager& s
 }
 
 void LoadingScreenPresenter::Start() {
+    if (_deviceInfo)
+        _deviceInfo->SetNeverSleep(true);
     Log::Info("Loading screen: the screen is kept awake");
     DevToDevManager::SetEventWith(DevToDevKeys::app_started);
     _subscriptions += _loop.OnUpdate([this](double dt) {

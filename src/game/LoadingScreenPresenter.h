@@ -13,6 +13,7 @@
 
 namespace idlerig {
 
+class DeviceInfo;
 class MainLoop;
 class MySceneManager;
 class PlayerData;
@@ -29,7 +30,8 @@ public:
 
 class LoadingScreenPresenter {
 public:
-    LoadingScreenPresenter(MainLoop& loop, ILoadingScreenView& view);
+    // deviceInfo: its never-sleep switch keeps the screen awake (none: nothing to keep awake).
+    LoadingScreenPresenter(MainLoop& loop, ILoadingScreenView& view, DeviceInfo* deviceInfo = nullptr);
     LoadingScreenPresenter(const LoadingScreenPresenter&) = delete;
     LoadingScreenPresenter& operator=(const LoadingScreenPresenter&) = delete;
 
@@ -43,6 +45,7 @@ public:
 private:
     MainLoop& _loop;
     ILoadingScreenView& _view;
+    DeviceInfo* _deviceInfo = nullptr;
     PlayerData* _playerData = nullptr;
     MySceneManager* _sceneManager = nullptr;
     std::shared_ptr<AsyncOperation> _async;

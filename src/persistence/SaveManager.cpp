@@ -125,9 +125,13 @@ void SaveManager::SaveCurrentData(std::vector<std::shared_ptr<MinerSaveInfo>> mi
 
     // Local copy. It holds the generators' states too, so an upload that fails loses nothing.
     currentSaveInfo->file_updated_time = ServerTime::UtcNowTotalSeconds;
-    PlayerSaveInfo localCopy = *currentSaveInfo;
-    localCopy.miners = minerSaveInfos;
-    _localSaveController.SaveProgress(currentSaveInfo->CurrentStateName(), localCopy.ToJson());
+    auto localCopy = std::make_shared<PlayerSaveInfo>(*currentSaveInfo);
+    localCopy->miners.clear();
+    for (const auto& miner : minerSaveInfos)
+        if (miner)
+            localCopy->miners.push_back(std::make_shared<MinerSaveInfo>(*miner));
+    _localSaveController.SaveProgress(currentSaveInfo->CurrentStateName(), localCopy->ToJson());
+    _lastSaved = std::move(localCopy);
 
     // Server copy.
     currentSaveInfo->miners = std::move(minerSaveInfos);

@@ -41,6 +41,8 @@ public:
                          std::function<void()> onDone);
 
     bool canSaveData() const { return _canSaveData; }
+    // The record as the last save wrote it to the local file (none before the first save).
+    std::shared_ptr<const PlayerSaveInfo> LastSavedRecord() const { return _lastSaved; }
 
     // Mends a loaded record; false (and the record is not to be used) when it has no Junkcoin line.
     // Gives a zero BTC balance 0.0002 BTC while the tutorial is unfinished, reactivates the
@@ -58,6 +60,7 @@ private:
     LocalSaveController& _localSaveController;
     std::vector<MinerSettings> _minerSettings;
     bool _canSaveData = false;
+    std::shared_ptr<const PlayerSaveInfo> _lastSaved;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -3,6 +3,7 @@
 #include "CuttableRelay.h"
 #include "economy/PlayerData.h"
 #include "engine/AppPaths.h"
+#include "engine/DeviceInfo.h"
 #include "engine/MainLoop.h"
 #include "engine/SceneManager.h"
 #include "engine/ServerTime.h"
@@ -140,6 +141,7 @@ TEST_F(GameFlowTest, FirstStartOnANewDeviceOpensTheGateWithTheStarterBalance) {
     EXPECT_NE(ServerTime::UtcNowTotalSeconds, 0);
     EXPECT_FALSE(PlayerPrefsHelper::GetPlayersToken().empty());
     EXPECT_FLOAT_EQ(app->Loading() ? app->Loading()->Progress() : 1.0F, 1.0F);
+    EXPECT_TRUE(app->Container().Resolve<DeviceInfo>()->NeverSleep()); // the loading scene keeps it awake
 }
 
 TEST_F(GameFlowTest, ProgressSurvivesAQuitAndOfflineTimeIsCredited) {

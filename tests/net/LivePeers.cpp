@@ -55,7 +55,21 @@ std::string ReadFile(const std::filesystem::path& file) {
 } // namespace
 
 #ifdef IDLERIG_DEVSERVER_PATH
-DevServerProcess::DevServerProcess() : _folder(MakeTempFolder("idlerig_net_devserver_")) {
+DevServerProcess::DevServerProcess(const nlohmann::json& configPatch)
+    : _folder(MakeTempFolder("idlerig_net_devserver_")),
+      _config(std::filesystem::path(IDLERIG_SOURCE_DIR) / "server" / "devserver.json") {
+    if (!configPatch.is_null()) {
+        auto config = nlohmann::json::parse(ReadFile(_config));
+        config.merge_patch(configPatch);
+        // Paths in the configuration are relative to its file: make them absolute for the copy.
+        const auto source = _config.parent_path();
+        config["assets_dir"] = (source / config.value("assets_dir", "assets")).string();
+        if (config.contains("game_config") && config["game_config"].contains("path"))
+            config["game_config"]["path"] =
+                (source / config["game_config"]["path"].get<std::string>()).string();
+        _config = _folder / "devserver.json";
+        std::ofstream(_config) << config.dump(2);
+    }
     auto arguments = CommonArguments();
     arguments.insert(arguments.end(), {"--host", "127.0.0.1", "--port", "0", "--log-level", "info"});
     auto log = _folder / "server.log";
@@ -84,8 +98,7 @@ DevServerProcess::DevServerProcess() : _folder(MakeTempFolder("idlerig_net_devse
 }
 
 std::vector<std::string> DevServerProcess::CommonArguments() const {
-    return {IDLERIG_DEVSERVER_PATH, "--config", std::string(IDLERIG_SOURCE_DIR) + "/server/devserver.json",
-            "--db", (_folder / "game.sqlite").string()};
+    return {IDLERIG_DEVSERVER_PATH, "--config", _config.string(), "--db", (_folder / "game.sqlite").string()};
 }
 
 std::string DevServerProcess::Admin(const std::vector<std::string>& arguments) const {
@@ -102,7 +115,7 @@ std::string DevServerProcess::Admin(const std::vector<std::string>& arguments) c
     return text;
 }
 #else
-DevServerProcess::DevServerProcess() {
+DevServerProcess::DevServerProcess(const nlohmann::json&) {
     throw std::runtime_error("built without the development server");
 }
 std::vector<std::string> DevServerProcess::CommonArguments() const {

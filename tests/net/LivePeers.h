@@ -4,6 +4,7 @@
 // (its queue is full, so connecting to it times out). Each ends with its object.
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -15,7 +16,9 @@ namespace idlerig::testing {
 
 class DevServerProcess {
 public:
-    DevServerProcess(); // throws std::runtime_error when it does not come up
+    // configPatch: merged into the shipped configuration (a JSON merge patch), e.g. a steady price.
+    // Throws std::runtime_error when the server does not come up.
+    explicit DevServerProcess(const nlohmann::json& configPatch = nullptr);
     ~DevServerProcess();
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;
@@ -28,6 +31,7 @@ private:
     std::vector<std::string> CommonArguments() const;
 
     std::filesystem::path _folder;
+    std::filesystem::path _config;
     int _pid = -1;
     int _port = 0;
 };
