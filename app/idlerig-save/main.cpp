@@ -3,7 +3,7 @@
 //   idlerig-save encode <json file> <save file> [--force]
 //   idlerig-save check <save file>             decrypt, validate, print state name and balances
 // The pass phrase is the "save_pass_phrase" of the game configuration (--config, IDLERIG_CONFIG,
-// or config/idlerig.json of the source tree).
+// or config/idlerig.json of the resource folder beside the program).
 
 #include "SaveTool.h"
 

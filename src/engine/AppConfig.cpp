@@ -1,5 +1,6 @@
 #include "engine/AppConfig.h"
 
+#include "engine/AppPaths.h"
 #include "engine/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -56,7 +57,7 @@ std::filesystem::path AppConfig::FindPath(int argc, const char* const* argv) {
     }
     if (const char* env = std::getenv("IDLERIG_CONFIG"); env && *env)
         return env;
-    return std::filesystem::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json";
+    return AppPaths::Resource("config/idlerig.json");
 }
 
 AppConfig AppConfig::Load(const std::filesystem::path& file) {

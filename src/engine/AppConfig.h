@@ -1,8 +1,8 @@
 #pragma once
 // The game's JSON configuration (environments with base address and client credentials, build
 // settings, the save pass phrase). Found by FindPath: the --config argument, else the environment
-// variable IDLERIG_CONFIG, else config/idlerig.json of the source tree. Load errors and missing
-// keys throw AppConfigError with the file and the key in the message (never the values). Values of
+// variable IDLERIG_CONFIG, else config/idlerig.json of the resource folder (AppPaths). Load errors and
+// missing keys throw AppConfigError with the file and the key in the message (never the values). Values of
 // secret keys (names holding "secret", "pass", "token", "password", "client_id" or "key") are
 // registered with the log's masking when loaded.
 

@@ -29,6 +29,43 @@ std::filesystem::path AppPaths::DataFolder() {
     return gFolder;
 }
 
+std::vector<std::filesystem::path> AppPaths::ResourceCandidates() {
+    if (const char* dir = std::getenv("IDLERIG_RESOURCE_DIR"); dir && *dir)
+        return {dir};
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    std::vector<std::filesystem::path> candidates;
+    auto folder = program.parent_path();
+    for (int up = 0; up < 4 && !folder.empty(); ++up) {
+        candidates.push_back(folder / "share" / "idlerig");
+        if (folder == folder.root_path())
+            break;
+        folder = folder.parent_path();
+    }
+    return candidates;
+}
+
+std::filesystem::path AppPaths::ResourceFolder() {
+    for (const auto& candidate : ResourceCandidates()) {
+        std::error_code error;
+        if (std::filesystem::is_directory(candidate / "config", error) ||
+            std::filesystem::is_directory(candidate / "assets", error))
+            return candidate;
+    }
+    return {};
+}
+
+std::filesystem::path AppPaths::Resource(const std::filesystem::path& relative) {
+    auto folder = ResourceFolder();
+    if (folder.empty()) {
+        const auto candidates = ResourceCandidates();
+        folder = candidates.empty() ? std::filesystem::path("share/idlerig") : candidates.front();
+    }
+    return folder / relative;
+}
+
 void AppPaths::SetDataFolder(std::filesystem::path folder) {
     std::lock_guard lock(gMutex);
     gFolder = std::move(folder);

@@ -1,5 +1,7 @@
 #include "mining/SettingsSO.h"
 
+#include "engine/AppPaths.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -154,7 +156,7 @@ SettingsSO SettingsSO::Load(const std::filesystem::path& path) {
 }
 
 std::filesystem::path SettingsSO::DefaultAssetPath() {
-    return std::filesystem::path(IDLERIG_SOURCE_DIR) / "assets" / "mining" / "settings.json";
+    return AppPaths::Resource("assets/mining/settings.json");
 }
 
 } // namespace idlerig

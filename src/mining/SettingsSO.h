@@ -47,7 +47,7 @@ struct SettingsSO {
     static SettingsSO Parse(std::string_view jsonText, std::string_view source = "mining settings");
     // Reads and parses a settings file; a missing or unreadable file is a SettingsError too.
     static SettingsSO Load(const std::filesystem::path& path);
-    // The asset shipped with the game: <source tree>/assets/mining/settings.json.
+    // The asset shipped with the game: assets/mining/settings.json of the resource folder (AppPaths).
     static std::filesystem::path DefaultAssetPath();
 };
 

@@ -1,5 +1,6 @@
 #include "ui/Fonts.h"
 
+#include "engine/AppPaths.h"
 #include "engine/Log.h"
 #include <SDL_ttf.h>
 
@@ -57,7 +58,7 @@ Fonts& Fonts::Instance() {
 std::vector<std::string> Fonts::SearchFolders() {
     if (const char* dir = std::getenv("IDLERIG_FONT_DIR"); dir && *dir)
         return {dir};
-    return {std::string(IDLERIG_SOURCE_DIR) + "/assets/fonts", "/usr/share/fonts/truetype/quicksand",
+    return {AppPaths::Resource("assets/fonts").string(), "/usr/share/fonts/truetype/quicksand",
             "/usr/share/fonts/opentype/dosis", "/usr/share/fonts/truetype/dejavu"};
 }
 

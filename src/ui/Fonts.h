@@ -3,8 +3,8 @@
 // The faces are rounded, as suits a game: Regular is Quicksand Medium, Bold is Quicksand Bold and
 // Condensed is Dosis ExtraBold (heavy and narrow, for big numbers); characters a face lacks come
 // from DejaVu Sans of the same weight. Files are looked up in IDLERIG_FONT_DIR when it is set (and
-// only there), else in assets/fonts and the folders of Debian's fonts-quicksand, fonts-dosis and
-// fonts-dejavu-core (scripts/setup installs them).
+// only there), else in assets/fonts of the resource folder and the folders of Debian's
+// fonts-quicksand, fonts-dosis and fonts-dejavu-core (scripts/setup installs them).
 // A face whose file is missing is an error in the log naming the file and its package, and its
 // labels fall back to DejaVu; when no font at all can be opened, Check() says so and the display
 // refuses to open, so labels are never silently blank. Process-wide (SDL2_ttf is), main thread only.

@@ -1,5 +1,7 @@
 #include "ui/Sprite.h"
 
+#include "engine/AppPaths.h"
+
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -43,7 +45,7 @@ Sprite RoundedOutside(float radius) {
 std::string ArtDirectory() {
     if (const char* dir = std::getenv("IDLERIG_ART_DIR"); dir && *dir)
         return dir;
-    return std::string(IDLERIG_SOURCE_DIR) + "/assets/art";
+    return AppPaths::Resource("assets/art").string();
 }
 
 } // namespace idlerig::Sprites

@@ -30,7 +30,7 @@ Sprite Triangle();                    // pointing down, its tip at the bottom ce
 // The four corners outside a rounded rectangle of that radius: painted in the colour behind a
 // rounded track, they round off whatever its children drew into its corners.
 Sprite RoundedOutside(float radius);
-// The folder with our SVG art: IDLERIG_ART_DIR if set, else assets/art of the source tree.
+// The folder with our SVG art: IDLERIG_ART_DIR if set, else assets/art of the resource folder.
 std::string ArtDirectory();
 } // namespace Sprites
 
