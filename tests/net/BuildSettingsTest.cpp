@@ -37,7 +37,16 @@ TEST(BuildSettings, RepositoryConfigurationIsTheLocalServer) {
     EXPECT_EQ(env.HistoryPriceUrl(), "http://127.0.0.1:3000/products/BTC-USD/candles");
     EXPECT_EQ(env.PrivacyPolicyUrl(), "http://127.0.0.1:3000/pages/privacy_policy");
     EXPECT_FALSE(settings.versionInfo.empty());
-    EXPECT_FALSE(settings.commitShortHash.empty());
+    // A build from a git checkout carries the short hash of its revision; only a build from a tree
+    // without git history says "unknown".
+    if (std::filesystem::exists(std::filesystem::path(IDLERIG_SOURCE_DIR) / ".git")) {
+        EXPECT_GE(settings.commitShortHash.size(), 4U) << settings.commitShortHash;
+        EXPECT_LE(settings.commitShortHash.size(), 40U) << settings.commitShortHash;
+        EXPECT_EQ(settings.commitShortHash.find_first_not_of("0123456789abcdef"), std::string::npos)
+            << settings.commitShortHash;
+    } else {
+        EXPECT_EQ(settings.commitShortHash, "unknown");
+    }
     EXPECT_EQ(settings.buildTime.size(), std::string("2024-01-01 00:00:00").size());
 }
 
