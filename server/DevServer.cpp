@@ -5,16 +5,15 @@
 #include "server/Form.h"
 #include "server/Messages.h"
 
-#include <httplib.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
-#include <sys/socket.h>
 
 namespace idlerig::devserver {
 namespace {
@@ -22,29 +21,22 @@ namespace {
 using messages::Json;
 
 constexpr const char* JsonType = "application/json; charset=utf-8";
-constexpr std::size_t MaxBodyBytes = 64 * 1024;
+constexpr std::size_t MaxBodyBytes = 64 * 1024; // every request body, however it is sent
 constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr int MaxCandles = 300;
 constexpr const char* PageNames[3] = {"privacy_policy", "terms", "licenses"};
 
-// The library listens with a backlog of 5, so a burst of new connections (the game opens one per
-// request) would wait for TCP's one-second retry. Listening again on the bound socket raises it.
-class HttpServer : public httplib::Server {
-public:
-    void RaiseBacklog() { ::listen(svr_sock_, SOMAXCONN); }
-};
-
-void Reply(httplib::Response& res, const Json& json, int status = 200) {
+void Reply(HttpResponse& res, const Json& json, int status = 200) {
     res.status = status;
-    res.set_content(json.dump(), JsonType);
+    res.SetContent(json.dump(), JsonType);
 }
 
-void ReplyError(httplib::Response& res, int status, const std::string& type, const std::string& message) {
+void ReplyError(HttpResponse& res, int status, const std::string& type, const std::string& message) {
     Reply(res, messages::Error(status, type, message), status);
 }
 
 // Runs a route; a refused request gets its ErrorResponse, a fault a 500, and nothing half-done stays stored.
-template <typename Body> void Guard(httplib::Response& res, Body&& body) {
+template <typename Body> void Guard(HttpResponse& res, Body&& body) {
     try {
         body();
     } catch (const ApiError& error) {
@@ -64,18 +56,31 @@ std::string ReadFile(const std::filesystem::path& file) {
     return text.str();
 }
 
-std::int64_t PathId(const httplib::Request& req) {
-    const auto id = Form::ParseInt(req.matches[1].str());
+std::int64_t PathId(const HttpRequest& req) {
+    const auto id = Form::ParseInt(req.matches[1]);
     if (!id || *id < 1 || *id > Int32Max)
         throw ApiError::NotFound("no such id");
     return *id;
 }
 
-std::string PathStateName(const httplib::Request& req) {
-    std::string name = req.matches[1].str();
+std::string PathStateName(const HttpRequest& req) {
+    std::string name = req.matches[1];
     if (!ParseStateName(name))
         throw ApiError::NotFound("no game state named like that");
     return name;
+}
+
+const char* ErrorTypeOf(int status) {
+    switch (status) {
+    case 404:
+        return "not_found";
+    case 413:
+        return "payload_too_large";
+    case 431:
+        return "header_too_large";
+    default:
+        return status >= 500 ? "server_error" : "bad_request";
+    }
 }
 
 std::string Money(double value) {
@@ -88,24 +93,24 @@ std::string Money(double value) {
 
 DevServer::DevServer(ServerConfig config, const std::string& databasePath,
                      std::shared_ptr<const IServerClock> clock)
-    : _store(std::make_unique<GameStore>(std::move(config), databasePath, std::move(clock))),
-      _http(std::make_unique<HttpServer>()) {
+    : _store(std::make_unique<GameStore>(std::move(config), databasePath, std::move(clock))) {
     const auto& settings = _store->Config();
     for (int i = 0; i < 3; ++i)
         _pages[i] = ReadFile(settings.assetsDir / "pages" / (std::string(PageNames[i]) + ".html"));
-    if (!_http->set_mount_point("/banners/images", (settings.assetsDir / "banners").string()))
-        throw std::runtime_error("no banner image folder " + (settings.assetsDir / "banners").string());
-    const int threads = settings.threads;
-    _http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    _http->set_keep_alive_max_count(static_cast<std::size_t>(settings.keepAliveMaxCount));
-    _http->set_payload_max_length(MaxBodyBytes);
-    _http->set_tcp_nodelay(true);
-    // Only SO_REUSEADDR: with the library's default SO_REUSEPORT a second server on the same port
-    // would bind too and share the connections instead of failing.
-    _http->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
+    _bannerFolder = settings.assetsDir / "banners";
+    if (!std::filesystem::is_directory(_bannerFolder))
+        throw std::runtime_error("no banner image folder " + _bannerFolder.string());
+    HttpServerSettings http;
+    http.threads = settings.threads;
+    http.keepAliveMaxCount = settings.keepAliveMaxCount;
+    http.idleTimeoutSeconds = settings.idleTimeoutSeconds;
+    http.requestTimeoutSeconds = settings.requestTimeoutSeconds;
+    http.maxBodyBytes = MaxBodyBytes;
+    _http = std::make_unique<HttpServer>(
+        http, [this](HttpRequest& request, HttpResponse& response) { Serve(request, response); },
+        [](int status, const std::string& message, HttpResponse& response) {
+            ReplyError(response, status, ErrorTypeOf(status), message);
+        });
     Routes();
     _store->database.UseBackgroundCheckpoints();
     _checkpointer = std::jthread([this](std::stop_token stop) {
@@ -136,50 +141,48 @@ DevServer::~DevServer() {
 }
 
 int DevServer::Bind(const std::string& host, int port) {
-    const bool bound =
-        port == 0 ? (port = _http->bind_to_any_port(host)) > 0 : _http->bind_to_port(host, port);
-    if (!bound)
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
-    static_cast<HttpServer&>(*_http).RaiseBacklog();
-    _port = port;
-    return port;
+    _port = _http->Bind(host, port);
+    return _port;
 }
 
 void DevServer::Run() {
-    _http->listen_after_bind();
+    _http->Run();
 }
 
 int DevServer::Start(const std::string& host, int port) {
     Bind(host, port);
     _thread = std::thread([this] { Run(); });
-    // The socket is already listening; wait until the accept loop runs so that Stop() can end it.
-    while (!_http->is_running())
+    // The socket is already listening; wait until it is served so that Stop() finds it running.
+    while (!_http->IsRunning())
         std::this_thread::yield();
     return _port;
 }
 
 void DevServer::Stop() {
-    if (_thread.joinable()) {
-        while (!_http->is_running())
-            std::this_thread::yield();
-        _http->stop();
+    _http->Stop();
+    if (_thread.joinable())
         _thread.join();
-    } else {
-        _http->stop();
-    }
+}
+
+void DevServer::Serve(HttpRequest& request, HttpResponse& response) {
+    Guard(response, [&] {
+        if (!_router.Dispatch(request, response))
+            throw ApiError::NotFound("no such address");
+    });
+    // Only the method, path and status: bodies and headers carry tokens, receipts and secrets.
+    spdlog::debug("{} {} {}", request.method, request.path, response.status);
 }
 
 void DevServer::Routes() {
-    auto& http = *_http;
+    auto& http = _router;
     GameStore& store = *_store;
 
     // Every authorized route: the bearer token's user, then the route's own work.
     auto authorized = [&store](auto work) {
-        return [&store, work](const httplib::Request& req, httplib::Response& res) {
+        return [&store, work](const HttpRequest& req, HttpResponse& res) {
             Guard(res, [&] {
                 auto connection = store.database.Acquire();
-                const UserRecord user =
-                    store.accounts.Authenticate(*connection, req.get_header_value("Authorization"));
+                const UserRecord user = store.accounts.Authenticate(*connection, req.Header("Authorization"));
                 work(req, res, *connection, user);
             });
         };
@@ -211,7 +214,7 @@ void DevServer::Routes() {
                  Reply(res, messages::State(state, store.boosters.Owned(c, user.id, stateName), now()));
              }));
 
-    http.Post("/api/v2/users/sign_in", [&store](const httplib::Request& req, httplib::Response& res) {
+    http.Post("/api/v2/users/sign_in", [&store](const HttpRequest& req, HttpResponse& res) {
         Guard(res, [&] {
             const Form form = Form::Parse(req.body);
             const std::string* clientId = form.Find("client_id");
@@ -234,13 +237,13 @@ void DevServer::Routes() {
         });
     });
 
-    http.Get("/api/v2/users/server_time", [now](const httplib::Request&, httplib::Response& res) {
+    http.Get("/api/v2/users/server_time", [now](const HttpRequest&, HttpResponse& res) {
         Reply(res, Json{{"time", now()}});
     });
 
     http.Get(R"(/api/v2/market/([^/]+))",
              authorized([&store, now](const auto& req, auto& res, Connection& c, const UserRecord& user) {
-                 if (req.matches[1].str() != "android")
+                 if (req.matches[1] != "android")
                      throw ApiError::NotFound("no market for this platform");
                  Reply(res, messages::Market(store.Config(),
                                              store.boosters.Owned(c, user.id, user.currentStateName), now()));
@@ -294,7 +297,7 @@ void DevServer::Routes() {
     http.Post(R"(/api/v2/states/([^/]+)/switch)",
               authorized([&store](const auto& req, auto& res, Connection& c, const UserRecord& user) {
                   store.contests.Refresh(c);
-                  store.contests.Switch(c, user, req.matches[1].str());
+                  store.contests.Switch(c, user, req.matches[1]);
                   Reply(res, store.UserResponse(c, user.id));
               }));
 
@@ -341,7 +344,7 @@ void DevServer::Routes() {
               }));
 
     // The price feed, at the paths of the public price APIs.
-    auto spot = [&store, now](const httplib::Request&, httplib::Response& res) {
+    auto spot = [&store, now](const HttpRequest&, HttpResponse& res) {
         Reply(res, Json{{"data", Json{{"amount", Money(store.priceFeed.Spot(now()))},
                                       {"base", "BTC"},
                                       {"currency", "USD"}}}});
@@ -349,20 +352,24 @@ void DevServer::Routes() {
     http.Get("/v2/prices/BTC-USD/sell/", spot);
     http.Get("/v2/prices/BTC-USD/sell", spot);
 
-    http.Get("/products/BTC-USD/candles", [&store, now](const httplib::Request& req, httplib::Response& res) {
+    http.Get("/products/BTC-USD/candles", [&store, now](const HttpRequest& req, HttpResponse& res) {
         // The exchange API's own error form: {"message": "..."} with a 400.
         auto refuse = [&res](const std::string& message) { Reply(res, Json{{"message", message}}, 400); };
         try {
             const std::int64_t current = now();
-            if (req.has_param("granularity")) {
-                const auto granularity = Form::ParseInt(req.get_param_value("granularity"));
+            auto param = [&req](const char* key) {
+                const std::string* value = req.Query(key);
+                return value ? *value : std::string();
+            };
+            if (req.Query("granularity")) {
+                const auto granularity = Form::ParseInt(param("granularity"));
                 if (!granularity || *granularity != SecondsPerDay)
                     return refuse("Unsupported granularity");
             }
             std::int64_t start = current - (MaxCandles - 1) * SecondsPerDay, end = current;
-            if (req.has_param("start") || req.has_param("end")) {
-                const auto from = ParseDateOrDateTime(req.get_param_value("start"));
-                const auto to = ParseDateOrDateTime(req.get_param_value("end"));
+            if (req.Query("start") || req.Query("end")) {
+                const auto from = ParseDateOrDateTime(param("start"));
+                const auto to = ParseDateOrDateTime(param("end"));
                 if (!from || !to)
                     return refuse("Invalid start or end");
                 if (*to < *from)
@@ -384,24 +391,24 @@ void DevServer::Routes() {
     });
 
     for (int i = 0; i < 3; ++i) {
-        http.Get(std::string("/pages/") + PageNames[i],
-                 [this, i](const httplib::Request&, httplib::Response& res) {
-                     res.set_content(_pages[i], "text/html; charset=utf-8");
-                 });
+        http.Get(std::string("/pages/") + PageNames[i], [this, i](const HttpRequest&, HttpResponse& res) {
+            res.SetContent(_pages[i], "text/html; charset=utf-8");
+        });
     }
 
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty())
-            ReplyError(res, res.status, res.status == 404 ? "not_found" : "bad_request",
-                       res.status == 404 ? "no such address" : "the request was refused");
-    });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        ReplyError(res, 500, "server_error", "internal server error");
-    });
-    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        // Only the method, path and status: bodies and headers carry tokens, receipts and secrets.
-        spdlog::debug("{} {} {}", req.method, req.path, res.status);
-    });
+    // Banner images: plain file names of the banner folder only.
+    http.Get(R"(/banners/images/([A-Za-z0-9_-][A-Za-z0-9_.-]*))",
+             [this](const HttpRequest& req, HttpResponse& res) {
+                 const std::filesystem::path file = _bannerFolder / req.matches[1];
+                 std::error_code error;
+                 if (!std::filesystem::is_regular_file(file, error))
+                     throw ApiError::NotFound("no such image");
+                 const std::string extension = file.extension().string();
+                 res.SetContent(ReadFile(file), extension == ".png" ? "image/png"
+                                                : extension == ".jpg" || extension == ".jpeg"
+                                                    ? "image/jpeg"
+                                                    : "application/octet-stream");
+             });
 }
 
 } // namespace idlerig::devserver

@@ -1,23 +1,22 @@
 #pragma once
-// The development game server: the LocalHost environment of the game. Plain HTTP (cpp-httplib)
-// answering every game-server request under /api/v2 with the protocol's JSON replies, the
-// BTC/USD spot price and daily candles of the price feed, the banner images and the info pages.
-// Requests are served on a pool of threads; the state lives in the GameStore's SQLite database.
+// The development game server: the LocalHost environment of the game. Plain HTTP (HttpServer, on
+// Boost.Beast) answering every game-server request under /api/v2 with the protocol's JSON replies,
+// the BTC/USD spot price and daily candles of the price feed, the banner images and the info pages.
+// Requests are served on a small pool of threads; the state lives in the GameStore's SQLite database.
 //
 // In tests: DevServer server(config, databasePath, clock); server.Start("127.0.0.1", 0);
 // then talk to server.Port(); the destructor stops it.
 
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "server/GameStore.h"
-
-namespace httplib {
-class Server;
-}
+#include "server/HttpRouter.h"
+#include "server/HttpServer.h"
 
 namespace idlerig::devserver {
 
@@ -43,9 +42,12 @@ public:
 
 private:
     void Routes();
+    void Serve(HttpRequest& request, HttpResponse& response);
 
     std::unique_ptr<GameStore> _store;
-    std::unique_ptr<httplib::Server> _http;
+    HttpRouter _router;
+    std::unique_ptr<HttpServer> _http;
+    std::filesystem::path _bannerFolder;
     std::thread _thread;
     std::jthread _checkpointer; // checkpoints the database once a second
     std::mutex _checkpointMutex;

@@ -185,7 +185,9 @@ Json Error(int status, const std::string& type, const std::string& message) {
                          : status == 401 ? "Unauthorized"
                          : status == 403 ? "Forbidden"
                          : status == 404 ? "Not Found"
+                         : status == 413 ? "Payload Too Large"
                          : status == 422 ? "Unprocessable Entity"
+                         : status == 431 ? "Request Header Fields Too Large"
                          : status >= 500 ? "Internal Server Error"
                                          : "Error";
     return Json{

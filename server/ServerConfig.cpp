@@ -153,6 +153,12 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
     }
     if (config.threads < 1 || config.threads > 256)
         Wrong(top + ".threads", "must be 1 to 256");
+    config.idleTimeoutSeconds = GetOr<double>(root, "idle_timeout_seconds", config.idleTimeoutSeconds, top);
+    config.requestTimeoutSeconds =
+        GetOr<double>(root, "request_timeout_seconds", config.requestTimeoutSeconds, top);
+    if (!(config.idleTimeoutSeconds > 0 && config.idleTimeoutSeconds <= 3600 &&
+          config.requestTimeoutSeconds > 0 && config.requestTimeoutSeconds <= 3600))
+        Wrong(top, "idle_timeout_seconds and request_timeout_seconds must be above 0 and at most 3600");
 
     if (root.contains("game_config"))
         ReadGameConfig(root.at("game_config"), baseFolder, config);

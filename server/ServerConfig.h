@@ -101,8 +101,10 @@ struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 3000;
     std::string databasePath; // empty: the default file in the user's data folder
-    int threads = 8;          // request threads
+    int threads = 4;          // threads serving connections and running requests
     int keepAliveMaxCount = 1000;
+    double idleTimeoutSeconds = 5;     // a connection waiting for a request is closed after this
+    double requestTimeoutSeconds = 10; // a request (head and body) must arrive within this
 
     std::vector<ClientCredentials> clients;
     // The store's Ed25519 public key (PEM) that receipts are checked with; empty: every receipt is

@@ -31,7 +31,7 @@ using Fields = HttpFields;
 using nlohmann::json;
 
 inline std::string EncodeForm(const Fields& fields) {
-    return HttpRequest::UrlEncodeForm(fields);
+    return idlerig::HttpRequest::UrlEncodeForm(fields);
 }
 
 struct Reply {
