@@ -1,11 +1,12 @@
 // Frame cost of the main loop (empty, and with 1,000 timers, routines and tweens), with heap
 // allocations per frame counted by a replaced operator new; and the HTTP transport against a
 // loopback server: time per request for sequential and concurrent GETs and the frame time while
-// they run.
+// they run; and preference lookups by literal keys, allocations counted.
 
 #include "engine/HttpTransport.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/PreferencesStore.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -71,6 +72,29 @@ void BM_FrameWith1000TimersRoutinesTweens(benchmark::State& state) {
     benchmark::DoNotOptimize(values.data());
 }
 BENCHMARK(BM_FrameWith1000TimersRoutinesTweens);
+
+// The stored exchange rate is read on every USD change: a lookup by a literal key must not build
+// a string (the key is longer than the small-string buffer).
+void BM_PreferenceLookupByLiteralKey(benchmark::State& state) {
+    auto folder = std::filesystem::temp_directory_path() / "idlerig-bench-prefs";
+    std::filesystem::create_directories(folder);
+    PreferencesStore store(folder / "prefs.json");
+    store.SetFloat("key_last_exchange_rate", 43123.5f);
+    store.SetInt("investors_divider_power", 15);
+    const auto before = AllocationCount();
+    std::uint64_t lookups = 0;
+    float sum = 0;
+    for (auto _ : state) {
+        sum += store.GetFloat("key_last_exchange_rate", 10000);
+        sum += static_cast<float>(store.GetInt("investors_divider_power", 15));
+        lookups += 2;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["allocs_per_lookup"] = static_cast<double>(AllocationCount() - before) /
+                                          static_cast<double>(std::max<std::uint64_t>(lookups, 1));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_PreferenceLookupByLiteralKey);
 
 class BenchServer {
 public:

@@ -2,7 +2,7 @@
 // bottom panels (about 400 views), at 562 x 1218. Each frame runs the main loop (scene update,
 // tweens) and draws the scene. Reported per frame: mean, p50 and p99 milliseconds, heap
 // allocations, and the glyph cache's hit rate; the thread's CPU time per frame too (steadier than
-// wall time on a busy machine).
+// wall time on a busy machine). The changing texts are 20 to 60 bytes long, new every frame.
 // Off-screen with the software renderer by default; with IDLERIG_BENCH_WINDOW=1 and a display
 // (for example under xvfb-run) it draws into a window with SDL's default renderer.
 
@@ -53,10 +53,12 @@ void MainScreenFrames(benchmark::State& state, bool changingTexts) {
     auto runFrame = [&] {
         if (changingTexts)
             for (std::size_t i = 0; i < texts.size(); ++i) {
+                // 20 to 60 bytes, a new text every frame, written into a buffer the caller keeps.
                 value.clear();
-                fmt::format_to(std::back_inserter(value), "{}.{:02}", (frame * 7 + i) % 1000,
+                fmt::format_to(std::back_inserter(value), "{}.{:02} Quadrillion BTC", (frame * 7 + i) % 1000,
                                (frame + i) % 100);
-                texts[i]->SetText(value);
+                value.resize(20 + (frame * 3 + i) % 41, '!');
+                texts[i]->SetText(std::string_view(value));
             }
         loop.StepFrame(1.0 / 60);
         renderer.Clear(Color::Black());

@@ -43,7 +43,7 @@ std::optional<float> FloatFromJson(const nlohmann::json& j) {
 }
 
 // Texts under such keys are secrets: the log masks them.
-void MaskIfSecret(const std::string& key, const std::string& value) {
+void MaskIfSecret(std::string_view key, const std::string& value) {
     std::string lower;
     for (char c : key)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -130,7 +130,7 @@ bool PreferencesStore::Save() {
     return true;
 }
 
-std::int32_t PreferencesStore::GetInt(const std::string& key, std::int32_t defaultValue) const {
+std::int32_t PreferencesStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
     auto it = _values.find(key);
     if (it == _values.end())
         return defaultValue;
@@ -138,7 +138,7 @@ std::int32_t PreferencesStore::GetInt(const std::string& key, std::int32_t defau
     return v ? *v : defaultValue;
 }
 
-float PreferencesStore::GetFloat(const std::string& key, float defaultValue) const {
+float PreferencesStore::GetFloat(std::string_view key, float defaultValue) const {
     auto it = _values.find(key);
     if (it == _values.end())
         return defaultValue;
@@ -146,37 +146,42 @@ float PreferencesStore::GetFloat(const std::string& key, float defaultValue) con
     return v ? *v : defaultValue;
 }
 
-std::string PreferencesStore::GetString(const std::string& key, const std::string& defaultValue) const {
+std::string PreferencesStore::GetString(std::string_view key, std::string_view defaultValue) const {
     auto it = _values.find(key);
     if (it == _values.end())
-        return defaultValue;
+        return std::string(defaultValue);
     auto* v = std::get_if<std::string>(&it->second);
-    return v ? *v : defaultValue;
+    return v ? *v : std::string(defaultValue);
 }
 
-void PreferencesStore::Set(const std::string& key, Value value) {
-    _values[key] = std::move(value);
+void PreferencesStore::Set(std::string_view key, Value value) {
+    if (auto it = _values.find(key); it != _values.end())
+        it->second = std::move(value);
+    else
+        _values.emplace(std::string(key), std::move(value));
     Save();
 }
 
-void PreferencesStore::SetInt(const std::string& key, std::int32_t value) {
+void PreferencesStore::SetInt(std::string_view key, std::int32_t value) {
     Set(key, value);
 }
-void PreferencesStore::SetFloat(const std::string& key, float value) {
+void PreferencesStore::SetFloat(std::string_view key, float value) {
     Set(key, value);
 }
-void PreferencesStore::SetString(const std::string& key, const std::string& value) {
-    MaskIfSecret(key, value);
-    Set(key, value);
+void PreferencesStore::SetString(std::string_view key, std::string_view value) {
+    MaskIfSecret(key, std::string(value));
+    Set(key, std::string(value));
 }
 
-bool PreferencesStore::HasKey(const std::string& key) const {
-    return _values.contains(key);
+bool PreferencesStore::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
 }
 
-void PreferencesStore::DeleteKey(const std::string& key) {
-    if (_values.erase(key) > 0)
+void PreferencesStore::DeleteKey(std::string_view key) {
+    if (auto it = _values.find(key); it != _values.end()) {
+        _values.erase(it);
         Save();
+    }
 }
 
 void PreferencesStore::DeleteAll() {

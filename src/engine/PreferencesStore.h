@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace idlerig {
@@ -21,14 +22,16 @@ class PreferencesStore {
 public:
     explicit PreferencesStore(std::filesystem::path file); // loads it now
 
-    std::int32_t GetInt(const std::string& key, std::int32_t defaultValue = 0) const;
-    float GetFloat(const std::string& key, float defaultValue = 0) const;
-    std::string GetString(const std::string& key, const std::string& defaultValue = {}) const;
-    void SetInt(const std::string& key, std::int32_t value);
-    void SetFloat(const std::string& key, float value);
-    void SetString(const std::string& key, const std::string& value);
-    bool HasKey(const std::string& key) const;
-    void DeleteKey(const std::string& key);
+    // Lookups by a key given in any form (a literal too) build no string: reading allocates
+    // nothing, but for the copy GetString returns.
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    void SetInt(std::string_view key, std::int32_t value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
     void DeleteAll();
     bool Save(); // writes the store now; false (and logged) on failure
 
@@ -41,10 +44,10 @@ public:
 private:
     using Value = std::variant<std::int32_t, float, std::string>;
     void Load();
-    void Set(const std::string& key, Value value);
+    void Set(std::string_view key, Value value);
 
     std::filesystem::path _file;
-    std::map<std::string, Value> _values;
+    std::map<std::string, Value, std::less<>> _values; // transparent: found by string_view
 };
 
 } // namespace idlerig

@@ -28,7 +28,7 @@ std::string Format(std::string_view pattern, const std::string& value) {
 }
 void SetText(Text* t, std::string_view text) {
     if (t)
-        t->SetText(std::string(text));
+        t->SetText(text);
 }
 void Show(View* v, bool shown) {
     if (v)

@@ -57,10 +57,10 @@ std::string_view Unquote(std::string_view v) {
 
 } // namespace
 
-void Text::SetText(std::string text) {
+void Text::SetText(std::string_view text) {
     if (_text == text)
         return;
-    _text = std::move(text);
+    _text.assign(text.data(), text.size());
     _dirty = true;
 }
 
@@ -125,6 +125,11 @@ void Text::LayoutAt(float fontSize, float scale, float maxWidth) {
     _layout.fontSize = fontSize;
     _items.clear();
     _lines.clear();
+    // Never more items, glyphs or lines than bytes: sized once for the longest text, so later
+    // layouts of any text up to that length allocate nothing.
+    _items.reserve(_text.size());
+    _layout.glyphs.reserve(_text.size());
+    _lines.reserve(_text.size() + 1);
 
     // 1. Rich text to styled items.
     struct Style {

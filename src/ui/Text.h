@@ -50,7 +50,12 @@ public:
     explicit Text(std::string_view text) : _text(text) {}
 
     const std::string& GetText() const override { return _text; }
-    void SetText(std::string text) override;
+    // A changed text is copied into the label's own buffer, which keeps its capacity: a label that
+    // changes every frame allocates nothing once its buffer has grown to its longest text. The
+    // string_view and C-string forms copy nothing at the call; an std::string argument is a copy.
+    void SetText(std::string text) override { SetText(std::string_view(text)); }
+    void SetText(std::string_view text);
+    void SetText(const char* text) { SetText(std::string_view(text ? text : "")); }
     float FontSize() const { return _fontSize; }
     void SetFontSize(float size) { SetField(_fontSize, size); }
     FontFace Face() const { return _face; }
