@@ -57,11 +57,13 @@ protected:
     }
 
     // Starts the app (again) on this device and waits for its main scene with its cards.
-    void StartGame() {
+    void StartGame(Vec2 window = {562, 1218}) {
         app.reset();
         screens.reset();
         loop = std::make_unique<MainLoop>(std::make_shared<ManualClock>());
-        screens = std::make_shared<WindowedScreens>(WindowedScreens::Settings{});
+        WindowedScreens::Settings screenSettings;
+        screenSettings.windowPixels = window;
+        screens = std::make_shared<WindowedScreens>(screenSettings);
         GameAppSettings settings;
         settings.dataFolder = dataFolder;
         settings.configFile = std::filesystem::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json";
@@ -77,10 +79,10 @@ protected:
         Step(0.2); // the cards' first frames
     }
     // Quits (the quit save reaches the file and the server) and starts again.
-    void RestartGame() {
+    void RestartGame(Vec2 window = {562, 1218}) {
         loop->NotifyQuit();
         PumpFor(1.0);
-        StartGame();
+        StartGame(window);
     }
 
     // Frames of game time until `done` holds; the network answers in real time meanwhile.

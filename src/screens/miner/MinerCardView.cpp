@@ -66,7 +66,7 @@ MinerPresenter& MinerCardView::Build(View& parent) {
     coinFrame.AddComponent<Image>(Sprites::Disc(), Look::Background).raycastTarget = false;
     p.activeCoinIcon =
         &Picture(coinFrame, "ActiveCoinIcon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {78, 78}}, nullptr);
-    p.coinName = &Look::Label(active, "CoinName", TopLeft(136, 26, {500, 84}), "", Look::Name());
+    p.coinName = &Look::Label(active, "CoinName", TopLeft(136, 26, {380, 84}), "", Look::Name());
     p.coinName->SetFontSize(54);
     p.coinName->SetWrap(false);
     p.coinName->SetAutoSize(true, 30);
@@ -95,27 +95,29 @@ MinerPresenter& MinerCardView::Build(View& parent) {
         p.rigImageAnimator->AddState(AnimationClip::Bob(state, 7, 0.45));
     p.rigImageAnimator->enabled = false;
 
-    // Middle column: rig count and milestones, profit per cycle, progress and cycle time.
-    p.rigCountText = &Look::Label(active, "RigCountText", TopLeft(304, 122, {170, 60}), "",
-                                  Look::Number(46, Look::Accent));
+    // Rig count at the right of the top row; the middle column: milestones, profit per cycle,
+    // progress and cycle time.
+    p.rigCountText = &Look::Label(active, "RigCountText", TopLeft(520, 30, {170, 70}), "",
+                                  Look::Number(52, Look::Accent, TextAlign::Right));
     p.rigCountText->SetWrap(false);
-    p.rigCountText->SetAutoSize(true, 26);
+    p.rigCountText->SetAutoSize(true, 28);
     View& dots = active.AddChild("Milestones");
-    dots.Place({0, 1}, {0, 1}, {480, -126}, {212, 50});
+    dots.Place({0, 1}, {0, 1}, {304, -128}, {386, 44});
     p.milestones = &dots;
     const char* counts[] = {"25", "50", "100", "200", "400"};
     for (int i = 0; i < 5; ++i) {
         View& dot = dots.AddChild(std::string("Milestone") + counts[i]);
-        dot.Place({0, 0.5f}, {0, 0.5f}, {i * 43.f, 0}, {40, 40});
-        dot.AddComponent<Image>(Sprites::Disc(), Look::PanelRaised).raycastTarget = false;
+        dot.Place({0, 0.5f}, {0, 0.5f}, {i * 78.f, 0}, {72, 44});
+        auto& pill = dot.AddComponent<Image>(Sprites::Rounded(22), Look::PanelRaised);
+        pill.raycastTarget = false;
+        pill.preserveAspect = false;
         auto& label = Look::Label(dot, std::string("MilestoneText") + counts[i],
-                                  {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {38, 38}}, counts[i],
-                                  {18, Look::TextMuted, FontFace::Bold, TextAlign::Center});
+                                  {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {68, 40}}, counts[i],
+                                  {28, Look::TextMuted, Look::NumberFace, TextAlign::Center});
         label.SetWrap(false);
-        label.SetAutoSize(true, 12);
     }
-    auto earning = Look::Amount(active, "ExpectedEarningText", TopLeft(304, 192, {390, 70}),
-                                Look::Number(60, Look::TextOnDark), 34);
+    auto earning = Look::Amount(active, "ExpectedEarningText", TopLeft(304, 184, {390, 70}),
+                                Look::Number(64, Look::TextOnDark), 34);
     p.expectedEarningText = earning.number;
     p.expectedEarningDescription = earning.unit;
 
