@@ -3,11 +3,17 @@
 #include "engine/AppPaths.h"
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
+#include "engine/MainLoop.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace idlerig {
 
@@ -56,12 +62,141 @@ void MaskIfSecret(std::string_view key, const std::string& value) {
 
 } // namespace
 
+// Writes the newest content handed to it, one write at a time, on a thread of its own. The live
+// writers are known by file, so a store opened on a file first waits for what another store of
+// this process still has to write to it.
+class PreferencesStore::Writer {
+public:
+    explicit Writer(std::filesystem::path file) : _file(std::move(file)), _thread([this] { Run(); }) {
+        std::lock_guard lock(RegistryMutex());
+        Registry().push_back(this);
+    }
+    ~Writer() {
+        {
+            std::lock_guard lock(RegistryMutex());
+            std::erase(Registry(), this);
+        }
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join(); // after writing what is pending
+    }
+    static void FlushWritersOf(const std::filesystem::path& file) {
+        std::lock_guard lock(RegistryMutex());
+        for (Writer* w : Registry())
+            if (w->_file == file)
+                w->Flush();
+    }
+    void Submit(std::string content) {
+        {
+            std::lock_guard lock(_mutex);
+            _pending = std::move(content); // replaces a content not yet written
+            ++_submitted;
+        }
+        _wake.notify_all();
+    }
+    bool Flush() {
+        std::unique_lock lock(_mutex);
+        const auto target = _submitted;
+        _done.wait(lock, [&] { return _written >= target; });
+        return _lastOk;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [&] { return _pending || _stop; });
+            if (!_pending)
+                return; // stopping, nothing left
+            std::string content = std::move(*_pending);
+            _pending.reset();
+            const auto version = _submitted;
+            lock.unlock();
+            auto error = AtomicFile::Write(_file, content);
+            if (error)
+                Log::Error("Preferences not saved: {}", *error);
+            lock.lock();
+            _written = version;
+            _lastOk = !error;
+            _done.notify_all();
+        }
+    }
+
+    static std::vector<Writer*>& Registry() {
+        static std::vector<Writer*> writers;
+        return writers;
+    }
+    static std::mutex& RegistryMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    std::filesystem::path _file;
+    std::mutex _mutex;
+    std::condition_variable _wake, _done;
+    std::optional<std::string> _pending;
+    std::uint64_t _submitted = 0, _written = 0;
+    bool _lastOk = true;
+    bool _stop = false;
+    std::thread _thread; // last: starts once the rest is ready
+};
+
 PreferencesStore::PreferencesStore(std::filesystem::path file) : _file(std::move(file)) {
     Load();
 }
 
+PreferencesStore::~PreferencesStore() {
+    _writer.reset(); // writes what is pending, then ends
+}
+
+void PreferencesStore::Write() {
+    if (!_writer)
+        _writer = std::make_unique<Writer>(_file);
+    _writer->Submit(Serialize());
+}
+
+bool PreferencesStore::Flush() {
+    return _writer ? _writer->Flush() : true;
+}
+
+Subscription PreferencesStore::FlushOnPauseAndQuit(MainLoop& loop) {
+    auto background = std::make_shared<Subscription>(loop.OnBackground([this] { Flush(); }));
+    auto quit = std::make_shared<Subscription>(loop.OnQuit([this] { Flush(); }));
+    return Subscription([background, quit] {
+        background->Dispose();
+        quit->Dispose();
+    });
+}
+
+void PreferencesStore::KeepAside(const std::string& why) {
+    auto aside = _file;
+    aside += ".corrupt";
+    for (int n = 1; std::filesystem::exists(aside); ++n) {
+        aside = _file;
+        aside += ".corrupt." + std::to_string(n);
+    }
+    std::error_code ec;
+    std::filesystem::rename(_file, aside, ec);
+    if (ec)
+        Log::Error("Preferences file {} cannot be read ({}); starting empty; it could not be kept aside: {}",
+                   _file.string(), why, ec.message());
+    else
+        Log::Error("Preferences file {} cannot be read ({}); starting empty, the old file is kept as {}",
+                   _file.string(), why, aside.string());
+}
+
 void PreferencesStore::Load() {
     _values.clear();
+    Writer::FlushWritersOf(_file);
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(_file, sizeError);
+    if (!sizeError && size > MaxFileBytes) {
+        KeepAside("the file is " + std::to_string(size) + " bytes, far larger than a store can be");
+        return;
+    }
     auto text = AtomicFile::Read(_file);
     if (!text)
         return; // a new store
@@ -102,16 +237,11 @@ void PreferencesStore::Load() {
             }
     } catch (const std::exception& e) {
         _values.clear();
-        auto aside = _file;
-        aside += ".corrupt";
-        std::error_code ec;
-        std::filesystem::rename(_file, aside, ec);
-        Log::Error("Preferences file {} is corrupt ({}); starting empty, the old file is kept as {}",
-                   _file.string(), e.what(), aside.string());
+        KeepAside(std::string("corrupt: ") + e.what());
     }
 }
 
-bool PreferencesStore::Save() {
+std::string PreferencesStore::Serialize() const {
     nlohmann::json root = {{"ints", nlohmann::json::object()},
                            {"floats", nlohmann::json::object()},
                            {"strings", nlohmann::json::object()}};
@@ -123,11 +253,12 @@ bool PreferencesStore::Save() {
         else
             root["strings"][key] = std::get<std::string>(value);
     }
-    if (auto error = AtomicFile::Write(_file, root.dump(1))) {
-        Log::Error("Preferences not saved: {}", *error);
-        return false;
-    }
-    return true;
+    return root.dump(1);
+}
+
+bool PreferencesStore::Save() {
+    Write();
+    return Flush();
 }
 
 std::int32_t PreferencesStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
@@ -159,7 +290,7 @@ void PreferencesStore::Set(std::string_view key, Value value) {
         it->second = std::move(value);
     else
         _values.emplace(std::string(key), std::move(value));
-    Save();
+    Write();
 }
 
 void PreferencesStore::SetInt(std::string_view key, std::int32_t value) {
@@ -180,13 +311,13 @@ bool PreferencesStore::HasKey(std::string_view key) const {
 void PreferencesStore::DeleteKey(std::string_view key) {
     if (auto it = _values.find(key); it != _values.end()) {
         _values.erase(it);
-        Save();
+        Write();
     }
 }
 
 void PreferencesStore::DeleteAll() {
     _values.clear();
-    Save();
+    Write();
 }
 
 PreferencesStore& PreferencesStore::Default() {

@@ -1,5 +1,6 @@
 #include "engine/Routine.h"
 
+#include "engine/BackgroundWorker.h"
 #include "engine/CallbackList.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -7,7 +8,6 @@
 
 #include <atomic>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace idlerig {
@@ -223,25 +223,19 @@ void WaitForThreadedTaskAwaiter::await_suspend(Routine::Handle h) {
     state = std::make_shared<detail::ThreadedTaskState>();
     routine.Suspend(detail::WaitKind::Threaded, h);
     routine.threaded = state;
-    try {
-        std::thread([state = state, work = std::move(this->task)] {
-            try {
-                if (work)
-                    work();
-            } catch (const std::exception& e) {
-                state->failed = true;
-                state->error = e.what();
-            } catch (...) {
-                state->failed = true;
-                state->error = "unknown exception";
-            }
-            state->done.store(true, std::memory_order_release);
-        }).detach();
-    } catch (const std::exception& e) {
-        state->failed = true;
-        state->error = std::string("cannot start a background thread: ") + e.what();
+    BackgroundWorker::Shared().Post([state = state, work = std::move(this->task)] {
+        try {
+            if (work)
+                work();
+        } catch (const std::exception& e) {
+            state->failed = true;
+            state->error = e.what();
+        } catch (...) {
+            state->failed = true;
+            state->error = "unknown exception";
+        }
         state->done.store(true, std::memory_order_release);
-    }
+    });
 }
 
 ThreadedTaskResult WaitForThreadedTaskAwaiter::await_resume() {

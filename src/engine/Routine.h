@@ -5,8 +5,9 @@
 //   WaitSeconds(s)              resume on the first frame at least s scaled seconds later
 //   WaitSecondsRealtime(s)      the same in unscaled seconds
 //   WaitUntil(predicate)        resume on the first frame the predicate holds (at once if it holds now)
-//   WaitForThreadedTask(task)   run task on a new background thread; resume on the first frame after
-//                               it finished; yields a ThreadedTaskResult (a throwing task is a failure)
+//   WaitForThreadedTask(task)   run task on the file tasks' background thread (one, in order:
+//                               BackgroundWorker); resume on the first frame after it finished;
+//                               yields a ThreadedTaskResult (a throwing task is a failure)
 //   another Routine             run it to its end as a step of this one (its exception comes through)
 // Write routines as functions taking parameters by value: the captures of a lambda coroutine die
 // with the lambda. Starting a routine runs it at once up to its first wait. A lambda that owns

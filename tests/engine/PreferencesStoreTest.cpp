@@ -58,6 +58,7 @@ TEST(PreferencesStore, DefaultsForMissingKeysAndOtherTypes) {
     EXPECT_EQ(store.GetFloat("count"), 2.5f);
     store.DeleteKey("name");
     EXPECT_FALSE(store.HasKey("name"));
+    EXPECT_TRUE(store.Flush()); // written in the background: on disk once flushed
     PreferencesStore reread(store.File());
     EXPECT_FALSE(reread.HasKey("name"));
     EXPECT_EQ(reread.GetFloat("count"), 2.5f);
@@ -77,6 +78,7 @@ TEST(PreferencesStore, ACorruptFileIsLoggedKeptAsideAndReadAsEmpty) {
         aside += ".corrupt";
         EXPECT_EQ(AtomicFile::Read(aside).value_or("<missing>"), content);
         store.SetInt("a", 2); // and it works from then on
+        store.Flush();
         EXPECT_EQ(PreferencesStore(file).GetInt("a"), 2);
     }
 }
@@ -103,6 +105,7 @@ TEST(PreferencesStore, AFailedWriteIsLoggedAndKeepsTheValueInMemory) {
     PreferencesStore store(file);
     store.SetInt("a", 1);
     EXPECT_EQ(store.GetInt("a"), 1);
+    EXPECT_FALSE(store.Flush());
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Preferences not saved"));
 }
 
@@ -135,9 +138,11 @@ int PayloadNumber(const std::string& text) {
     return text == Payload(n) ? n : -1;
 }
 
-// A child process rewrites the store as fast as it can and is killed at a random moment; the store
-// must always read back whole: the earlier keys intact and the payload of one complete write.
-TEST(PreferencesStore, SurvivesAProcessKilledWhileWriting) {
+// A child process rewrites the store as fast as it can, flushing every tenth change and telling the
+// parent which change it flushed, and is killed at a random moment; the store must always read back
+// whole: the earlier keys intact and the payload of one complete write, never older than the last
+// flushed one.
+TEST(PreferencesStore, SurvivesAProcessKilledWhileWritingAndKeepsWhatWasFlushed) {
     test::TempFolder folder;
     auto file = folder.Path() / "prefs.json";
     {
@@ -148,19 +153,33 @@ TEST(PreferencesStore, SurvivesAProcessKilledWhileWriting) {
     std::mt19937 random(12345);
     int last = 0;
     for (int round = 0; round < 25; ++round) {
+        int flushed[2];
+        ASSERT_EQ(pipe(flushed), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(flushed[0]);
             PreferencesStore store(file);
             int n = store.HasKey("payload") ? PayloadNumber(store.GetString("payload")) : 0;
-            for (;;)
+            for (;;) {
                 store.SetString("payload", Payload(++n));
+                if (n % 10 == 0 && store.Flush() && write(flushed[1], &n, sizeof n) != sizeof n)
+                    _exit(1);
+            }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
+        close(flushed[1]);
+        // Let it flush at least once, then kill it somewhere in its writes.
+        int lastFlushed = 0;
+        ASSERT_EQ(read(flushed[0], &lastFlushed, sizeof lastFlushed),
+                  static_cast<ssize_t>(sizeof lastFlushed));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
+        for (int n = 0; read(flushed[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);)
+            lastFlushed = n; // the flushes it told of before it died
+        close(flushed[0]);
 
         test::LogCapture log;
         PreferencesStore store(file);
@@ -168,13 +187,45 @@ TEST(PreferencesStore, SurvivesAProcessKilledWhileWriting) {
         EXPECT_EQ(store.GetInt("keep"), 42);
         EXPECT_EQ(store.GetFloat("rate"), 0.5f);
         int n = store.HasKey("payload") ? PayloadNumber(store.GetString("payload")) : 0;
-        ASSERT_GE(n, last) << "round " << round; // a whole payload, never older than before
+        ASSERT_GE(n, std::max(last, lastFlushed)) << "round " << round; // whole, and nothing flushed lost
         last = n;
     }
-    EXPECT_GT(last, 0); // the children did write
+    EXPECT_GT(last, 0);
     auto aside = file;
     aside += ".corrupt";
     EXPECT_FALSE(std::filesystem::exists(aside));
+}
+
+// A file far larger than any real store is not read: kept aside next to earlier copies (which stay),
+// logged with its path, and the game goes on with defaults.
+TEST(PreferencesStore, AFileFarTooLargeIsKeptAsideWithoutOverwritingEarlierCopies) {
+    test::TempFolder folder;
+    auto file = folder.Path() / "prefs.json";
+    auto aside = [&](const char* suffix) {
+        auto path = file;
+        path += suffix;
+        return path;
+    };
+    std::ofstream(aside(".corrupt")) << "an earlier unreadable store";
+    {
+        std::ofstream huge(file);
+        huge << R"({"ints": {"sound_enabled_key": 0}, "strings": {"junk": ")";
+        huge << std::string(PreferencesStore::MaxFileBytes, 'x') << "\"}}";
+    }
+    test::LogCapture log;
+    PreferencesStore store(file);
+    EXPECT_FALSE(store.HasKey("sound_enabled_key"));
+    EXPECT_EQ(store.GetInt("sound_enabled_key", 1), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, file.string()));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, aside(".corrupt.1").string()));
+    EXPECT_EQ(AtomicFile::Read(aside(".corrupt")).value_or(""), "an earlier unreadable store");
+    EXPECT_GT(std::filesystem::file_size(aside(".corrupt.1")), PreferencesStore::MaxFileBytes);
+    std::ofstream(file) << "not json";
+    PreferencesStore again(file); // the next unreadable one gets the next number
+    EXPECT_TRUE(std::filesystem::exists(aside(".corrupt.2")));
+    store.SetInt("sound_enabled_key", 0);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(PreferencesStore(file).GetInt("sound_enabled_key", 1), 0);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/BackgroundWorker.h"
 #include "engine/MainLoop.h"
 
 #include "TestSupport.h"
@@ -7,6 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <numeric>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -253,6 +257,55 @@ TEST(Routine, AThreadedTaskRunsInTheBackgroundAndTheRoutineResumesOnTheMainThrea
         EXPECT_EQ(result.succeeded, !c.throws) << c.name;
         EXPECT_EQ(result.error, c.throws ? "disk full" : "") << c.name;
     }
+}
+
+// File tasks run on one background thread, one after another in the order they were started, so
+// two writes never overlap and no thread is started per task; a worker ends only after its queue.
+TEST(Routine, ThreadedTasksRunOnOneOrderedWorker) {
+    MainLoop loop;
+    std::mutex mutex;
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    std::atomic<int> running{0}, overlaps{0};
+    std::vector<ThreadedTaskResult> results(20);
+    std::vector<std::thread::id> resumedOn(20);
+    std::vector<std::uint64_t> frames(20, 0);
+    for (int i = 0; i < 20; ++i) {
+        std::function<void()> task = [&, i] {
+            if (running.fetch_add(1) != 0)
+                ++overlaps;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            {
+                std::lock_guard lock(mutex);
+                order.push_back(i);
+                threads.insert(std::this_thread::get_id());
+            }
+            running.fetch_sub(1);
+        };
+        loop.Routines().Start(Threaded(task, &results[i], &resumedOn[i], &frames[i], &loop));
+    }
+    for (int i = 0; i < 5000 && frames[19] == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        loop.StepFrame(0.01);
+    }
+    ASSERT_NE(frames[19], 0u);
+    std::vector<int> expected(20);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_EQ(*threads.begin(), BackgroundWorker::Shared().ThreadId());
+    EXPECT_EQ(overlaps.load(), 0);
+
+    std::vector<int> drained;
+    {
+        BackgroundWorker worker;
+        for (int i = 0; i < 5; ++i)
+            worker.Post([&drained, i] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                drained.push_back(i);
+            });
+    } // joined after its queue
+    EXPECT_EQ(drained, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST(Routine, ARoutineDroppedBeforeStartingNeverRuns) {
