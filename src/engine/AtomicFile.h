@@ -16,6 +16,11 @@ public:
     static std::optional<std::string> Write(const std::filesystem::path& file, std::string_view content);
     // The whole file, or none if it is missing or unreadable.
     static std::optional<std::string> Read(const std::filesystem::path& file);
+    // Moves a file that cannot be used out of the way, to "<file>.<suffix>", or "<file>.<suffix>-2",
+    // "-3" ... when that is taken: an earlier kept copy is never replaced. Returns the new path, or
+    // the error text in `error`.
+    static std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& file,
+                                                          std::string_view suffix, std::string& error);
 };
 
 } // namespace idlerig

@@ -59,15 +59,27 @@ const std::string& DeviceInfo::DeviceUniqueIdentifier() {
     if (!_deviceId.empty())
         return _deviceId;
     auto file = _dataFolder / "device_id";
-    if (auto text = AtomicFile::Read(file)) {
-        auto id = *text;
+    std::error_code missing;
+    if (std::filesystem::exists(file, missing)) {
+        auto id = AtomicFile::Read(file).value_or(std::string());
         while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back())))
             id.pop_back();
         if (IsDeviceId(id)) {
             _deviceId = id;
             return _deviceId;
         }
-        Log::Warning("The device id file {} is unreadable; making a new id", file.string());
+        // The id is the player's account: a file that does not hold one is kept, never overwritten.
+        std::string error;
+        auto kept = AtomicFile::KeepAside(file, "unreadable", error);
+        if (!kept) {
+            Log::Error("The device id file {} is unreadable and cannot be kept ({}); a new id is used "
+                       "for this run only",
+                       file.string(), error);
+            _deviceId = MakeDeviceId();
+            return _deviceId;
+        }
+        Log::Error("The device id file {} is unreadable; it is kept as {} and a new id is made",
+                   file.string(), kept->string());
     }
     _deviceId = MakeDeviceId();
     if (auto error = AtomicFile::Write(file, _deviceId + "\n"))

@@ -59,6 +59,7 @@ struct ApiInterface::PendingRequest {
     bool track = false;
     ReplyReader reader;
     ErrorCallback onFailure;
+    UnansweredCallback onUnanswered;
 };
 
 ApiInterface::ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSignInService& gamesSignIn,
@@ -87,7 +88,8 @@ bool ApiInterface::IsHistoryRequest(const std::string& url) const {
 }
 
 HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form form, bool isAuthorized,
-                                     bool track, ReplyReader reader, ErrorCallback onFailure) {
+                                     bool track, ReplyReader reader, ErrorCallback onFailure,
+                                     UnansweredCallback onUnanswered) {
     HttpRequest request;
     request.method = method;
     request.url = call;
@@ -105,8 +107,8 @@ HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form f
         request.body = form.Encode();
     }
 
-    auto pending = std::make_shared<PendingRequest>(
-        PendingRequest{std::move(call), track, std::move(reader), std::move(onFailure)});
+    auto pending = std::make_shared<PendingRequest>(PendingRequest{
+        std::move(call), track, std::move(reader), std::move(onFailure), std::move(onUnanswered)});
     std::weak_ptr<bool> alive = _alive;
     return _transport.Send(std::move(request), [this, alive, pending](const HttpResult& result) {
         if (alive.expired())
@@ -177,6 +179,8 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
         return;
     case HttpEndState::Aborted:
         Log::Warning("Request Aborted!");
+        if (request.onUnanswered)
+            request.onUnanswered("aborted");
         return;
     case HttpEndState::ConnectTimeout:
         Log::Error("Connection Timed Out!");
@@ -204,7 +208,10 @@ void ApiInterface::ConnectionLost(const PendingRequest& request) {
 }
 
 void ApiInterface::Unanswered(const PendingRequest& request, std::string reason) {
-    _unansweredRequests.Push(UnansweredRequest{request.url, std::move(reason)});
+    std::weak_ptr<bool> alive = _alive;
+    _unansweredRequests.Push(UnansweredRequest{request.url, reason});
+    if (request.onUnanswered && !alive.expired())
+        request.onUnanswered(reason);
 }
 
 // --- sign-in ---
@@ -302,17 +309,24 @@ void ApiInterface::GetPlayerEventState(const std::string& eventId,
 void ApiInterface::SavePlayersState(std::shared_ptr<const PlayerSaveInfo> saveInfo,
                                     std::function<void(const std::string& reply)> onSuccess,
                                     ISaveServer::FailureCallback onFailure) {
-    if (!saveInfo)
+    if (!saveInfo) {
+        if (onFailure)
+            onFailure("no record to upload");
         return;
+    }
     Put<std::string>(
         StateUrl(saveInfo->CurrentStateName()), MakeStateForm(*saveInfo),
         [onSuccess = std::move(onSuccess)](std::shared_ptr<std::string> reply) {
             if (onSuccess)
                 onSuccess(reply ? *reply : std::string());
         },
-        [onFailure = std::move(onFailure)](const ErrorData& error) {
+        [onFailure](const ErrorData& error) {
             if (onFailure)
                 onFailure(error.ToString());
+        },
+        [onFailure](const std::string& reason) {
+            if (onFailure)
+                onFailure("no answer: " + reason);
         });
 }
 

@@ -57,6 +57,7 @@ class ApiInterface final : public ISaveServer {
 public:
     template <typename T> using SuccessCallback = std::function<void(std::shared_ptr<T>)>;
     using ErrorCallback = std::function<void(const ErrorData&)>;
+    using UnansweredCallback = std::function<void(const std::string& reason)>;
 
     struct Settings {
         EnvironmentSettings environment;
@@ -98,11 +99,13 @@ public:
         return Send(HttpMethod::Post, std::move(call), std::move(form), isAuthorized, trackDevToDevLogs,
                     MakeReader<T>(std::move(onSuccess)), std::move(onFailure));
     }
+    // onUnanswered (optional) runs when the request ends with neither callback (transport error,
+    // time-out, abort, a reply that does not fit), with the reason.
     template <typename T>
-    HttpRequestHandle Put(std::string call, Form form, SuccessCallback<T> onSuccess,
-                          ErrorCallback onFailure) {
+    HttpRequestHandle Put(std::string call, Form form, SuccessCallback<T> onSuccess, ErrorCallback onFailure,
+                          UnansweredCallback onUnanswered = {}) {
         return Send(HttpMethod::Put, std::move(call), std::move(form), true, false,
-                    MakeReader<T>(std::move(onSuccess)), std::move(onFailure));
+                    MakeReader<T>(std::move(onSuccess)), std::move(onFailure), std::move(onUnanswered));
     }
 
     // --- sign-in ---
@@ -117,7 +120,8 @@ public:
     // --- game-server operations ---
     void GetServerTime(SuccessCallback<ServerTimeResponse> onSuccess, ErrorCallback onFailure);
     void GetMe(SuccessCallback<UserResponse> onSuccess, ErrorCallback onFailure);
-    // ISaveServer: GET and PUT /users/{state}/state; the failure receives ErrorData's text.
+    // ISaveServer: GET and PUT /users/{state}/state; the failure receives ErrorData's text (an upload
+    // that ends without an answer fails with the reason).
     void GetPlayerEventState(const std::string& eventId,
                              std::function<void(std::shared_ptr<PlayerSaveInfo>)> onSuccess,
                              ISaveServer::FailureCallback onFailure) override;
@@ -177,7 +181,7 @@ private:
 
     struct PendingRequest;
     HttpRequestHandle Send(HttpMethod method, std::string call, Form form, bool isAuthorized, bool track,
-                           ReplyReader reader, ErrorCallback onFailure);
+                           ReplyReader reader, ErrorCallback onFailure, UnansweredCallback onUnanswered = {});
     void HandleReply(const PendingRequest& request, const HttpResult& result);
     bool IsHistoryRequest(const std::string& url) const;
     std::string StateUrl(const std::string& stateName) const;

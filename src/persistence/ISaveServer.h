@@ -25,7 +25,9 @@ public:
                                      FailureCallback onFailure) = 0;
 
     // Uploads the record to the state it names (CurrentStateName()). The request is built from the
-    // record during the call, so later changes to the record do not reach this upload.
+    // record during the call, so later changes to the record do not reach this upload. Exactly one
+    // callback runs per upload: onFailure also when it ends without any answer (transport error,
+    // time-out, abort), so a saver can tell when the upload is over.
     virtual void SavePlayersState(std::shared_ptr<const PlayerSaveInfo> saveInfo,
                                   std::function<void(const std::string& reply)> onSuccess,
                                   FailureCallback onFailure) = 0;

@@ -41,25 +41,48 @@ void LocalSaveController::LoadSaveFile(const std::string& stateName, LoadCallbac
             onFailure("bad state name");
         return;
     }
-    const std::string fileName = SaveFilePath(stateName).filename().string();
-    auto decode = [this, fileName, onSuccess, onFailure](const std::string& text) {
+    auto decode = [this, stateName, onSuccess, onFailure](const std::string& text) {
         std::shared_ptr<PlayerSaveInfo> record;
         try {
             record = DecodeSaveText(text, _passPhrase);
         } catch (const std::exception& error) {
-            Log::Warning("save file {} cannot be read: {}", fileName, error.what());
-            if (onFailure)
-                onFailure(error.what());
+            const std::string reason = error.what();
+            KeepAside(stateName, reason, [onFailure, reason] {
+                if (onFailure)
+                    onFailure(reason);
+            });
             return;
         }
         if (onSuccess)
             onSuccess(std::move(record));
     };
+    auto failed = [this, stateName, onFailure](const std::string& reason) {
+        if (reason != LocalStorageHelper::TooLargeText(MaxSaveFileBytes)) {
+            if (onFailure)
+                onFailure(reason);
+            return;
+        }
+        KeepAside(stateName, reason, [onFailure, reason] {
+            if (onFailure)
+                onFailure(reason);
+        });
+    };
     _routines.Start(_localStorageHelper->ReaderStringFileAsync(SaveFilePath(stateName), std::move(decode),
-                                                               [onFailure](const std::string& reason) {
-                                                                   if (onFailure)
-                                                                       onFailure(reason);
-                                                               }));
+                                                               std::move(failed), MaxSaveFileBytes));
+}
+
+void LocalSaveController::KeepAside(const std::string& stateName, const std::string& reason,
+                                    std::function<void()> onDone) {
+    const auto file = SaveFilePath(stateName);
+    _routines.Start(_localStorageHelper->KeepAside(
+        file, UnreadableSuffix,
+        [file, reason, onDone = std::move(onDone)](const std::filesystem::path& kept) {
+            if (!kept.empty())
+                Log::Error("save file {} cannot be used ({}); it is kept as {} and the game starts fresh",
+                           file.filename().string(), reason, kept.string());
+            if (onDone)
+                onDone();
+        }));
 }
 
 void LocalSaveController::SaveProgress(const std::string& stateName, const std::string& jsonToSave,

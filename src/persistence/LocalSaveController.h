@@ -3,11 +3,13 @@
 // The encrypted local save file of each game state: "<state>_saves" in the app data folder, one
 // line of StringCipher Base64 text and a line feed. Encryption and decryption run on the main
 // thread; the file access runs on a background thread through LocalStorageHelper, in the order the
-// requests are made. A file that is missing, empty, not Base64, too short, fails to decrypt or
-// does not hold a save record fails the load with the reason (and is logged), so the caller can
-// start from a fresh record. State names other than letters, digits, "_" and "-" are refused so a
-// name from the server can never point outside the data folder. Main thread only; owns the
-// routines it starts.
+// requests are made. A file that is missing, empty, not Base64, too short, fails to decrypt, does
+// not hold a save record or is far larger than any real save (MaxSaveFileBytes, not read) fails
+// the load with the reason, so the caller can start from a fresh record. An unreadable file is
+// first kept beside it as "<state>_saves.unreadable" (or "-2", "-3" ...: never over an earlier
+// one), so the fresh game's first save cannot destroy it; the log names where it is. State names other than
+// letters, digits, "_" and "-" are refused so a name from the server can never point outside the data folder.
+// Main thread only; owns the routines it starts.
 
 #include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
@@ -15,6 +17,7 @@
 #include "persistence/LocalStorageHelper.h"
 #include "persistence/PlayerSaveInfo.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,6 +31,8 @@ public:
     using FailureCallback = std::function<void(const std::string& reason)>;
 
     static constexpr const char* FileNamePart = "saves";
+    static constexpr const char* UnreadableSuffix = "unreadable";
+    static constexpr std::uintmax_t MaxSaveFileBytes = 1024 * 1024; // a real one is a few KB
 
     // passPhrase: the configured save pass phrase (PassPhrase(config)); never logged.
     LocalSaveController(MainLoop& loop, std::shared_ptr<LocalStorageHelper> localStorageHelper,
@@ -36,6 +41,9 @@ public:
     // onSuccess gets the record; onFailure the reason: "File not found", "" for an empty file,
     // "empty save file", "bad state name" or why the content cannot be read.
     void LoadSaveFile(const std::string& stateName, LoadCallback onSuccess, FailureCallback onFailure);
+    // Keeps the state's file aside as unreadable (a record the game rejects); then onDone (optional).
+    void KeepAside(const std::string& stateName, const std::string& reason,
+                   std::function<void()> onDone = {});
     // Encrypts jsonToSave now and replaces the state's file in the background; onDone (optional)
     // tells how the write ended.
     void SaveProgress(const std::string& stateName, const std::string& jsonToSave,

@@ -136,7 +136,7 @@ std::string DescribeFailure(const HttpResult& result) {
 }
 
 Routine ReadRoutine(std::shared_ptr<State> state, fs::path file, LocalStorageHelper::TextCallback onSuccess,
-                    LocalStorageHelper::TextCallback onFailure) {
+                    LocalStorageHelper::TextCallback onFailure, std::uintmax_t maxBytes) {
     FileTurn turn(state, file);
     co_await WaitUntil([&turn] { return turn.IsMine(); });
 
@@ -146,11 +146,17 @@ Routine ReadRoutine(std::shared_ptr<State> state, fs::path file, LocalStorageHel
         std::string failure;
     };
     auto outcome = std::make_shared<Outcome>();
-    std::function<void()> work = [file, outcome] {
+    std::function<void()> work = [file, outcome, maxBytes] {
         std::error_code error;
         std::optional<std::string> content;
-        if (fs::is_regular_file(file, error))
+        if (fs::is_regular_file(file, error)) {
+            const auto size = fs::file_size(file, error);
+            if (!error && maxBytes > 0 && size > maxBytes) {
+                outcome->failure = LocalStorageHelper::TooLargeText(maxBytes);
+                return;
+            }
             content = AtomicFile::Read(file);
+        }
         if (!content) {
             outcome->failure = "File not found";
             return;
@@ -176,6 +182,27 @@ Routine ReadRoutine(std::shared_ptr<State> state, fs::path file, LocalStorageHel
     } else if (onFailure) {
         onFailure(outcome->failure);
     }
+}
+
+Routine KeepAsideRoutine(std::shared_ptr<State> state, fs::path file, std::string suffix,
+                         LocalStorageHelper::KeptCallback onDone) {
+    FileTurn turn(state, file);
+    co_await WaitUntil([&turn] { return turn.IsMine(); });
+
+    auto kept = std::make_shared<fs::path>();
+    auto error = std::make_shared<std::string>();
+    std::function<void()> work = [file, suffix, kept, error] {
+        if (auto aside = AtomicFile::KeepAside(file, suffix, *error))
+            *kept = *aside;
+    };
+    const ThreadedTaskResult task = co_await WaitForThreadedTask(std::move(work));
+    turn.Release();
+    if (!task)
+        *error = task.error;
+    if (kept->empty())
+        Log::Error("cannot keep {} aside: {}", file.filename().string(), *error);
+    if (onDone)
+        onDone(*kept);
 }
 
 Routine WriteRoutine(std::shared_ptr<State> state, fs::path path, std::string text,
@@ -291,8 +318,16 @@ LocalStorageHelper::LocalStorageHelper(IHttpTransport& http, std::string baseAdd
 LocalStorageHelper::~LocalStorageHelper() = default;
 
 Routine LocalStorageHelper::ReaderStringFileAsync(fs::path file, TextCallback onSuccess,
-                                                  TextCallback onFailure) {
-    return ReadRoutine(_state, std::move(file), std::move(onSuccess), std::move(onFailure));
+                                                  TextCallback onFailure, std::uintmax_t maxBytes) {
+    return ReadRoutine(_state, std::move(file), std::move(onSuccess), std::move(onFailure), maxBytes);
+}
+
+std::string LocalStorageHelper::TooLargeText(std::uintmax_t maxBytes) {
+    return "the file is longer than " + std::to_string(maxBytes) + " bytes";
+}
+
+Routine LocalStorageHelper::KeepAside(fs::path file, std::string suffix, KeptCallback onDone) {
+    return KeepAsideRoutine(_state, std::move(file), std::move(suffix), std::move(onDone));
 }
 
 Routine LocalStorageHelper::WriteString(fs::path path, std::string s, WriteCallback onDone) {

@@ -15,6 +15,7 @@
 #include "engine/Routine.h"
 #include "persistence/Picture.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,8 +37,17 @@ public:
     ~LocalStorageHelper();
 
     // Reads the file. onSuccess gets the text without its final line feed; onFailure gets
-    // "File not found" for a missing or unreadable file and an empty text for an empty file.
-    Routine ReaderStringFileAsync(std::filesystem::path file, TextCallback onSuccess, TextCallback onFailure);
+    // "File not found" for a missing or unreadable file, an empty text for an empty file, and
+    // TooLargeText(maxBytes) for a file longer than maxBytes (0: no limit), which is not read.
+    Routine ReaderStringFileAsync(std::filesystem::path file, TextCallback onSuccess, TextCallback onFailure,
+                                  std::uintmax_t maxBytes = 0);
+    static std::string TooLargeText(std::uintmax_t maxBytes);
+
+    // Moves a file that cannot be used out of the way (AtomicFile::KeepAside with `suffix`), after
+    // the operations on it started before and before those started later. onDone gets the new path,
+    // or an empty one when the file could not be moved (the reason is logged).
+    using KeptCallback = std::function<void(const std::filesystem::path& kept)>;
+    Routine KeepAside(std::filesystem::path file, std::string suffix, KeptCallback onDone);
 
     // Replaces the file at path with s and one line feed. onDone (optional) tells how it ended;
     // a failure is also logged.

@@ -73,11 +73,12 @@ void SaveManager::RetrieveLocalSave(const std::string& stateName, SaveCallback o
     _localSaveController.LoadSaveFile(
         stateName,
         WhileAlive(_alive,
-                   [this, onLoaded, useFresh](std::shared_ptr<PlayerSaveInfo> record) {
+                   [this, stateName, onLoaded, useFresh](std::shared_ptr<PlayerSaveInfo> record) {
                        Log::Info("Local Save retrive Done");
                        if (!ValidateInfo(*record)) {
                            Log::Error("local save rejected: {}", kWrongPlayerState);
-                           useFresh();
+                           _localSaveController.KeepAside(stateName, kWrongPlayerState,
+                                                          WhileAlive(_alive, useFresh));
                            return;
                        }
                        _canSaveData = true;
@@ -142,16 +143,49 @@ void SaveManager::SaveCurrentData(std::vector<std::shared_ptr<MinerSaveInfo>> mi
         currentSaveInfo->miners[i]->position = static_cast<std::int32_t>(i);
         currentSaveInfo->miners[i]->lastSaveTime = currentSaveInfo->file_updated_time;
     }
-    _apiInterface.SavePlayersState(currentSaveInfo,
+    Upload(Snapshot(*currentSaveInfo), std::move(onDone));
+}
+
+// A copy of the record that later changes of the live record (and of its lines) do not reach.
+std::shared_ptr<const PlayerSaveInfo> SaveManager::Snapshot(const PlayerSaveInfo& info) {
+    auto copy = std::make_shared<PlayerSaveInfo>(info);
+    for (auto& miner : copy->miners)
+        if (miner)
+            miner = std::make_shared<MinerSaveInfo>(*miner);
+    return copy;
+}
+
+// One upload is in flight at a time; a save made meanwhile waits as the newest of its state, and
+// an older one still waiting is dropped: the newer record holds all it held.
+void SaveManager::Upload(std::shared_ptr<const PlayerSaveInfo> record, std::function<void()> onDone) {
+    if (_uploading) {
+        const auto state = record->CurrentStateName();
+        if (_waitingUploads.contains(state))
+            Log::Info("an older upload of {} is dropped for a newer one", state);
+        _waitingUploads[state] = PendingUpload{std::move(record), std::move(onDone)};
+        return;
+    }
+    _uploading = true;
+    _apiInterface.SavePlayersState(record,
                                    WhileAlive(_alive,
-                                              [onDone](const std::string&) {
+                                              [this, onDone](const std::string&) {
                                                   Log::Info("data saved");
+                                                  UploadEnded();
                                                   if (onDone)
                                                       onDone();
                                               }),
-                                   WhileAlive(_alive, [](const std::string& message) {
+                                   WhileAlive(_alive, [this](const std::string& message) {
                                        Log::Error("state upload failed: {}", message);
+                                       UploadEnded();
                                    }));
+}
+
+void SaveManager::UploadEnded() {
+    _uploading = false;
+    if (_waitingUploads.empty())
+        return;
+    auto next = _waitingUploads.extract(_waitingUploads.begin());
+    Upload(std::move(next.mapped().record), std::move(next.mapped().onDone));
 }
 
 } // namespace idlerig

@@ -12,6 +12,7 @@
 #include "persistence/PlayerSaveInfo.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ public:
 
     // Saves currentSaveInfo with the generators' states minerSaveInfos: file, then server. onDone
     // runs when the server has accepted it. Dropped while canSaveData is false. shouldLocal has no
-    // effect: both copies are always written.
+    // effect: both copies are always written. Uploads go one at a time: a save made while one is in
+    // flight waits, and replaces an older save of the same state still waiting (its onDone too).
     void SaveCurrentData(std::vector<std::shared_ptr<MinerSaveInfo>> minerSaveInfos,
                          std::shared_ptr<PlayerSaveInfo> currentSaveInfo, bool shouldLocal,
                          std::function<void()> onDone);
@@ -43,6 +45,8 @@ public:
     bool canSaveData() const { return _canSaveData; }
     // The record as the last save wrote it to the local file (none before the first save).
     std::shared_ptr<const PlayerSaveInfo> LastSavedRecord() const { return _lastSaved; }
+    // Uploads in flight or waiting for one.
+    std::size_t PendingUploads() const { return (_uploading ? 1 : 0) + _waitingUploads.size(); }
 
     // Mends a loaded record; false (and the record is not to be used) when it has no Junkcoin line.
     // Gives a zero BTC balance 0.0002 BTC while the tutorial is unfinished, reactivates the
@@ -54,13 +58,22 @@ public:
     std::shared_ptr<PlayerSaveInfo> FreshSaveInfo() const;
 
 private:
+    struct PendingUpload {
+        std::shared_ptr<const PlayerSaveInfo> record;
+        std::function<void()> onDone;
+    };
     void RetrieveLocalSave(const std::string& stateName, SaveCallback onLoaded);
+    static std::shared_ptr<const PlayerSaveInfo> Snapshot(const PlayerSaveInfo& info);
+    void Upload(std::shared_ptr<const PlayerSaveInfo> record, std::function<void()> onDone);
+    void UploadEnded();
 
     ISaveServer& _apiInterface;
     LocalSaveController& _localSaveController;
     std::vector<MinerSettings> _minerSettings;
     bool _canSaveData = false;
     std::shared_ptr<const PlayerSaveInfo> _lastSaved;
+    bool _uploading = false;
+    std::map<std::string, PendingUpload> _waitingUploads; // by state name
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -102,6 +102,16 @@ TEST(DeviceInfo, MakesTheDeviceIdOnceAndKeepsIt) {
     EXPECT_EQ(made.size(), 32u);
     EXPECT_NE(made, first);
     EXPECT_EQ(DeviceInfo({}, folder.Path()).DeviceUniqueIdentifier(), made);
+    // The unreadable id is an account: it is kept beside, and a later one never replaces it.
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(folder.Path() / "device_id.unreadable"), "garbage");
+    std::ofstream(folder.Path() / "device_id") << "more garbage";
+    DeviceInfo({}, folder.Path()).DeviceUniqueIdentifier();
+    EXPECT_EQ(read(folder.Path() / "device_id.unreadable"), "garbage");
+    EXPECT_EQ(read(folder.Path() / "device_id.unreadable-2"), "more garbage");
 
     test::TempFolder other;
     EXPECT_NE(DeviceInfo({}, other.Path()).DeviceUniqueIdentifier(), made); // another install, another id

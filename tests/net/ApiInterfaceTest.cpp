@@ -363,6 +363,19 @@ TEST_F(ApiInterfaceTest, SaveServerFailureCarriesTheErrorText) {
     api.GetPlayerEventState("default", {}, [&](const std::string& m) { message = m; });
     transport.ReplyLast(500, "<html>");
     EXPECT_EQ(message, "Error undefined");
+
+    // An upload that ends without any answer fails too, so its saver knows it is over.
+    for (auto state : {HttpEndState::TransportError, HttpEndState::ConnectTimeout, HttpEndState::Aborted}) {
+        SCOPED_TRACE(ToString(state));
+        int failures = 0;
+        api.SavePlayersState(std::make_shared<PlayerSaveInfo>(), {}, [&](const std::string& m) {
+            ++failures;
+            message = m;
+        });
+        transport.EndWith(transport.sent.size() - 1, state);
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(message.rfind("no answer: ", 0), 0u) << message;
+    }
 }
 
 // --- sign-in ---

@@ -161,9 +161,12 @@ TEST_F(SaveTest, UnreadableFilesFailTheLoadWithAReason) {
         {"encrypted JSON of the wrong shape", StringCipher::Encrypt("[1,2,3]", kPass) + "\n", nullptr},
         {"encrypted empty text", StringCipher::Encrypt("", kPass) + "\n", "empty save file"},
         {"binary", std::string("\0\xff\x01\n", 4), nullptr},
+        {"far larger than any save", std::string(LocalSaveController::MaxSaveFileBytes + 1, 'A'),
+         "the file is longer than 1048576 bytes"},
     };
     for (const auto& c : cases) {
         fs::remove(folder / "default_saves");
+        fs::remove(folder / "default_saves.unreadable");
         if (std::string(c.name) != "missing")
             WriteFile(folder / "default_saves", c.content);
         const Loaded out = Load("default");
@@ -172,7 +175,38 @@ TEST_F(SaveTest, UnreadableFilesFailTheLoadWithAReason) {
         if (c.reason) {
             EXPECT_EQ(*out.failure, c.reason) << c.name;
         }
+        // Whatever could not be read is kept beside, before the fresh game can overwrite it.
+        const bool nothingToKeep = c.content.empty();
+        EXPECT_EQ(fs::exists(folder / "default_saves.unreadable"), !nothingToKeep) << c.name;
+        if (!nothingToKeep) {
+            EXPECT_FALSE(fs::exists(folder / "default_saves")) << c.name;
+            EXPECT_EQ(ReadFile(folder / "default_saves.unreadable"), c.content) << c.name;
+        }
     }
+}
+
+// The fresh game's saves go to the file, the unreadable one stays where it was kept, and a second
+// unreadable file is kept beside the first without replacing it.
+TEST_F(SaveTest, AnUnreadableSaveIsKeptAndNeverOverwritten) {
+    WriteFile(folder / "default_saves", "first broken file\n");
+    StartRetrieve("default");
+    server.gets[0].onSuccess(Record(0, 2.0F));
+    ASSERT_TRUE(retrieved);
+    manager->SaveCurrentData(retrieved->miners, retrieved, false, {});
+    Drain();
+    EXPECT_TRUE(Load("default").record);
+    EXPECT_EQ(ReadFile(folder / "default_saves.unreadable"), "first broken file\n");
+
+    auto rejected = Record(9000, 1.0F);
+    rejected->miners = {Miner("NEM", true, 1)}; // no first line: the game rejects it
+    SaveAndWait("default", rejected->ToJson());
+    const std::string rejectedBytes = ReadFile(folder / "default_saves");
+    server.gets.clear();
+    StartRetrieve("default");
+    server.gets[0].onSuccess(Record(10, 4.0F));
+    ASSERT_TRUE(retrieved);
+    EXPECT_EQ(ReadFile(folder / "default_saves.unreadable"), "first broken file\n");
+    EXPECT_EQ(ReadFile(folder / "default_saves.unreadable-2"), rejectedBytes);
 }
 
 TEST_F(SaveTest, StateNamesThatCouldLeaveTheFolderAreRefused) {
@@ -403,6 +437,35 @@ TEST_F(SaveTest, BurstOfSavesEndsWithTheNewestContent) {
     ASSERT_TRUE(back.record);
     EXPECT_EQ(back.record->usd_coof, 30.0F);
     EXPECT_EQ(back.record->file_updated_time, 6030);
+}
+
+// A slow server does not make uploads pile up: one is in flight, the newest save waits, and the
+// saves in between are never sent.
+TEST_F(SaveTest, UploadsGoOneAtATimeWithTheNewestWaiting) {
+    StartRetrieve("default");
+    server.gets[0].onSuccess(Record(10, 1.0F));
+    ASSERT_TRUE(retrieved);
+    std::vector<int> done;
+    for (int i = 1; i <= 4; ++i) {
+        retrieved->usd_coof = static_cast<float>(i);
+        manager->SaveCurrentData(retrieved->miners, retrieved, false, [&done, i] { done.push_back(i); });
+    }
+    ASSERT_EQ(server.puts.size(), 1u);
+    EXPECT_EQ(manager->PendingUploads(), 2u);
+    EXPECT_EQ(PlayerSaveInfo::FromJson(server.puts[0].json)->usd_coof, 1.0F);
+
+    server.puts[0].onSuccess("ok");
+    ASSERT_EQ(server.puts.size(), 2u);
+    EXPECT_EQ(PlayerSaveInfo::FromJson(server.puts[1].json)->usd_coof, 4.0F); // the newest; 2 and 3 dropped
+    server.puts[1].onFailure("no answer: the connection timed out");
+    EXPECT_EQ(done, (std::vector<int>{1}));
+    EXPECT_EQ(manager->PendingUploads(), 0u);
+
+    // Once nothing is in flight, a save is sent at once again.
+    manager->SaveCurrentData(retrieved->miners, retrieved, false, [&done] { done.push_back(5); });
+    ASSERT_EQ(server.puts.size(), 3u);
+    server.puts[2].onSuccess("ok");
+    EXPECT_EQ(done, (std::vector<int>{1, 5}));
 }
 
 TEST_F(SaveTest, CallbacksAfterTheManagerIsGoneAreDropped) {
