@@ -87,6 +87,8 @@ std::shared_ptr<PlayerSaveInfo> PlayerSaveInfo::FromJsonValue(const nlohmann::js
     if (const auto* list = json_values::Find(j, "miners")) {
         if (!list->is_array())
             throw SaveFormatError("'miners' is not a list");
+        if (list->size() > MaxListEntries)
+            throw SaveFormatError("'miners' has " + std::to_string(list->size()) + " entries");
         for (const auto& item : *list) {
             if (!item.is_object())
                 throw SaveFormatError("an entry of 'miners' is not an object");
@@ -96,6 +98,8 @@ std::shared_ptr<PlayerSaveInfo> PlayerSaveInfo::FromJsonValue(const nlohmann::js
     if (const auto* list = json_values::Find(j, "available_boosters")) {
         if (!list->is_array())
             throw SaveFormatError("'available_boosters' is not a list");
+        if (list->size() > MaxListEntries)
+            throw SaveFormatError("'available_boosters' has " + std::to_string(list->size()) + " entries");
         auto& boosters = info->available_boosters.emplace();
         for (const auto& item : *list) {
             if (!item.is_object())

@@ -21,6 +21,10 @@
 namespace idlerig {
 
 struct PlayerSaveInfo {
+    // More entries in either list than any game holds make a record unreadable (it has ten lines
+    // and a handful of owned items).
+    static constexpr std::size_t MaxListEntries = 1000;
+
     float btc_coof = 0.0F;
     std::int32_t btc_magnitude = 0;
     float usd_coof = 0.0F;

@@ -5,6 +5,8 @@
 #include "persistence/PlayerPrefsHelper.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 
 namespace idlerig {
 
@@ -64,6 +66,63 @@ bool SaveManager::ValidateInfo(PlayerSaveInfo& info, bool tutorFinished) {
     return true;
 }
 
+namespace {
+
+void ClampAmount(const char* name, float& coefficient, std::int32_t& magnitude) {
+    const float oldCoefficient = coefficient;
+    const std::int32_t oldMagnitude = magnitude;
+    if (coefficient < 0.0F) {
+        coefficient = 0.0F;
+        magnitude = 0;
+    } else {
+        magnitude = std::clamp(magnitude, -SaveManager::MaxMagnitude, SaveManager::MaxMagnitude);
+    }
+    if (coefficient != oldCoefficient || magnitude != oldMagnitude)
+        Log::Warning("the saved {} of {} x 1000^{} is held at {} x 1000^{}", name, oldCoefficient,
+                     oldMagnitude, coefficient, magnitude);
+}
+
+template <typename Int> void ClampCount(const std::string& name, Int& value, Int low, Int high) {
+    const Int old = value;
+    value = std::clamp(value, low, high);
+    if (value != old)
+        Log::Warning("the saved {} of {} is held at {}", name, old, value);
+}
+
+} // namespace
+
+void SaveManager::ClampValues(PlayerSaveInfo& info) {
+    ClampAmount("BTC balance", info.btc_coof, info.btc_magnitude);
+    ClampAmount("USD balance", info.usd_coof, info.usd_magnitude);
+    ClampAmount("investors", info.investors_coof, info.investors_magnitude);
+    ClampAmount("lifetime BTC", info.lifetime_btc_coof, info.lifetime_btc_magnitude);
+    ClampAmount("this run's BTC", info.leaderboard_btc_coof, info.leaderboard_btc_magnitude);
+    constexpr auto maxTime = std::numeric_limits<std::int64_t>::max() / 4; // far past any clock
+    ClampCount<std::int64_t>("save time", info.file_updated_time, 0, maxTime);
+    for (const auto& miner : info.miners) {
+        if (!miner)
+            continue;
+        const std::string line = miner->miner_type.empty() ? std::string("blank line") : miner->miner_type;
+        ClampCount<std::int32_t>(line + " rig count", miner->rig_count, 0, MaxRigCount);
+        ClampCount<std::int32_t>(line + " level", miner->level, 0, MaxUpgradeLevel);
+        ClampCount<std::int64_t>(line + " period start", miner->started_at, 0, maxTime);
+    }
+}
+
+void SaveManager::NameTheState(PlayerSaveInfo& info, const std::string& stateName) {
+    if (info.CurrentStateName() == stateName)
+        return;
+    std::int32_t eventId = 0;
+    if (stateName != "default") {
+        const auto* end = stateName.data() + stateName.size();
+        if (std::from_chars(stateName.data(), end, eventId).ptr != end || eventId <= 0)
+            return; // not a state name the game makes; the record keeps its own
+    }
+    Log::Warning("the save loaded for the state {} names the state {}; it is made to name {}", stateName,
+                 info.CurrentStateName(), stateName);
+    info.event_id = eventId;
+}
+
 void SaveManager::RetrieveLocalSave(const std::string& stateName, SaveCallback onLoaded) {
     auto useFresh = [this, onLoaded]() {
         Log::Info("create empty save file");
@@ -75,6 +134,7 @@ void SaveManager::RetrieveLocalSave(const std::string& stateName, SaveCallback o
         WhileAlive(_alive,
                    [this, stateName, onLoaded, useFresh](std::shared_ptr<PlayerSaveInfo> record) {
                        Log::Info("Local Save retrive Done");
+                       ClampValues(*record);
                        if (!ValidateInfo(*record)) {
                            Log::Error("local save rejected: {}", kWrongPlayerState);
                            _localSaveController.KeepAside(stateName, kWrongPlayerState,
@@ -94,12 +154,14 @@ void SaveManager::RetrieveSaveData(const std::string& eventId, SaveCallback onSu
         _apiInterface.GetPlayerEventState(
             eventId,
             WhileAlive(_alive,
-                       [this, local, onSuccess, onFailure](std::shared_ptr<PlayerSaveInfo> server) {
+                       [this, eventId, local, onSuccess, onFailure](std::shared_ptr<PlayerSaveInfo> server) {
                            if (!server)
                                server = std::make_shared<PlayerSaveInfo>();
+                           ClampValues(*server);
                            auto chosen =
                                server->file_updated_time >= local->file_updated_time ? server : local;
                            chosen->available_boosters = server->available_boosters;
+                           NameTheState(*chosen, eventId);
                            if (!ValidateInfo(*chosen)) {
                                Log::Error("{}", kWrongPlayerState);
                                if (onFailure)

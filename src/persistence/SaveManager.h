@@ -54,6 +54,18 @@ public:
     static bool ValidateInfo(PlayerSaveInfo& info); // with the tutorial state of the preferences
     static bool ValidateInfo(PlayerSaveInfo& info, bool tutorFinished);
 
+    // Values of a loaded record (file or server) that no game can hold are brought to the nearest one
+    // it can, each with a log line: negative amounts (balances, totals, investors) become zero,
+    // magnitudes are held within +-MaxMagnitude, rig counts and levels within 0 ... their maximum
+    // (so no purchase can wrap them), and times below zero become zero. The file format is unchanged.
+    static constexpr std::int32_t MaxMagnitude = 1000; // 1000^1000: where the numbers' names end
+    static constexpr std::int32_t MaxRigCount = 1'000'000;
+    static constexpr std::int32_t MaxUpgradeLevel = 100'000;
+    static void ClampValues(PlayerSaveInfo& info);
+    // A record loaded for the state stateName that names another (its event_id) is made to name
+    // stateName, so its saves go back to the file and address it was loaded from.
+    static void NameTheState(PlayerSaveInfo& info, const std::string& stateName);
+
     // The record of a first start: zeros, no owned boosters, the first line active with one rig.
     std::shared_ptr<PlayerSaveInfo> FreshSaveInfo() const;
 

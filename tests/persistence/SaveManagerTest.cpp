@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include <fstream>
+#include <functional>
 
 namespace idlerig {
 namespace {
@@ -47,6 +48,14 @@ std::vector<std::shared_ptr<AvailableBoosterResponse>> Boosters(std::initializer
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A record's JSON with `count` line entries.
+std::string ManyLines(int count) {
+    PlayerSaveInfo info;
+    for (int i = 0; i < count; ++i)
+        info.miners.push_back(Miner("Junkcoin", true, 1));
+    return info.ToJson();
 }
 
 void WriteFile(const fs::path& file, const std::string& bytes) {
@@ -163,6 +172,8 @@ TEST_F(SaveTest, UnreadableFilesFailTheLoadWithAReason) {
         {"binary", std::string("\0\xff\x01\n", 4), nullptr},
         {"far larger than any save", std::string(LocalSaveController::MaxSaveFileBytes + 1, 'A'),
          "the file is longer than 1048576 bytes"},
+        {"more lines than any game", StringCipher::Encrypt(ManyLines(1001), kPass) + "\n",
+         "'miners' has 1001 entries"},
     };
     for (const auto& c : cases) {
         fs::remove(folder / "default_saves");
@@ -466,6 +477,76 @@ TEST_F(SaveTest, UploadsGoOneAtATimeWithTheNewestWaiting) {
     ASSERT_EQ(server.puts.size(), 3u);
     server.puts[2].onSuccess("ok");
     EXPECT_EQ(done, (std::vector<int>{1, 5}));
+}
+
+// The state that was loaded names the file and address of its saves, whatever the record says.
+TEST_F(SaveTest, ARecordNamingAnotherStateSavesWhereItWasLoadedFrom) {
+    SaveAndWait("default", Record(9000, 1.0F, 42)->ToJson()); // newer than the server's copy
+    StartRetrieve("default");
+    server.gets[0].onSuccess(Record(10, 4.0F));
+    ASSERT_TRUE(retrieved);
+    EXPECT_EQ(retrieved->CurrentStateName(), "default");
+    manager->SaveCurrentData(retrieved->miners, retrieved, false, {});
+    Drain();
+    ASSERT_EQ(server.puts.size(), 1u);
+    EXPECT_EQ(server.puts[0].stateName, "default");
+    EXPECT_FALSE(fs::exists(folder / "42_saves"));
+    EXPECT_EQ(Load("default").record->event_id, 0);
+
+    // A contest's fresh record names the contest.
+    server.gets.clear();
+    retrieved.reset();
+    StartRetrieve("42");
+    server.gets[0].onSuccess(Record(0, 0.0F)); // the server's copy says nothing about the state
+    ASSERT_TRUE(retrieved);
+    EXPECT_EQ(retrieved->CurrentStateName(), "42");
+}
+
+// Values no game can hold are brought to the edge at load, from the file and from the server.
+TEST_F(SaveTest, ValuesOutsideWhatAGameHoldsAreHeldAtTheEdge) {
+    PlayerPrefsHelper::SaveTutorFinished(); // no starter balance in place of a zero one
+    struct Case {
+        const char* name;
+        std::function<void(PlayerSaveInfo&)> spoil;
+        std::function<bool(const PlayerSaveInfo&)> held;
+    };
+    const Case cases[] = {
+        {"negative BTC", [](auto& r) { r.btc_coof = -3.0F; },
+         [](auto& r) { return r.btc_coof == 0.0F && r.btc_magnitude == 0; }},
+        {"negative USD", [](auto& r) { r.usd_coof = -1.0F, r.usd_magnitude = 2; },
+         [](auto& r) { return r.usd_coof == 0.0F && r.usd_magnitude == 0; }},
+        {"negative investors", [](auto& r) { r.investors_coof = -5.0F; },
+         [](auto& r) { return r.investors_coof == 0.0F; }},
+        {"negative lifetime", [](auto& r) { r.lifetime_btc_coof = -5.0F; },
+         [](auto& r) { return r.lifetime_btc_coof == 0.0F; }},
+        {"magnitude at the top of the range", [](auto& r) { r.usd_magnitude = 2147483647; },
+         [](auto& r) { return r.usd_magnitude == SaveManager::MaxMagnitude; }},
+        {"magnitude at the bottom of the range",
+         [](auto& r) { r.leaderboard_btc_magnitude = -2147483647 - 1; },
+         [](auto& r) { return r.leaderboard_btc_magnitude == -SaveManager::MaxMagnitude; }},
+        {"rig count that would wrap", [](auto& r) { r.miners[1]->rig_count = 2147483647; },
+         [](auto& r) { return r.miners[1]->rig_count == SaveManager::MaxRigCount; }},
+        {"negative rig count", [](auto& r) { r.miners[1]->rig_count = -4; },
+         [](auto& r) { return r.miners[1]->rig_count == 0; }},
+        {"negative level", [](auto& r) { r.miners[0]->level = -1; },
+         [](auto& r) { return r.miners[0]->level == 0; }},
+        {"negative period start", [](auto& r) { r.miners[0]->started_at = -7; },
+         [](auto& r) { return r.miners[0]->started_at == 0; }},
+    };
+    for (const auto& c : cases) {
+        for (const bool fromServer : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fromServer ? " (server)" : " (file)"));
+            auto spoilt = Record(fromServer ? 9000 : 9500, 1.0F);
+            c.spoil(*spoilt);
+            SaveAndWait("default", (fromServer ? *Record(10, 1.0F) : *spoilt).ToJson());
+            server.gets.clear();
+            retrieved.reset();
+            StartRetrieve("default");
+            server.gets[0].onSuccess(fromServer ? spoilt : Record(10, 1.0F));
+            ASSERT_TRUE(retrieved);
+            EXPECT_TRUE(c.held(*retrieved));
+        }
+    }
 }
 
 TEST_F(SaveTest, CallbacksAfterTheManagerIsGoneAreDropped) {
