@@ -11,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace idlerig {
@@ -138,6 +141,64 @@ void BM_LoadMainThread(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(text.size() + 1);
 }
 BENCHMARK(BM_LoadMainThread)->Unit(benchmark::kMillisecond);
+
+// A save file far larger than any real one: a million line entries (about 150 MB of text).
+const std::string& HugeSaveText() {
+    static const std::string text = [] {
+        auto info = FullRecord();
+        const auto line = info->miners.front();
+        info->miners.assign(1'000'000, line);
+        return StringCipher::Encrypt(info->ToJson(), kPass);
+    }();
+    return text;
+}
+
+// What reading such a file cost the main thread when it was read and decoded like any other.
+void BM_DecodeHugeSave(benchmark::State& state) {
+    const std::string& text = HugeSaveText();
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(LocalSaveController::DecodeSaveText(text, kPass));
+        } catch (const std::exception&) {
+        }
+    }
+    state.counters["file_bytes"] = static_cast<double>(text.size() + 1);
+}
+BENCHMARK(BM_DecodeHugeSave)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// LoadSaveFile of that file as the game runs it now, frame by frame until its callback: the file
+// is refused by its size on the worker thread and kept aside; the longest frame is the figure that
+// matters for the player.
+void BM_LoadHugeSave(benchmark::State& state) {
+    Log::SetStderrEnabled(false);
+    Folder folder;
+    MainLoop loop(std::make_shared<ManualClock>());
+    NoHttp http;
+    auto storage = std::make_shared<LocalStorageHelper>(
+        http, "", [] { return false; }, folder.path);
+    LocalSaveController local(loop, storage, kPass, folder.path);
+    const auto file = local.SaveFilePath("default");
+    { std::ofstream(file, std::ios::binary) << HugeSaveText() << '\n'; }
+    double longestFrame = 0;
+    for (auto _ : state) {
+        bool done = false;
+        local.LoadSaveFile(
+            "default", [&](auto) { done = true; }, [&](const std::string&) { done = true; });
+        while (!done) {
+            const auto start = std::chrono::steady_clock::now();
+            loop.StepFrame(1.0 / 60.0);
+            longestFrame = std::max(
+                longestFrame,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::yield();
+        }
+        state.PauseTiming();
+        std::filesystem::rename(std::filesystem::path(file.string() + ".unreadable"), file);
+        state.ResumeTiming();
+    }
+    state.counters["longest_frame_ms"] = longestFrame;
+}
+BENCHMARK(BM_LoadHugeSave)->Unit(benchmark::kMillisecond);
 
 // The parts of a save and a load.
 void BM_ToJson(benchmark::State& state) {
