@@ -12,11 +12,9 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/ServerTime.h"
-#include "game/CountingHttpTransport.h"
+#include "game/BoundedHttpTransport.h"
 #include "game/GameController.h"
 #include "game/GameNotifications.h"
-#include "game/HeadlessPlayground.h"
-#include "game/HeadlessScreens.h"
 #include "game/LoadingScreenPresenter.h"
 #include "game/WindowedScreens.h"
 #include "mining/MinerGenerator.h"
@@ -47,6 +45,7 @@
 #include "services/SynthesizedSounds.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace idlerig {
 
@@ -60,6 +59,8 @@ struct AppBasics {
 } // namespace
 
 GameApp::GameApp(MainLoop& loop, GameAppSettings settings) : _loop(loop), _settings(std::move(settings)) {
+    if (!_settings.screens)
+        throw std::invalid_argument("GameApp: no screens to build (GameAppSettings::screens is empty)");
     ProjectContextInstaller();
     SingletonInstaller();
     RegisterScenes();
@@ -125,7 +126,16 @@ void GameApp::SingletonInstaller() {
     std::shared_ptr<IHttpTransport> transport = _settings.transport;
     if (!transport)
         transport = std::make_shared<CurlHttpTransport>(_loop, transportSettings);
-    _requests = std::make_shared<CountingHttpTransport>(std::move(transport));
+    BoundedHttpTransport::Settings bounds;
+    // Replies that change nothing the game shows or plays: uploads, leaderboards, banner and device
+    // reports, the click-booster cooldown.
+    bounds.isBackground = [](const HttpRequest& request) {
+        const std::string_view url = request.url;
+        return request.method == HttpMethod::Put || url.ends_with("/events/leaderboards") ||
+               url.ends_with("/banners/show") || url.ends_with("/banners/click") ||
+               url.ends_with("/devices/create") || url.ends_with("/users/click_booster_cooldown");
+    };
+    _requests = std::make_shared<BoundedHttpTransport>(_loop, std::move(transport), bounds);
     transport = _requests;
     _container.BindInstance(transport);
 
@@ -213,6 +223,7 @@ void GameApp::SingletonInstaller() {
     auto saveManager =
         std::make_shared<SaveManager>(*api, *localSave, _container.Resolve<SettingsSO>()->miners);
     _container.BindInstance(saveManager);
+    _saveManager = saveManager.get();
 
     // The clips are synthesised once per process (the music takes a while) and shared after that.
     static const SoundClips clips = [] {
@@ -246,13 +257,9 @@ void GameApp::SingletonInstaller() {
 void GameApp::RegisterScenes() {
     auto& manager = SceneManager();
     manager.RegisterScene(Scenes::LoadingScene, [this](Scene& scene) {
-        ILoadingScreenView* view = nullptr;
-        if (_settings.screens)
-            view = &_settings.screens->InstallLoadingScene(*this, scene);
-        else
-            view = scene.AddComponent(std::make_shared<HeadlessLoadingView>()).get();
+        ILoadingScreenView& view = _settings.screens->InstallLoadingScene(*this, scene);
         auto presenter = scene.AddComponent(
-            std::make_shared<LoadingScreenPresenter>(_loop, *view, _container.Resolve<DeviceInfo>().get()));
+            std::make_shared<LoadingScreenPresenter>(_loop, view, _container.Resolve<DeviceInfo>().get()));
         presenter->Construct(Player(), SceneManager());
         _loading = presenter.get();
         scene.Subscriptions() += Subscription([this] { _loading = nullptr; });
@@ -262,59 +269,33 @@ void GameApp::RegisterScenes() {
     manager.RegisterScene(Scenes::MainScene, [this](Scene& scene) { MainScreenInstaller(scene); });
 }
 
-// Once per load of the main scene: its miner manager, screens, playground and game controller,
-// all owned by the scene and ended with it.
+// Once per load of the main scene: its miner manager, its screens (views and presenters, with the
+// scene's registrations), the game controller that drives them, all owned by the scene and ended
+// with it.
 void GameApp::MainScreenInstaller(Scene& scene) {
     ++_mainSceneLoads;
     auto settingsSO = _container.Resolve<SettingsSO>();
     auto minerManager = scene.AddComponent(
         std::make_shared<MinerManagerSystem>(settingsSO->coreProtoSettings, _generators, _loop));
-    std::shared_ptr<HeadlessScreens> screens;
-    std::shared_ptr<HeadlessPlayground> playground;
-    GameScreens gameScreens;
-    if (_settings.screens) {
-        gameScreens = _settings.screens->InstallMainScene(*this, scene, *minerManager);
-    } else {
-        screens = scene.AddComponent(std::make_shared<HeadlessScreens>());
-        std::vector<std::shared_ptr<IMinerGenerator>> generators(_generators.begin(), _generators.end());
-        playground = scene.AddComponent(
-            std::make_shared<HeadlessPlayground>(_loop, Player(), *minerManager, generators, Api()));
-        gameScreens.playground = playground.get();
-        gameScreens.bottomPanel = screens.get();
-        gameScreens.menuScreen = screens.get();
-        gameScreens.botsScreen = screens.get();
-        gameScreens.topSidePanel = screens.get();
-        gameScreens.bottomSidePanel = screens.get();
-        gameScreens.clickBooster = screens.get();
-        gameScreens.navigation = screens.get();
-    }
+    const GameScreens gameScreens = _settings.screens->InstallMainScene(*this, scene, *minerManager);
     auto notifications = scene.AddComponent(std::make_shared<GameNotifications>(
         Notifications(), [] { return static_cast<std::int64_t>(ServerTime::UtcNowTotalSeconds); }));
     auto controller = scene.AddComponent(std::make_shared<GameController>(
         _loop, Player(), *minerManager, SceneManager(), *notifications, Api(), gameScreens));
-    if (playground)
-        playground->SetGameController(controller.get());
-    if (_settings.screens)
-        _settings.screens->ConstructMainScene(*controller);
+    _settings.screens->ConstructMainScene(*controller);
 
     _controller = controller.get();
     _minerManager = minerManager.get();
-    _playground = playground.get();
-    _screens = screens.get();
     auto& subs = scene.Subscriptions();
     subs += Subscription([this] {
         _controller = nullptr;
         _minerManager = nullptr;
-        _playground = nullptr;
-        _screens = nullptr;
     });
     subs += _loop.OnUpdate([controller = controller.get()](double dt) { controller->Update(dt); });
     subs += _loop.OnBackground([controller = controller.get()] { controller->Pause(); });
     subs += _loop.OnReturn([controller = controller.get()] { controller->Resume(); });
     subs += _loop.OnQuit([controller = controller.get()] { controller->Quit(); });
     controller->Start();
-    if (playground)
-        playground->Start();
 }
 
 void GameApp::Start() {
@@ -326,7 +307,12 @@ std::size_t GameApp::RequestsInFlight() const {
 }
 
 bool GameApp::IsWaitingForOutside() const {
-    return _requests->InFlight() > 0 || _localSave->PendingFileTasks() > 0;
+    return _requests->AwaitedInFlight() > 0 || _localSave->PendingFileTasks() > 0;
+}
+
+bool GameApp::HasOutsideWorkPending() const {
+    return _requests->InFlight() > 0 || _localSave->PendingFileTasks() > 0 ||
+           _saveManager->PendingUploads() > 0;
 }
 
 bool GameApp::InMainScene() const {

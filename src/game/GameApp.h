@@ -2,8 +2,9 @@
 // The composition root. Builds the app-wide services once (configuration, transport, server client,
 // simulators of the outside services, save and storage helpers, the ten generators, PlayerData and
 // the scene manager) in the app-wide ServiceContainer, and registers the scenes: the loading scene
-// runs the start-up; each load of the main scene makes its own miner manager, game controller and
-// playground in the scene's child container, which end with the scene. Main thread only.
+// runs the start-up; each load of the main scene makes its own miner manager, screens and game
+// controller in the scene's child container, which end with the scene. The scenes' views and
+// presenters come from the screens given in the settings (required). Main thread only.
 
 #include "di/ServiceContainer.h"
 #include "engine/Scenes.h"
@@ -19,10 +20,8 @@
 namespace idlerig {
 
 class ApiInterface;
-class CountingHttpTransport;
+class BoundedHttpTransport;
 class GameController;
-class HeadlessPlayground;
-class HeadlessScreens;
 class IHttpTransport;
 class IWindowedScreens;
 class ILoadingScreenView;
@@ -37,6 +36,7 @@ class NotificationManager;
 class PlayerData;
 class Scene;
 class Purchaser;
+class SaveManager;
 class SimulatedAdsService;
 class SimulatedStore;
 class SimulatedGamesSignInService;
@@ -51,7 +51,7 @@ struct GameAppSettings {
     double totalTimeoutSeconds = 20;
     bool audio = false;                        // open an audio device
     std::shared_ptr<IHttpTransport> transport; // none: libcurl (tests hand in a scripted one)
-    std::shared_ptr<IWindowedScreens> screens; // none: the headless stand-ins (game/WindowedScreens.h)
+    std::shared_ptr<IWindowedScreens> screens; // the scenes' views and presenters (game/WindowedScreens.h)
 };
 
 class GameApp {
@@ -77,14 +77,15 @@ public:
     // The main scene's parts while it is loaded; null otherwise.
     GameController* Controller() const { return _controller; }
     MinerManagerSystem* MinerManager() const { return _minerManager; }
-    HeadlessPlayground* Playground() const { return _playground; }
-    HeadlessScreens* Screens() const { return _screens; }
     LoadingScreenPresenter* Loading() const { return _loading; }
     bool InMainScene() const;
     std::size_t RequestsInFlight() const; // game-server, price-feed and image requests not yet ended
-    // The game waits for something outside its frames: a request in flight, or a save file being
-    // read or written (the fast-forwarded game runs no game time meanwhile).
+    // The game waits for something outside its frames: a request whose reply it uses, or a save
+    // file being read or written (the fast-forwarded game runs no game time meanwhile).
     bool IsWaitingForOutside() const;
+    // Anything still to end outside the frames, uploads waiting their turn included (a quitting
+    // game lets them end).
+    bool HasOutsideWorkPending() const;
     std::int32_t MainSceneLoads() const { return _mainSceneLoads; }
 
 private:
@@ -97,12 +98,11 @@ private:
     GameAppSettings _settings;
     ServiceContainer _container;
     std::vector<std::shared_ptr<MinerGenerator>> _generators;
-    std::shared_ptr<CountingHttpTransport> _requests;
+    std::shared_ptr<BoundedHttpTransport> _requests;
     LocalSaveController* _localSave = nullptr;
+    SaveManager* _saveManager = nullptr;
     GameController* _controller = nullptr;
     MinerManagerSystem* _minerManager = nullptr;
-    HeadlessPlayground* _playground = nullptr;
-    HeadlessScreens* _screens = nullptr;
     LoadingScreenPresenter* _loading = nullptr;
     std::int32_t _mainSceneLoads = 0;
 };
