@@ -10,6 +10,9 @@
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -96,15 +100,57 @@ void BM_PreferenceLookupByLiteralKey(benchmark::State& state) {
 }
 BENCHMARK(BM_PreferenceLookupByLiteralKey);
 
+// A self-signed certificate for 127.0.0.1 made at bench time (an EC key), written as PEM files.
+struct SelfSignedCertificate {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "idlerig-bench-tls";
+    std::filesystem::path cert = folder / "cert.pem", key = folder / "key.pem";
+    SelfSignedCertificate() {
+        std::filesystem::create_directories(folder);
+        EVP_PKEY* pkey = EVP_EC_gen("P-256");
+        X509* x509 = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(x509), 1);
+        X509_gmtime_adj(X509_getm_notBefore(x509), -60);
+        X509_gmtime_adj(X509_getm_notAfter(x509), 24 * 3600);
+        X509_set_pubkey(x509, pkey);
+        X509_NAME* name = X509_get_subject_name(x509);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(x509, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, x509, x509, nullptr, nullptr, 0);
+        X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+        X509_add_ext(x509, san, -1);
+        X509_EXTENSION_free(san);
+        X509_sign(x509, pkey, EVP_sha256());
+        FILE* c = std::fopen(cert.c_str(), "w");
+        PEM_write_X509(c, x509);
+        std::fclose(c);
+        FILE* k = std::fopen(key.c_str(), "w");
+        PEM_write_PrivateKey(k, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+        std::fclose(k);
+        X509_free(x509);
+        EVP_PKEY_free(pkey);
+    }
+    ~SelfSignedCertificate() { std::filesystem::remove_all(folder); }
+};
+
 class BenchServer {
 public:
-    BenchServer() {
-        _server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+    explicit BenchServer(const SelfSignedCertificate* tls = nullptr)
+        : _server(tls ? std::unique_ptr<httplib::Server>(
+                            std::make_unique<httplib::SSLServer>(tls->cert.c_str(), tls->key.c_str()))
+                      : std::make_unique<httplib::Server>()),
+          _tls(tls != nullptr) {
+        _server->Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello", "text/plain");
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running())
+        // As a production server does: no Nagle delay on kept connections, many requests on one.
+        _server->set_tcp_nodelay(true);
+        _server->set_keep_alive_max_count(1000);
+        _port = _server->bind_to_any_port("127.0.0.1");
+        _thread = std::thread([this] { _server->listen_after_bind(); });
+        while (!_server->is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         WidenListenQueue();
     }
@@ -125,27 +171,34 @@ public:
         }
     }
     ~BenchServer() {
-        _server.stop();
+        _server->stop();
         _thread.join();
     }
-    // IDLERIG_BENCH_URL points the HTTP benchmarks at another server instead.
+    // IDLERIG_BENCH_URL points the plain HTTP benchmarks at another server instead.
     std::string Url() const {
-        if (const char* url = std::getenv("IDLERIG_BENCH_URL"); url && *url)
+        if (const char* url = std::getenv("IDLERIG_BENCH_URL"); url && *url && !_tls)
             return url;
-        return "http://127.0.0.1:" + std::to_string(_port) + "/hello";
+        return std::string(_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(_port) + "/hello";
     }
 
 private:
-    httplib::Server _server;
+    std::unique_ptr<httplib::Server> _server;
+    bool _tls;
     int _port = 0;
     std::thread _thread;
 };
 
 // Sends `total` GETs, `concurrent` at a time, running real frames until all have ended.
-void RunRequests(benchmark::State& state, int total, int concurrent) {
-    BenchServer server;
+void RunRequests(benchmark::State& state, int total, int concurrent, bool tls = false) {
+    std::optional<SelfSignedCertificate> certificate;
+    if (tls)
+        certificate.emplace();
+    BenchServer server(certificate ? &*certificate : nullptr);
     MainLoop loop;
-    CurlHttpTransport transport(loop, {5.0, 30.0, concurrent});
+    CurlHttpTransport::Settings settings{5.0, 30.0, concurrent};
+    if (certificate)
+        settings.caFile = certificate->cert.string();
+    CurlHttpTransport transport(loop, settings);
     double maxFrame = 0, frameSum = 0;
     std::uint64_t frames = 0, requests = 0, failures = 0;
     std::vector<double> frameTimes;
@@ -195,8 +248,14 @@ void BM_Http1000SequentialGets(benchmark::State& state) {
 void BM_Http100ConcurrentGets(benchmark::State& state) {
     RunRequests(state, 100, 100);
 }
+// The game's servers speak HTTPS: 100 requests at once over TLS, the frame time while they run
+// (the handshakes' work is done in the frame's poll).
+void BM_Https100ConcurrentGets(benchmark::State& state) {
+    RunRequests(state, 100, 100, true);
+}
 BENCHMARK(BM_Http1000SequentialGets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Http100ConcurrentGets)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Https100ConcurrentGets)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
 } // namespace idlerig

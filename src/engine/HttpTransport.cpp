@@ -10,6 +10,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <strings.h>
+
 namespace idlerig {
 
 const char* ToString(HttpMethod method) {
@@ -143,6 +145,7 @@ struct CurlHttpTransport::Impl {
 
     Settings settings;
     CURLM* multi = nullptr;
+    CURLSH* share = nullptr; // TLS sessions and names, shared by this transport's requests
     std::uint64_t nextId = 0;
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers; // sent, not yet delivered
     std::deque<std::uint64_t> waiting; // beyond maxConcurrent, in order of sending
@@ -153,6 +156,13 @@ struct CurlHttpTransport::Impl {
     explicit Impl(Settings s) : settings(s) {
         GlobalInit();
         multi = curl_multi_init();
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+                          static_cast<long>(std::max(1, settings.maxConnectionsPerHost)));
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS,
+                          static_cast<long>(std::max(1, settings.maxConnectionsPerHost) * 4));
+        share = curl_share_init();
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION); // resumed handshakes
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
     ~Impl() {
         for (auto& [id, t] : transfers)
@@ -160,6 +170,7 @@ struct CurlHttpTransport::Impl {
                 curl_multi_remove_handle(multi, t->easy);
         transfers.clear();
         curl_multi_cleanup(multi);
+        curl_share_cleanup(share);
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -208,13 +219,25 @@ struct CurlHttpTransport::Impl {
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L); // no keep-alive
-        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+        // HTTPS connections (and TLS sessions) are kept and reused: a request to a host already
+        // talked to costs no new handshake in the frame's poll; idle ones close after a while.
+        // A plain HTTP connection (the local development server) costs next to nothing and is
+        // closed after its request, so it holds no server thread while idle.
+        curl_easy_setopt(e, CURLOPT_SHARE, share);
+        const bool keep = request.url.size() >= 8 && strncasecmp(request.url.c_str(), "https://", 8) == 0;
+        if (keep) {
+            curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, static_cast<long>(settings.idleConnectionSeconds));
+        } else {
+            curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+        }
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                          seconds(request.connectTimeoutSeconds, settings.connectTimeoutSeconds));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
                          seconds(request.totalTimeoutSeconds, settings.totalTimeoutSeconds));
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        if (!settings.caFile.empty())
+            curl_easy_setopt(e, CURLOPT_CAINFO, settings.caFile.c_str());
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -234,8 +257,9 @@ struct CurlHttpTransport::Impl {
         }
         for (const auto& [name, value] : request.headers)
             t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
-        t->headers = curl_slist_append(t->headers, "Connection: close");
         t->headers = curl_slist_append(t->headers, "Expect:");
+        if (!keep)
+            t->headers = curl_slist_append(t->headers, "Connection: close");
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         return t;

@@ -7,7 +7,10 @@
 //   ConnectTimeout     no connection within the connect time-out
 //   ProcessingTimeout  connected, but the whole request did not end within the total time-out
 // CurlHttpTransport runs on libcurl's multi interface, polled at the start of every frame of its
-// main loop, so the frame never waits on the network. Connections are never kept alive.
+// main loop, so the frame never waits on the network. HTTPS connections are kept alive and reused
+// (at most maxConnectionsPerHost to a host; more requests wait for one) and TLS sessions are
+// resumed, so a request seldom pays for a handshake in the frame; a plain HTTP connection (the
+// local development server) is closed after its request.
 
 #include "engine/MainLoop.h"
 
@@ -86,6 +89,9 @@ public:
         double totalTimeoutSeconds = 60;
         int maxConcurrent = 64;                      // more wait in line
         std::size_t maxBodyBytes = 64 * 1024 * 1024; // a longer reply ends as TransportError
+        int maxConnectionsPerHost = 4;
+        double idleConnectionSeconds = 30; // a kept connection idle longer is not reused
+        std::string caFile = {}; // certificates to trust (PEM) instead of the system's, e.g. a test server's
     };
 
     CurlHttpTransport(MainLoop& loop, Settings settings);

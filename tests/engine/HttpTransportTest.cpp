@@ -151,7 +151,7 @@ TEST_F(HttpTransportTest, FinishedRepliesCarryStatusTextHeadersAndBody) {
     EXPECT_EQ(header->second, "1");
 }
 
-TEST_F(HttpTransportTest, SendsMethodsHeadersAndFormBodiesWithoutKeepAlive) {
+TEST_F(HttpTransportTest, SendsMethodsHeadersAndFormBodiesWithoutKeepAliveOverPlainHttp) {
     TestServer server;
     auto form = HttpRequest::UrlEncodeForm(
         {{"device_uuid", "ab 12"}, {"client_id", "x/y+z=&"}, {"platform", "android"}});
@@ -174,6 +174,53 @@ TEST_F(HttpTransportTest, SendsMethodsHeadersAndFormBodiesWithoutKeepAlive) {
             << c.name;
     }
     EXPECT_EQ(server.DistinctClientPorts(), 3u); // a new connection per request
+}
+
+// Over HTTPS the connection and its TLS session are kept: sequential requests reuse one
+// connection (no handshake each in the frame's poll). The server's certificate is still checked:
+// trusted through caFile here, refused without it.
+TEST(HttpsTransport, KeepsOneConnectionAliveAndChecksTheCertificate) {
+    test::SelfSignedCertificate certificate;
+    httplib::SSLServer server(certificate.CertFile().c_str(), certificate.KeyFile().c_str());
+    std::set<int> ports;
+    server.Get("/hello", [&](const httplib::Request& req, httplib::Response& res) {
+        ports.insert(req.remote_port);
+        res.set_content("hi", "text/plain");
+    });
+    server.set_tcp_nodelay(true);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(1ms);
+    const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/hello";
+    MainLoop loop;
+    auto fetch = [&](CurlHttpTransport& transport) {
+        std::optional<HttpResult> result;
+        transport.Send({HttpMethod::Get, url, {}, {}, 0, 0}, [&](const HttpResult& r) { result = r; });
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             !result && std::chrono::steady_clock::now() < until;) {
+            loop.StepFrame(0.016);
+            std::this_thread::sleep_for(1ms);
+        }
+        return result.value_or(HttpResult{});
+    };
+    {
+        CurlHttpTransport::Settings settings;
+        settings.caFile = certificate.CertFile().string();
+        CurlHttpTransport trusting(loop, settings);
+        for (int i = 0; i < 5; ++i) {
+            auto r = fetch(trusting);
+            ASSERT_EQ(r.state, HttpEndState::Finished) << r.error;
+            EXPECT_EQ(r.body, "hi");
+        }
+        EXPECT_EQ(ports.size(), 1u);
+    }
+    CurlHttpTransport strict(loop);
+    auto refused = fetch(strict);
+    EXPECT_EQ(refused.state, HttpEndState::TransportError);
+    EXPECT_FALSE(refused.error.empty());
+    server.stop();
+    thread.join();
 }
 
 TEST_F(HttpTransportTest, DownloadsBinaryBytes) {
