@@ -87,6 +87,7 @@ void GameApp::ProjectContextInstaller() {
         env.exchange_api_host = *_settings.baseAddress;
     }
     _container.BindInstance(basics);
+    _container.BindInstance(basics->config); // screens read their settings from it
 
     PreferencesStore::SetDefault(std::make_shared<PreferencesStore>(basics->dataFolder / "preferences.json"));
     Utils::SetStoredRateProvider([] { return PlayerPrefsHelper::GetLastExchangeRate(); });
