@@ -176,7 +176,8 @@ void PreferencesStore::KeepAside(const std::string& why) {
     aside += ".corrupt";
     for (int n = 1; std::filesystem::exists(aside); ++n) {
         aside = _file;
-        aside += ".corrupt." + std::to_string(n);
+        aside += ".corrupt.";
+        aside += std::to_string(n);
     }
     std::error_code ec;
     std::filesystem::rename(_file, aside, ec);

@@ -131,5 +131,49 @@ TEST(DevToDevFileSinkTest, AppendsOneJsonLinePerEventWithoutTheSecret) {
     std::filesystem::remove_all(folder);
 }
 
+// The file rotates before it would pass its size: the older files move up, only a few are kept,
+// and no line is split or lost among the kept files.
+TEST(DevToDevFileSinkTest, RotatesAtItsSizeKeepingAFewOldFiles) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("idlerig-rotation-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    const auto file = folder / "analytics.jsonl";
+    auto old = [&](int n) {
+        auto path = file;
+        path += ".";
+        path += std::to_string(n);
+        return path;
+    };
+    DevToDevFileSink sink(file, 1000, 2);
+    sink.Initialize("app", "");
+    sink.SetTrackingAvailability(true);
+    for (int i = 0; i < 200; ++i)
+        sink.CustomEvent("bought_rigs", {{"rigs_amount", i}});
+    std::vector<int> kept;
+    for (const auto& path : {old(2), old(1), file}) {
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_LE(std::filesystem::file_size(path), 1000u) << path;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            kept.push_back(nlohmann::json::parse(line)["params"]["rigs_amount"].get<int>());
+    }
+    EXPECT_FALSE(std::filesystem::exists(old(3)));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), 199);
+    for (std::size_t i = 1; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i], kept[i - 1] + 1); // whole lines, in order, none missing
+    EXPECT_GT(kept.size(), 20u);
+
+    // A restart appends to the current file and counts what it holds already.
+    const auto before = std::filesystem::file_size(file);
+    DevToDevFileSink again(file, 1000, 2);
+    again.Initialize("app", "");
+    again.SetTrackingAvailability(true);
+    again.CustomEvent("shop_showed", {});
+    EXPECT_TRUE(std::filesystem::file_size(file) > before || std::filesystem::file_size(file) < 200);
+    EXPECT_LE(std::filesystem::file_size(file), 1000u);
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 } // namespace idlerig
