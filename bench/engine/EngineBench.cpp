@@ -82,23 +82,56 @@ BENCHMARK(BM_FrameWith1000TimersRoutinesTweens);
 void BM_PreferenceLookupByLiteralKey(benchmark::State& state) {
     auto folder = std::filesystem::temp_directory_path() / "idlerig-bench-prefs";
     std::filesystem::create_directories(folder);
-    PreferencesStore store(folder / "prefs.json");
-    store.SetFloat("key_last_exchange_rate", 43123.5f);
-    store.SetInt("investors_divider_power", 15);
-    const auto before = AllocationCount();
-    std::uint64_t lookups = 0;
-    float sum = 0;
-    for (auto _ : state) {
-        sum += store.GetFloat("key_last_exchange_rate", 10000);
-        sum += static_cast<float>(store.GetInt("investors_divider_power", 15));
-        lookups += 2;
+    {
+        PreferencesStore store(folder / "prefs.json");
+        store.SetFloat("key_last_exchange_rate", 43123.5f);
+        store.SetInt("investors_divider_power", 15);
+        store.Flush();
+        const auto before = AllocationCount();
+        std::uint64_t lookups = 0;
+        float sum = 0;
+        for (auto _ : state) {
+            sum += store.GetFloat("key_last_exchange_rate", 10000);
+            sum += static_cast<float>(store.GetInt("investors_divider_power", 15));
+            lookups += 2;
+        }
+        benchmark::DoNotOptimize(sum);
+        state.counters["allocs_per_lookup"] = static_cast<double>(AllocationCount() - before) /
+                                              static_cast<double>(std::max<std::uint64_t>(lookups, 1));
     }
-    benchmark::DoNotOptimize(sum);
-    state.counters["allocs_per_lookup"] = static_cast<double>(AllocationCount() - before) /
-                                          static_cast<double>(std::max<std::uint64_t>(lookups, 1));
-    std::filesystem::remove_all(folder);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_PreferenceLookupByLiteralKey);
+
+// Main-thread time of a preference change: handed to the store's writer thread (Set), against
+// waiting for the atomic write with its two fsyncs as every change did before (Set + Flush).
+void PreferenceChanges(benchmark::State& state, bool wait) {
+    auto folder = std::filesystem::temp_directory_path() / "idlerig-bench-prefs-set";
+    std::filesystem::create_directories(folder);
+    {
+        PreferencesStore store(folder / "prefs.json");
+        for (int i = 0; i < 12; ++i)
+            store.SetInt("key_" + std::to_string(i), i);
+        store.Flush();
+        float rate = 40000;
+        for (auto _ : state) {
+            store.SetFloat("key_last_exchange_rate", rate += 0.5f);
+            if (wait)
+                store.Flush();
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+void BM_PreferenceSet(benchmark::State& state) {
+    PreferenceChanges(state, false);
+}
+void BM_PreferenceSetAndWaitForTheDisk(benchmark::State& state) {
+    PreferenceChanges(state, true);
+}
+BENCHMARK(BM_PreferenceSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreferenceSetAndWaitForTheDisk)->Unit(benchmark::kMicrosecond);
 
 // A self-signed certificate for 127.0.0.1 made at bench time (an EC key), written as PEM files.
 struct SelfSignedCertificate {
