@@ -14,6 +14,10 @@ constexpr std::int64_t ClickBoosterTolerance = 5; // seconds the game's clock ma
 #define USER_COLUMNS                                                                                         \
     "u.id, u.device_uuid, u.username, u.country, u.platform, u.points, u.current_state_name, "               \
     "u.click_booster_cooldown_start, u.event_click_booster_cooldown_start, u.banned"
+// USER_COLUMNS and whether the user's country is banned by the admin commands, read in the same
+// statement (one lookup per authorized request).
+#define USER_ACCESS_COLUMNS                                                                                  \
+    USER_COLUMNS ", EXISTS (SELECT 1 FROM banned_countries b WHERE b.country = u.country)"
 
 UserRecord ReadUser(const Statement& row) {
     UserRecord user;
@@ -38,12 +42,19 @@ std::optional<UserRecord> FindByDevice(Connection& connection, std::string_view 
     return ReadUser(find);
 }
 
+// The tenth column of USER_ACCESS_COLUMNS.
+bool CountryBannedColumn(const Statement& row) {
+    return row.Int(10) != 0;
+}
+
 } // namespace
 
-void Accounts::CheckAccess(Connection& connection, const UserRecord& user) {
+void Accounts::CheckAccess(const UserRecord& user, bool countryBannedInDatabase) {
+    const auto& configured = _context.config.bannedCountries;
     if (user.banned)
         throw ApiError::Refused("banned_user", "this account is banned");
-    if (IsCountryBanned(connection, user.country))
+    if (countryBannedInDatabase ||
+        std::find(configured.begin(), configured.end(), user.country) != configured.end())
         throw ApiError::Refused("banned_country", "the game is not available in this country");
 }
 
@@ -95,7 +106,8 @@ SignInResult Accounts::SignIn(Connection& connection, const SignInRequest& reque
         }
     }
     user = FindByDevice(connection, request.deviceUuid);
-    CheckAccess(connection, *user); // a refused sign-in stores nothing: the transaction rolls back
+    // A refused sign-in stores nothing: the transaction rolls back.
+    CheckAccess(*user, IsCountryBanned(connection, user->country));
 
     SignInResult result{crypto::RandomToken(), *user};
     auto token = connection.Prepare("INSERT INTO tokens (token_hash, user_id, created_at) VALUES (?, ?, ?)");
@@ -112,13 +124,13 @@ UserRecord Accounts::Authenticate(Connection& connection, std::string_view heade
     if (header.size() <= scheme.size() || header.substr(0, scheme.size()) != scheme)
         throw ApiError::Unauthorized("missing bearer token");
     const std::string_view token = header.substr(scheme.size());
-    auto find = connection.Prepare("SELECT " USER_COLUMNS
+    auto find = connection.Prepare("SELECT " USER_ACCESS_COLUMNS
                                    " FROM tokens t JOIN users u ON u.id = t.user_id WHERE t.token_hash = ?");
     find.Bind(1, crypto::Sha256Hex(token));
     if (!find.Step())
         throw ApiError::Unauthorized("unknown bearer token");
     UserRecord user = ReadUser(find);
-    CheckAccess(connection, user);
+    CheckAccess(user, CountryBannedColumn(find));
     return user;
 }
 

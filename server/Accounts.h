@@ -60,7 +60,8 @@ public:
     bool IsCountryBanned(Connection& connection, std::string_view country);
 
 private:
-    void CheckAccess(Connection& connection, const UserRecord& user);
+    // 422 for a banned user or a country banned by the configuration or in the database.
+    void CheckAccess(const UserRecord& user, bool countryBannedInDatabase);
     StoreContext _context;
 };
 

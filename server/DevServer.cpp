@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+
+#include <sched.h>
 
 namespace idlerig::devserver {
 namespace {
@@ -25,6 +28,9 @@ constexpr std::size_t MaxBodyBytes = 64 * 1024; // every request body, however i
 constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr int MaxCandles = 300;
 constexpr const char* PageNames[3] = {"privacy_policy", "terms", "licenses"};
+// Frequent checkpoints keep the write-ahead log short: under thousands of uploads a second a log
+// left for a whole second grows by tens of megabytes, and every commit and page lookup pays for it.
+constexpr auto CheckpointInterval = std::chrono::milliseconds(100);
 
 void Reply(HttpResponse& res, const Json& json, int status = 200) {
     res.status = status;
@@ -70,6 +76,16 @@ std::string PathStateName(const HttpRequest& req) {
     return name;
 }
 
+// The CPUs this process may run on (its affinity, e.g. under taskset), at least one: one request
+// thread each keeps them busy without threads queueing for them.
+int UsableCpus() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0)
+        return 2;
+    return std::max(1, CPU_COUNT(&cpus));
+}
+
 const char* ErrorTypeOf(int status) {
     switch (status) {
     case 404:
@@ -101,7 +117,7 @@ DevServer::DevServer(ServerConfig config, const std::string& databasePath,
     if (!std::filesystem::is_directory(_bannerFolder))
         throw std::runtime_error("no banner image folder " + _bannerFolder.string());
     HttpServerSettings http;
-    http.threads = settings.threads;
+    http.threads = settings.threads > 0 ? settings.threads : UsableCpus();
     http.keepAliveMaxCount = settings.keepAliveMaxCount;
     http.idleTimeoutSeconds = settings.idleTimeoutSeconds;
     http.requestTimeoutSeconds = settings.requestTimeoutSeconds;
@@ -116,7 +132,7 @@ DevServer::DevServer(ServerConfig config, const std::string& databasePath,
     _checkpointer = std::jthread([this](std::stop_token stop) {
         std::unique_lock lock(_checkpointMutex);
         while (!stop.stop_requested()) {
-            _checkpointWake.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+            _checkpointWake.wait_for(lock, stop, CheckpointInterval, [] { return false; });
             if (stop.stop_requested())
                 break;
             try {
@@ -202,7 +218,8 @@ void DevServer::Routes() {
                      throw ApiError::NotFound("no game state " + stateName + " for this user");
                  const auto saved = store.states.Save(c, user.id, stateName,
                                                       SaveStates::FromForm(Form::Parse(req.body), now()));
-                 Reply(res, messages::State(saved, store.boosters.Owned(c, user.id, stateName), now()));
+                 // The game does not read this reply: the time of the copy is all it says.
+                 Reply(res, Json{{"status", "ok"}, {"file_updated_time", saved.fileUpdatedTime}});
              }));
 
     http.Get(R"(/api/v2/users/([^/]+)/state)",

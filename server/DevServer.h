@@ -49,7 +49,7 @@ private:
     std::unique_ptr<HttpServer> _http;
     std::filesystem::path _bannerFolder;
     std::thread _thread;
-    std::jthread _checkpointer; // checkpoints the database once a second
+    std::jthread _checkpointer; // checkpoints the database ten times a second
     std::mutex _checkpointMutex;
     std::condition_variable_any _checkpointWake;
     int _port = 0;

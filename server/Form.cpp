@@ -21,21 +21,24 @@ int HexValue(char c) {
 std::string Decode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
+    while (!text.empty()) {
+        // Plain runs are copied whole; only '+' and escapes are looked at one by one.
+        const std::size_t special = text.find_first_of("+%");
+        out.append(text.substr(0, special));
+        if (special == std::string_view::npos)
+            break;
+        text.remove_prefix(special);
+        if (text.front() == '+') {
             out += ' ';
-        } else if (c == '%') {
-            const bool complete = i + 2 < text.size();
-            const int high = complete ? HexValue(text[i + 1]) : -1;
-            const int low = complete ? HexValue(text[i + 2]) : -1;
-            if (high < 0 || low < 0)
-                throw ApiError::BadRequest("malformed percent escape in form");
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += c;
+            text.remove_prefix(1);
+            continue;
         }
+        const int high = text.size() > 2 ? HexValue(text[1]) : -1;
+        const int low = text.size() > 2 ? HexValue(text[2]) : -1;
+        if (high < 0 || low < 0)
+            throw ApiError::BadRequest("malformed percent escape in form");
+        out += static_cast<char>(high * 16 + low);
+        text.remove_prefix(3);
     }
     return out;
 }

@@ -46,17 +46,20 @@ constexpr std::array<AmountField, 5> Amounts = {{
 
 constexpr std::string_view MinerPrefix = "state[miners][][";
 
+// The stored list of miners, written directly: every value is a number, a boolean or a miner type
+// name checked against the fixed list (or empty), so nothing needs escaping.
 std::string MinersJson(const std::vector<MinerRecord>& miners) {
-    auto list = nlohmann::json::array();
-    for (const auto& miner : miners)
-        list.push_back({{"miner_type", miner.minerType},
-                        {"is_active", miner.isActive},
-                        {"rig_count", miner.rigCount},
-                        {"level", miner.level},
-                        {"is_auto", miner.isAuto},
-                        {"started_at", miner.startedAt},
-                        {"position", miner.position}});
-    return list.dump();
+    std::string text = "[";
+    for (const auto& miner : miners) {
+        if (text.size() > 1)
+            text += ',';
+        text += R"({"miner_type":")" + miner.minerType + R"(","is_active":)" +
+                (miner.isActive ? "true" : "false") + R"(,"rig_count":)" + std::to_string(miner.rigCount) +
+                R"(,"level":)" + std::to_string(miner.level) + R"(,"is_auto":)" +
+                (miner.isAuto ? "true" : "false") + R"(,"started_at":)" + std::to_string(miner.startedAt) +
+                R"(,"position":)" + std::to_string(miner.position) + "}";
+    }
+    return text + "]";
 }
 
 std::vector<MinerRecord> MinersFromJson(const std::string& text) {

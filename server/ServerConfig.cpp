@@ -151,8 +151,8 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
         const std::filesystem::path database = Get<std::string>(root, "database", top);
         config.databasePath = (database.is_absolute() ? database : baseFolder / database).string();
     }
-    if (config.threads < 1 || config.threads > 256)
-        Wrong(top + ".threads", "must be 1 to 256");
+    if (config.threads < 0 || config.threads > 256)
+        Wrong(top + ".threads", "must be 0 (one per CPU) to 256");
     config.idleTimeoutSeconds = GetOr<double>(root, "idle_timeout_seconds", config.idleTimeoutSeconds, top);
     config.requestTimeoutSeconds =
         GetOr<double>(root, "request_timeout_seconds", config.requestTimeoutSeconds, top);
