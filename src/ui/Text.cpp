@@ -1,12 +1,14 @@
 #include "ui/Text.h"
 
 #include "ui/Button.h"
+#include "ui/ColorManager.h"
 #include "ui/Renderer.h"
 #include "ui/UiScene.h"
 #include "ui/View.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace idlerig {
 
@@ -55,6 +57,31 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
+// The face of a font named in a <font> tag, by the words of its name.
+std::optional<FontFace> FaceByName(std::string_view name) {
+    auto has = [name](std::string_view word) { return name.find(word) != std::string_view::npos; };
+    if (has("Condensed") || has("Tomorrow") || has("Dosis"))
+        return FontFace::Condensed;
+    if (has("Bold"))
+        return FontFace::Bold;
+    if (has("Regular") || has("Medium"))
+        return FontFace::Regular;
+    return std::nullopt;
+}
+
+// The palette colour of a <style> tag.
+std::optional<Color> StyleByName(std::string_view name) {
+    if (name == "Blue")
+        return ColorManager::GetAccentBlue();
+    if (name == "Gold")
+        return ColorManager::GetGold();
+    if (name == "Pink")
+        return ColorManager::GetPink();
+    if (name == "Violet")
+        return ColorManager::GetDarkViolet();
+    return std::nullopt;
+}
+
 } // namespace
 
 void Text::SetText(std::string_view text) {
@@ -74,8 +101,9 @@ std::string Text::VisibleText() const {
             std::string_view tag =
                 std::string_view(_text).substr(i + 1, close == std::string::npos ? 0 : close - i - 1);
             bool known = tag == "b" || tag == "/b" || tag == "/color" || tag == "/size" || tag == "/link" ||
-                         tag == "br" || tag.starts_with("color=") || tag.starts_with("size=") ||
-                         tag.starts_with("link=");
+                         tag == "/font" || tag == "/style" || tag == "br" || tag.starts_with("color=") ||
+                         tag.starts_with("size=") || tag.starts_with("link=") || tag.starts_with("font=") ||
+                         tag.starts_with("style=");
             if (close != std::string::npos && known) {
                 if (tag == "br")
                     out += '\n';
@@ -163,8 +191,17 @@ void Text::LayoutAt(float fontSize, float scale, float maxWidth) {
                 if (tag == "b") {
                     push();
                     style.face = FontFace::Bold;
-                } else if (tag == "/b" || tag == "/color" || tag == "/size" || tag == "/link") {
+                } else if (tag == "/b" || tag == "/color" || tag == "/size" || tag == "/link" ||
+                           tag == "/font" || tag == "/style") {
                     pop();
+                } else if (tag.starts_with("font=")) {
+                    push();
+                    if (auto face = FaceByName(Unquote(tag.substr(5))))
+                        style.face = *face;
+                } else if (tag.starts_with("style=")) {
+                    push();
+                    if (auto colour = StyleByName(Unquote(tag.substr(6))))
+                        style.color = colour->WithAlpha(colour->a * _color.a);
                 } else if (tag == "br") {
                     _items.push_back({U'\n', style.face, pixelSize(style.size), style.color, style.link, 0});
                 } else if (tag.starts_with("color=")) {

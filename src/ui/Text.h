@@ -3,6 +3,9 @@
 // view's width, optional shrinking to fit, and a rich-text subset:
 //   <b>..</b>  <color=#RRGGBB[AA]>..</color>  <size=N>..</size> (canvas units) or <size=N%>
 //   <link="id">..</link> (a tap on the linked words pushes "id" on LinkClicked)  <br>
+//   <font="Name">..</font> (a face by its font's name: "...Condensed", "Tomorrow..." or "Dosis..."
+//   is Condensed, "...Bold" is Bold, "...Regular"/"...Medium" is Regular; others keep the face)
+//   <style="Name">..</style> (a named colour of the palette: Blue, Gold, Pink, Violet)
 // Unknown tags are shown as typed. The layout is redone only when something it depends on
 // changes, so an unchanged label costs no allocation per frame.
 

@@ -4,6 +4,7 @@
 #include "engine/Routine.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
+#include "ui/ColorManager.h"
 #include "ui/Display.h"
 #include "ui/Image.h"
 #include "ui/ScrollView.h"
@@ -330,6 +331,23 @@ TEST_F(ViewTree, TextWrapsAndReportsTappedLinks) {
     text.SetText(text.GetText()); // unchanged: no new layout
     text.Layout();
     EXPECT_EQ(text.LayoutCount(), count);
+
+    // <font> picks a face by its font's name, <style> a palette colour; neither tag is shown.
+    text.SetText("Watch Ad for <color=#CB36FF><font=\"Tomorrow-SemiBold\">3h</font></color> and "
+                 "CLAIM <style=\"Blue\">X3</style> <font=Unknown>ok</font>");
+    EXPECT_EQ(text.VisibleText(), "Watch Ad for 3h and CLAIM X3 ok");
+    const TextLayout& styled = text.Layout();
+    auto glyph = [&](char32_t cp) {
+        for (auto& g : styled.glyphs)
+            if (g.codepoint == cp)
+                return g;
+        return PlacedGlyph{};
+    };
+    EXPECT_EQ(glyph('3').face, FontFace::Condensed);
+    EXPECT_EQ(glyph('3').color, Color::Hex(0xCB36FF));
+    EXPECT_EQ(glyph('X').color, ColorManager::GetAccentBlue());
+    EXPECT_EQ(glyph('k').face, FontFace::Regular);
+    EXPECT_EQ(glyph('W').color, Color::White());
 }
 
 TEST_F(ViewTree, AutoSizeShrinksTextToFitItsWidth) {
