@@ -83,6 +83,34 @@ void Admin::ListContests() {
              << FormatDateTime(event.finishedAt) << '\n';
 }
 
+void Admin::SeedPlayer(const std::string& name, double coof, std::int64_t magnitude) {
+    if (name.empty())
+        throw std::invalid_argument("a seeded player needs a name");
+    if (coof < 0 || coof >= 1000)
+        throw std::invalid_argument("the score's coefficient must be at least 0 and below 1000");
+    if (_store.Config().clients.empty())
+        throw std::invalid_argument("the configuration has no client credentials to sign in with");
+    auto connection = _store.database.Acquire();
+    _store.contests.Refresh(*connection);
+    const auto event = _store.contests.Current(*connection);
+    if (!event || event->status != "active")
+        throw std::invalid_argument("no contest is running (admin contest-start starts one)");
+    const auto& client = _store.Config().clients.front();
+    std::string device = "seed-";
+    device += name;
+    SignInRequest request{device, client.clientId, client.clientSecret, "android", "", name};
+    const auto user = _store.accounts.SignIn(*connection, request).user;
+    _store.contests.Join(*connection, user);
+    auto record = SaveStates::Fresh(event->id);
+    record.leaderboardBtcCoof = coof;
+    record.leaderboardBtcMagnitude = magnitude;
+    record.lifetimeBtcCoof = coof;
+    record.lifetimeBtcMagnitude = magnitude;
+    _store.states.Save(*connection, user.id, StateNameOf(event->id), record);
+    _out << "user " << user.id << " (" << name << ") plays contest " << event->id << " with " << coof << "e3^"
+         << magnitude << " BTC\n";
+}
+
 void Admin::BannerStats() {
     auto connection = _store.database.Acquire();
     _out << "id\tname\tstatus\tviews\tclicks\n";
@@ -159,6 +187,12 @@ void AddAdminCommands(CLI::App& app, AdminCommand& command) {
     add("contest-finish", "Finish the running contest now and rank its players")->callback([&c] {
         c.action = [](Admin& a) { a.ContestFinish(); };
     });
+    auto* seed = add("seed-player", "Add a player with a score to the running contest");
+    seed->add_option("--name", c.text, "the player's name")->required();
+    seed->add_option("--score", c.coof, "the score's coefficient (0 to below 1000)")->required();
+    seed->add_option("--magnitude", c.amount, "the score's power of a thousand")->required();
+    seed->callback([&c] { c.action = [&c](Admin& a) { a.SeedPlayer(c.text, c.coof, c.amount); }; });
+
     add("contests", "List the contests")->callback([&c] { c.action = [](Admin& a) { a.ListContests(); }; });
     add("banners", "Show the banners' view and click counts")->callback([&c] {
         c.action = [](Admin& a) { a.BannerStats(); };

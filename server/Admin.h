@@ -32,6 +32,9 @@ public:
     void ContestStart(std::optional<std::int64_t> durationSeconds);
     void ContestFinish();
     void ListContests();
+    // A player for the running contest's leaderboard: signed in as a device of its own (named after
+    // the player), joined, with `coof` x 1000^`magnitude` BTC mined in the contest's state.
+    void SeedPlayer(const std::string& name, double coof, std::int64_t magnitude);
     void BannerStats();
     // storeKeyFile empty: store_key.pem in the data folder.
     void MakeReceipt(const std::string& sku, const std::string& orderId, const std::string& storeKeyFile);
@@ -51,6 +54,7 @@ struct AdminCommand {
     std::string text;
     std::string order;
     std::string file;
+    double coof = 0;
 };
 void AddAdminCommands(CLI::App& app, AdminCommand& command);
 
