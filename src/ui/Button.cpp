@@ -116,8 +116,8 @@ Color Button::CaptionColor(Color base) const {
 Color Button::PictureColor(Color base) const {
     if (IsInteractable())
         return _pressed ? base * pressedTint : base;
-    // Grey of the same lightness, a little darker.
-    const float grey = (0.2126f * base.r + 0.7152f * base.g + 0.0722f * base.b) * 0.7f + 0.12f;
+    // A grey that follows the picture's lightness and still stands out from the grey face.
+    const float grey = (0.2126f * base.r + 0.7152f * base.g + 0.0722f * base.b) * 0.45f + 0.42f;
     return {grey, grey * 1.04f, grey * 1.06f, base.a * 0.85f};
 }
 
