@@ -275,7 +275,12 @@ void PlayerData::TryToGetMe() {
 }
 
 void PlayerData::SetUserResponse(std::shared_ptr<UserResponse> r) {
-    _premiumCredits.Set(r->user ? r->user->points : 0);
+    std::int32_t points = r->user ? r->user->points : 0;
+    if (points < 0) {
+        Log::Warning("the server's gem balance of {} is held at 0", points);
+        points = 0;
+    }
+    _premiumCredits.Set(points);
     _userResponse = r;
     UserResponseSubject.Push(r);
 }

@@ -231,6 +231,58 @@ INSTANTIATE_TEST_SUITE_P(
         StartupFailureCase{"UserRecordTimeOut", "/users/me", HttpEndState::ConnectTimeout, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A new install (no local file) whose server copy holds progress, stored as the server keeps an
+// upload: ten records in line order, the lines not bought yet blank. A save made the moment the
+// data are ready (the main scene's controller may save at its first frame, as the bot tutorial's
+// end does) carries every line as loaded.
+TEST_F(PlayerDataTest, ASaveTheMomentTheDataAreReadyKeepsEveryLine) {
+    PlayerPrefsHelper::SaveTutorFinished();
+    std::string blanks;
+    for (int position = 2; position < 10; ++position)
+        blanks += R"(,{"miner_type":"","is_active":false,"rig_count":0,"level":0,"is_auto":false,)"
+                  R"("started_at":0,"position":)" +
+                  std::to_string(position) + "}";
+    auto gate = Player().IsDataReady().SubscribeToChanges([&](const bool& ready) {
+        if (!ready)
+            return;
+        std::vector<std::shared_ptr<MinerSaveInfo>> states;
+        for (const auto& generator : app->Generators())
+            states.push_back(generator->GetState());
+        Player().SaveCurrentData(states);
+    });
+    LoadWithSave(R"({"usd_coof":12.5,"usd_magnitude":1,"file_updated_time":1700000000,"miners":[)"
+                 R"({"miner_type":"Junkcoin","is_active":true,"rig_count":30,"level":2,"is_auto":false,)"
+                 R"("started_at":0,"position":0},)"
+                 R"({"miner_type":"NEM","is_active":true,"rig_count":3,"level":0,"is_auto":true,)"
+                 R"("started_at":1699999990,"position":1})" +
+                 blanks + "]}");
+    const auto& upload = transport->sent.at(WaitFor("/users/default/state"));
+    ASSERT_EQ(upload.request.method, HttpMethod::Put);
+    std::vector<std::string> types, rigs, owned;
+    for (const auto& [key, value] : testing::DecodeForm(upload.request.body)) {
+        if (key == "state[miners][][miner_type]")
+            types.push_back(value);
+        if (key == "state[miners][][rig_count]")
+            rigs.push_back(value);
+        if (key == "state[miners][][is_active]")
+            owned.push_back(value);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"Junkcoin", "NEM", "Komodo", "Neo", "Litecoin", "Monero",
+                                               "Dash", "Ethereum", "Bitcoin_Cash", "Bitcoin"}));
+    EXPECT_EQ(rigs, (std::vector<std::string>{"30", "3", "0", "0", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(owned.at(1), "true");
+    EXPECT_EQ(owned.at(2), "false");
+    EXPECT_EQ(app->Generators().at(0)->GetUpgradeLevel().Value(), 2);
+    EXPECT_TRUE(app->Generators().at(1)->IsAutoMiner());
+}
+
+TEST_F(PlayerDataTest, NegativeGemsFromTheServerAreHeldAtZero) {
+    LoadWithSave(kSave);
+    Player().TryToGetMe();
+    Answer("/users/me", R"({"user":{"id":7,"current_state_name":"default","points":-1000000}})");
+    EXPECT_EQ(Player().PremiumCredits().Value(), 0);
+}
+
 TEST_F(PlayerDataTest, SavingBeforeTheTutorialIsFinishedSendsNothing) {
     LoadWithSave(kSave);
     const auto before = transport->sent.size();
