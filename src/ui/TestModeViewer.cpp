@@ -41,6 +41,11 @@ void TestModeViewer::Awake() {
     Layout();
 }
 
+TestModeViewer::~TestModeViewer() {
+    if (_button)
+        Scene().ReserveTop(0);
+}
+
 void TestModeViewer::ResetSamples() {
     _fpsSamples.fill(0);
     _sumLastFpsSamples = 0;

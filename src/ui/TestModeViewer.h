@@ -35,6 +35,7 @@ public:
     static constexpr int _smallAverageRate = 5;
 
     explicit TestModeViewer(TestModeInfo buildSettings) : _buildSettings(std::move(buildSettings)) {}
+    ~TestModeViewer() override; // gives the band back to the safe area
 
     std::int16_t CurrentFps() const { return _currentFPS; }
     std::int16_t SmallAverageFps() const { return _smallAverageFPS; }

@@ -305,6 +305,8 @@ TEST_F(Look, TheTestOverlayKeepsOffTheSafeAreaAndItsInfoLineFits) {
     EXPECT_LE(safe.WorldBounds().y + safe.WorldBounds().h, button.y); // the header starts below it
     Text& info = *overlay.FindChild("InfoBox")->Child(0).GetComponent<Text>();
     EXPECT_LE(info.Layout().size.x, info.GetView().Size().x + 0.5f);
+    overlay.Destroy(); // gone: the band is the safe area's again
+    EXPECT_EQ(scene.SafeArea().h, scene.WindowSize().y);
 }
 
 TEST_F(Look, TheStoreSheetShowsTheProductsTitleNotItsId) {
