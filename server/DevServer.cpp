@@ -211,7 +211,7 @@ void DevServer::Routes() {
                  Reply(res, store.UserResponse(c, user.id));
              }));
 
-    http.Put(R"(/api/v2/users/([^/]+)/state)",
+    http.Put("/api/v2/users/{}/state",
              authorized([&store, now](const auto& req, auto& res, Connection& c, const UserRecord& user) {
                  const std::string stateName = PathStateName(req);
                  if (!store.contests.CanAccessState(c, user.id, *ParseStateName(stateName)))
@@ -222,7 +222,7 @@ void DevServer::Routes() {
                  Reply(res, Json{{"status", "ok"}, {"file_updated_time", saved.fileUpdatedTime}});
              }));
 
-    http.Get(R"(/api/v2/users/([^/]+)/state)",
+    http.Get("/api/v2/users/{}/state",
              authorized([&store, now](const auto& req, auto& res, Connection& c, const UserRecord& user) {
                  const std::string stateName = PathStateName(req);
                  if (!store.contests.CanAccessState(c, user.id, *ParseStateName(stateName)))
@@ -258,7 +258,7 @@ void DevServer::Routes() {
         Reply(res, Json{{"time", now()}});
     });
 
-    http.Get(R"(/api/v2/market/([^/]+))",
+    http.Get("/api/v2/market/{}",
              authorized([&store, now](const auto& req, auto& res, Connection& c, const UserRecord& user) {
                  if (req.matches[1] != "android")
                      throw ApiError::NotFound("no market for this platform");
@@ -274,12 +274,12 @@ void DevServer::Routes() {
                   Reply(res, store.UserResponse(c, user.id));
               }));
 
-    http.Post(R"(/api/v2/market/buy_booster/([^/]+))",
+    http.Post("/api/v2/market/buy_booster/{}",
               authorized([&store, now](const auto& req, auto& res, Connection& c, const UserRecord& user) {
                   Reply(res, messages::Booster(store.boosters.Buy(c, user, PathId(req)), now()));
               }));
 
-    http.Post(R"(/api/v2/users/use_booster/([^/]+))",
+    http.Post("/api/v2/users/use_booster/{}",
               authorized([&store, now](const auto& req, auto& res, Connection& c, const UserRecord& user) {
                   Reply(res, messages::Booster(store.boosters.Use(c, user, PathId(req)), now()));
               }));
@@ -311,7 +311,7 @@ void DevServer::Routes() {
                   Reply(res, store.UserResponse(c, user.id));
               }));
 
-    http.Post(R"(/api/v2/states/([^/]+)/switch)",
+    http.Post("/api/v2/states/{}/switch",
               authorized([&store](const auto& req, auto& res, Connection& c, const UserRecord& user) {
                   store.contests.Refresh(c);
                   store.contests.Switch(c, user, req.matches[1]);
@@ -414,18 +414,22 @@ void DevServer::Routes() {
     }
 
     // Banner images: plain file names of the banner folder only.
-    http.Get(R"(/banners/images/([A-Za-z0-9_-][A-Za-z0-9_.-]*))",
-             [this](const HttpRequest& req, HttpResponse& res) {
-                 const std::filesystem::path file = _bannerFolder / req.matches[1];
-                 std::error_code error;
-                 if (!std::filesystem::is_regular_file(file, error))
-                     throw ApiError::NotFound("no such image");
-                 const std::string extension = file.extension().string();
-                 res.SetContent(ReadFile(file), extension == ".png" ? "image/png"
-                                                : extension == ".jpg" || extension == ".jpeg"
-                                                    ? "image/jpeg"
-                                                    : "application/octet-stream");
-             });
+    http.Get("/banners/images/{}", [this](const HttpRequest& req, HttpResponse& res) {
+        const std::string& name = req.matches[1];
+        if (name.front() == '.' ||
+            name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.-") !=
+                std::string::npos)
+            throw ApiError::NotFound("no such image");
+        const std::filesystem::path file = _bannerFolder / name;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error))
+            throw ApiError::NotFound("no such image");
+        const std::string extension = file.extension().string();
+        res.SetContent(ReadFile(file), extension == ".png" ? "image/png"
+                                       : extension == ".jpg" || extension == ".jpeg"
+                                           ? "image/jpeg"
+                                           : "application/octet-stream");
+    });
 }
 
 } // namespace idlerig::devserver

@@ -19,30 +19,40 @@ const std::string* HttpRequest::Query(std::string_view key) const {
 }
 
 void HttpRouter::Add(std::string method, const std::string& pattern, HttpHandler handler) {
-    const bool literal = pattern.find_first_of("()[]{}\\.*+?^$|") == std::string::npos;
-    _routes.push_back(
-        {std::move(method), literal ? pattern : std::string(), std::regex(pattern), std::move(handler)});
+    Route route{std::move(method), {}, std::move(handler)};
+    std::string_view rest = pattern;
+    for (auto at = rest.find("{}"); at != std::string_view::npos; at = rest.find("{}")) {
+        route.parts.emplace_back(rest.substr(0, at));
+        rest.remove_prefix(at + 2);
+    }
+    route.parts.emplace_back(rest);
+    _routes.push_back(std::move(route));
+}
+
+bool HttpRouter::Match(const Route& route, std::string_view path, std::vector<std::string>& matches) {
+    matches.assign(1, std::string(path));
+    for (std::size_t i = 0; i < route.parts.size(); ++i) {
+        const std::string& part = route.parts[i];
+        if (path.substr(0, part.size()) != part)
+            return false;
+        path.remove_prefix(part.size());
+        if (i + 1 == route.parts.size())
+            return path.empty();
+        const std::string_view segment = path.substr(0, path.find('/'));
+        if (segment.empty())
+            return false;
+        matches.emplace_back(segment);
+        path.remove_prefix(segment.size());
+    }
+    return false;
 }
 
 bool HttpRouter::Dispatch(HttpRequest& request, HttpResponse& response) const {
     for (const auto& route : _routes) {
-        if (route.method != request.method)
-            continue;
-        if (!route.literal.empty()) {
-            if (request.path != route.literal)
-                continue;
-            request.matches = {request.path};
+        if (route.method == request.method && Match(route, request.path, request.matches)) {
             route.handler(request, response);
             return true;
         }
-        std::smatch match;
-        if (!std::regex_match(request.path, match, route.pattern))
-            continue;
-        request.matches.clear();
-        for (const auto& group : match)
-            request.matches.push_back(group.str());
-        route.handler(request, response);
-        return true;
     }
     return false;
 }

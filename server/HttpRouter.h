@@ -1,10 +1,11 @@
 #pragma once
 // The HTTP request and response as the server's routes see them, and the router that picks the
-// route of a request by its method and a pattern matched against the whole path. Plain values:
-// the front end (HttpServer) fills a request from the wire and sends the response back.
+// route of a request by its method and its path. A route's pattern is a path in which "{}" stands
+// for one path segment (a non-empty run of characters without '/'), handed to the route in
+// request.matches. Plain values: the front end (HttpServer) fills a request from the wire and
+// sends the response back.
 
 #include <functional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,7 +19,7 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> query; // decoded, in order
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    std::vector<std::string> matches; // the route pattern's groups; [0] is the whole path
+    std::vector<std::string> matches; // [0] the whole path, then each "{}" segment of the pattern
 
     std::string Header(std::string_view name) const;      // any letter case; "" when absent
     const std::string* Query(std::string_view key) const; // first value; null when absent
@@ -50,11 +51,11 @@ public:
 private:
     struct Route {
         std::string method;
-        std::string literal; // the pattern itself when it has no regular-expression syntax
-        std::regex pattern;
+        std::vector<std::string> parts; // the pattern's text around its "{}" segments
         HttpHandler handler;
     };
     void Add(std::string method, const std::string& pattern, HttpHandler handler);
+    static bool Match(const Route& route, std::string_view path, std::vector<std::string>& matches);
     std::vector<Route> _routes;
 };
 

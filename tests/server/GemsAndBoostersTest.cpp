@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 
 #include "net/UtcDateText.h"
+#include "persistence/AvailableBoosterResponse.h"
 #include "server/StoreReceipt.h"
 
 #include <atomic>
@@ -116,18 +117,20 @@ TEST_F(GemsAndBoostersTest, BuyingAndUsingAreRefusedWithoutGemsForUnknownOffersA
 }
 
 TEST_F(GemsAndBoostersTest, AdRewardsStartAtOnceAndCoolDown) {
-    for (const auto* kind : {&config.adMultiplier, &config.adTimeskip}) {
-        const Reply granted =
-            Post("/api/v2/users/use_ads_booster", token, {{"booster_type", kind->boosterType}});
+    for (const BoosterType type : {BoosterType::multiplier, BoosterType::timeskip}) {
+        // The field as the game sends it, and the reply as the game reads it.
+        const Fields form = {{"booster_type", std::string(BoosterTypeName(type))}};
+        const BoosterKind& kind = type == BoosterType::multiplier ? config.adMultiplier : config.adTimeskip;
+        const Reply granted = Post("/api/v2/users/use_ads_booster", token, form);
         ASSERT_EQ(granted.status, 200) << granted.body;
-        const json item = granted.Json();
-        EXPECT_EQ(item["viewing_ads"], true);
-        EXPECT_EQ(item["start_time"], clock->Now());
-        EXPECT_EQ(item["cooldown"], clock->Now() + kind->cooldown);
-        EXPECT_EQ(item["status"], kind->boosterType == "multiplier" ? "active" : "cooldown");
-        EXPECT_EQ(
-            Post("/api/v2/users/use_ads_booster", token, {{"booster_type", kind->boosterType}}).ErrorType(),
-            "cooldown");
+        const auto item = AvailableBoosterResponse::FromJsonValue(granted.Json());
+        EXPECT_EQ(item->GetBoosterType(), type);
+        EXPECT_TRUE(item->viewing_ads);
+        EXPECT_EQ(item->start_time, clock->Now());
+        EXPECT_EQ(item->cooldown, clock->Now() + kind.cooldown);
+        EXPECT_EQ(item->GetStatus(),
+                  type == BoosterType::multiplier ? BoosterStatus::active : BoosterStatus::cooldown);
+        EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token, form).ErrorType(), "cooldown");
     }
     EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token, {{"booster_type", "Multiplier"}}).status, 422);
     EXPECT_EQ(Post("/api/v2/users/use_ads_booster", token).status, 422);
