@@ -8,10 +8,11 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
     AppOptions o;
     CLI::App app{"idlerig - an idle mining game"};
     app.add_flag("--gallery", o.gallery, "Show the widget gallery");
-    app.add_option(
-        "--screenshot", o.screenshot,
-        "Save a PNG after --frames frames and exit (with --gallery: one PNG per page; PATH is a folder or a "
-        "file name whose stem prefixes the pages)");
+    app.add_option("--screenshot", o.screenshot,
+                   "The game: save the window as a PNG file at PATH once the main screen has run 2 s, and "
+                   "exit. --headless: a folder that gets a few PNGs of the main screen along the run. "
+                   "--gallery: save a PNG after --frames frames and exit (one PNG per page; PATH is a "
+                   "folder or a file name whose stem prefixes the pages)");
     app.add_option("--frames", o.frames, "Frames of 1/60 s to run before a screenshot")
         ->check(CLI::Range(1, 100000));
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(100, 8000));

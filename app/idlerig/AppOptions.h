@@ -7,8 +7,8 @@
 namespace idlerig {
 
 struct AppOptions {
-    bool gallery = false;                  // --gallery: the widget gallery instead of the game
-    std::optional<std::string> screenshot; // --screenshot PATH: save PNG(s) after `frames` frames and exit
+    bool gallery = false;                  // --gallery: the widget gallery instead of the game window
+    std::optional<std::string> screenshot; // --screenshot PATH: PNG(s) of the window / the run / the gallery
     int frames = 45;                       // --frames N: frames run before a screenshot (1/60 s each)
     int width = 562;                       // --width / --height: window size in pixels
     int height = 1218;

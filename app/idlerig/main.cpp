@@ -1,10 +1,12 @@
-// The game's executable: the headless game (--headless) or the widget gallery.
+// The game's executable: the game in its window (the default), the same game headless
+// (--headless), or the widget gallery (--gallery).
 
 #include "AppOptions.h"
 #include "GalleryApp.h"
+#include "GameWindowApp.h"
 
 #include "engine/Log.h"
-#include "game/HeadlessGame.h"
+#include "shell/HeadlessGame.h"
 
 #include <exception>
 #include <iostream>
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
         headless.fastForward = options->fastForward;
         headless.autoplay = options->autoplay;
         headless.printEverySeconds = options->printEvery;
+        headless.screenshotFolder = options->screenshot;
+        headless.width = options->width;
+        headless.height = options->height;
         if (options->config)
             headless.app.configFile = *options->config;
         if (options->data)
@@ -37,5 +42,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return idlerig::RunGallery(*options);
+    if (options->gallery)
+        return idlerig::RunGallery(*options);
+    return idlerig::RunGameWindow(*options);
 }

@@ -9,10 +9,11 @@
 #include "engine/HttpTransport.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "game/AutoPlayer.h"
 #include "game/GameApp.h"
 #include "mining/MinerGenerator.h"
 #include "persistence/PlayerPrefsHelper.h"
+#include "screens/main/WindowedScreens.h"
+#include "shell/AutoPlayer.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -56,6 +57,8 @@ int Run(const std::string& server, double seconds) {
     settings.baseAddress = server;
     settings.fastSimulators = true;
     settings.transport = transport;
+    auto screens = std::make_shared<WindowedScreens>(WindowedScreens::Settings{});
+    settings.screens = screens; // the whole view tree updates every frame (it is not drawn)
 
     const auto coldStart = Clock::now();
     GameApp app(loop, settings);
@@ -99,7 +102,7 @@ int Run(const std::string& server, double seconds) {
         framesWithAllocations);
 
     // An hour of play, fast-forwarded, with the built-in player.
-    AutoPlayer player(app);
+    AutoPlayer player(app, *screens);
     const auto playStart = Clock::now();
     const auto allocationsBefore = AllocationCount();
     const double until = loop.Time() + seconds;

@@ -296,6 +296,8 @@ void GameApp::MainScreenInstaller(Scene& scene) {
     subs += _loop.OnBackground([controller = controller.get()] { controller->Pause(); });
     subs += _loop.OnReturn([controller = controller.get()] { controller->Resume(); });
     subs += _loop.OnQuit([controller = controller.get()] { controller->Quit(); });
+    // After the controller's pause and quit saves, which set preferences (the leave time).
+    subs += PreferencesStore::Default().FlushOnPauseAndQuit(_loop);
     controller->Start();
 }
 

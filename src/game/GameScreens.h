@@ -1,6 +1,6 @@
 #pragma once
-// What the game controller asks of the main scene's screens. The windowed game implements these
-// with its presenters; the headless game with its own stand-ins; tests with recording doubles.
+// What the game controller asks of the main scene's screens. The main scene's presenters
+// implement these (src/screens); tests may use recording doubles.
 // Main thread only.
 
 #include "net/Messages.h"

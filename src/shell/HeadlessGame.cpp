@@ -1,19 +1,27 @@
-#include "game/HeadlessGame.h"
+#include "shell/HeadlessGame.h"
 
 #include "economy/PlayerData.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "game/AutoPlayer.h"
+#include "engine/QuitSignals.h"
 #include "game/FastForward.h"
-#include "game/HeadlessScreens.h"
 #include "mining/MinerGenerator.h"
 #include "net/ApiInterface.h"
 #include "persistence/SaveManager.h"
+#include "screens/common/Look.h"
+#include "screens/common/ViewPath.h"
+#include "screens/main/MainSceneBuilder.h"
+#include "screens/main/WindowedScreens.h"
+#include "shell/AutoPlayer.h"
+#include "ui/Display.h"
+#include "ui/NavigationSystem.h"
+#include "ui/UiScene.h"
 
 #include <fmt/format.h>
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -149,13 +157,44 @@ double DefaultPrintInterval(double seconds) {
 
 int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::ostream& err) {
     MainLoop loop;
+    WindowedScreens::Settings screenSettings;
+    screenSettings.windowPixels = {static_cast<float>(options.width), static_cast<float>(options.height)};
+    auto screens = std::make_shared<WindowedScreens>(screenSettings);
     GameAppSettings settings = options.app;
     settings.fastForward = options.fastForward;
+    settings.screens = screens;
     GameApp app(loop, settings);
     FastForward fastForward(app, options.frameSeconds);
     std::unique_ptr<AutoPlayer> player;
     if (options.autoplay)
-        player = std::make_unique<AutoPlayer>(app);
+        player = std::make_unique<AutoPlayer>(app, *screens);
+
+    // Screenshots: the same view tree drawn off-screen now and then.
+    std::unique_ptr<Display> display;
+    std::vector<std::string> shots;
+    std::vector<double> shotTimes;
+    if (options.screenshotFolder && options.screenshots > 0) {
+        display = Display::Open({options.width, options.height, "idlerig", true, false});
+        if (!display)
+            err << "idlerig: no screenshots: the off-screen display cannot be opened\n";
+        for (int i = 0; i < options.screenshots; ++i)
+            shotTimes.push_back(options.screenshots == 1 ? 0.0
+                                                         : options.seconds * i / (options.screenshots - 1));
+        std::filesystem::create_directories(*options.screenshotFolder);
+    }
+    auto takeShot = [&](double playedSeconds) {
+        UiScene* ui = screens->CurrentScene();
+        if (!display || !ui)
+            return;
+        display->GetRenderer().Clear(Look::Background);
+        ui->Draw(display->GetRenderer());
+        const auto file = (std::filesystem::path(*options.screenshotFolder) /
+                           fmt::format("main_{:05.0f}s.png", playedSeconds))
+                              .string();
+        if (display->SaveScreenshot(file))
+            shots.push_back(file);
+    };
+    std::size_t nextShot = 0;
     const double printEvery =
         options.printEverySeconds > 0 ? options.printEverySeconds : DefaultPrintInterval(options.seconds);
     const std::string server = app.Api().Environment().base_address;
@@ -189,8 +228,9 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::
     bool connectionPopupShown = false;
     WallClock::time_point reconnectAt;
     std::uint64_t frames = 0;
+    QuitSignals signals(loop); // Ctrl-C or kill: saved and ended as at the normal end
     app.Start();
-    while (played < options.seconds) {
+    while (played < options.seconds && !signals.Requested()) {
         if (options.fastForward) {
             fastForward.Step();
         } else {
@@ -227,27 +267,35 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::
             PrintRow(out, LiveRow(app, nextPrint));
             nextPrint += printEvery;
         }
-        if (auto* screens = app.Screens()) {
-            if (screens->noInternetShowing && !connectionPopupShown)
+        // The no-internet popup of the main scene: pressed as a player would, every two seconds.
+        if (auto* main = screens->MainScene()) {
+            const bool showing = main->Navigation().noInternetPopupShows;
+            if (showing && !connectionPopupShown)
                 err << fmt::format("idlerig: popup: No Internet Connection (the game server at {} does not "
                                    "answer); pressing RECONNECT\n",
                                    server);
-            if (screens->noInternetShowing && WallClock::now() >= reconnectAt) {
+            if (showing && WallClock::now() >= reconnectAt) {
                 reconnectAt = WallClock::now() + std::chrono::seconds(2);
-                screens->PressReconnect();
+                ViewPath::Tap(*screens->CurrentScene(), "InfoPopup/CtaButton");
             }
-            connectionPopupShown = screens->noInternetShowing;
+            connectionPopupShown = showing;
+        }
+        if (nextShot < shotTimes.size() && played >= shotTimes[nextShot]) {
+            takeShot(played);
+            ++nextShot;
         }
     }
-
     // Quit: the quit save reaches the file and the server; no game time runs meanwhile, so nothing
     // is mined after it.
-    loop.NotifyQuit();
+    if (!signals.Requested())
+        loop.NotifyQuit();
     const auto quitDeadline = WallClock::now() + std::chrono::seconds(5);
-    while (app.IsWaitingForOutside() && WallClock::now() < quitDeadline) {
+    while (app.HasOutsideWorkPending() && WallClock::now() < quitDeadline) {
         loop.StepFrame(0.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (nextShot < shotTimes.size())
+        takeShot(played);
     if (auto saved = app.Container().Resolve<SaveManager>()->LastSavedRecord())
         PrintRow(out, SavedRow(app, *saved));
     else
@@ -259,8 +307,12 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::
         << '\n';
     out << fmt::format("main scene reached after {:.3f} s wall", mainSceneWallSeconds.value_or(0)) << '\n';
     if (player)
-        out << fmt::format("autoplay: {} purchases, {} resets for investors", player->Purchases(),
-                           player->Resets())
+        out << fmt::format("autoplay: {} taps, {} purchases, {} resets for investors", player->Taps(),
+                           player->Purchases(), player->Resets())
+            << '\n';
+    if (!shots.empty())
+        out << fmt::format("screenshots of the main screen ({}) in {}", shots.size(),
+                           *options.screenshotFolder)
             << '\n';
     return 0;
 }

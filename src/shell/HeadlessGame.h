@@ -1,24 +1,32 @@
 #pragma once
-// Runs the real game without a window: loading scene, sign-in, data gate, main scene, game
-// controller, frame loop and saves, for a span of game time, in real time or fast-forwarded, and
-// prints the progress as a table from the moment the main scene is reached (played time, BTC and USD
-// balances, gems, investors, rigs on each line). The last row is the game as the quit save wrote it.
+// Runs the real game without a window: loading scene, sign-in, data gate, main scene with all its
+// screens and presenters (the same view tree as in the window, not presented), game controller,
+// frame loop and saves, for a span of game time, in real time or fast-forwarded, and prints the
+// progress as a table from the moment the main scene is reached (played time, BTC and USD balances,
+// gems, investors, rigs on each line). The last row is the game as the quit save wrote it.
 // Errors the player would see as a popup are printed to `err`; a server that cannot be reached
-// ends the run with one line naming its address.
+// ends the run with one line naming its address. With a screenshot folder, the main screen is
+// drawn off-screen a few times along the run and saved as PNG files there.
 
 #include "game/GameApp.h"
+
+#include <optional>
+#include <string>
 
 #include <iosfwd>
 
 namespace idlerig {
 
 struct HeadlessGameOptions {
-    double seconds = 60;            // game time to play in the main scene
-    bool fastForward = false;       // step frames back to back instead of waiting for the clock
-    bool autoplay = false;          // let the built-in player act
-    double printEverySeconds = 0;   // game seconds between table rows; 0: a twelfth of the run
-    double frameSeconds = 1.0 / 30; // frame length when fast-forwarding
-    int startupAttempts = 3;        // start-ups that fail (no-internet popup) before giving up
+    double seconds = 60;                         // game time to play in the main scene
+    bool fastForward = false;                    // step frames back to back instead of waiting for the clock
+    bool autoplay = false;                       // let the built-in player act
+    double printEverySeconds = 0;                // game seconds between table rows; 0: a twelfth of the run
+    double frameSeconds = 1.0 / 30;              // frame length when fast-forwarding
+    int startupAttempts = 3;                     // start-ups that fail (no-internet popup) before giving up
+    std::optional<std::string> screenshotFolder; // main-screen PNGs along the run go there
+    int screenshots = 4;                         // how many: at the start, evenly along, at the end
+    int width = 562, height = 1218;              // the view tree's window (and the screenshots') pixels
     GameAppSettings app;
 };
 

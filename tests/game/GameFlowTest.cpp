@@ -1,6 +1,7 @@
 // The whole game logic end to end, headless, against the development server on loopback.
 
 #include "CuttableRelay.h"
+#include "ScreensProbe.h"
 #include "economy/PlayerData.h"
 #include "engine/AppPaths.h"
 #include "engine/DeviceInfo.h"
@@ -9,8 +10,6 @@
 #include "engine/ServerTime.h"
 #include "game/GameApp.h"
 #include "game/GameController.h"
-#include "game/HeadlessPlayground.h"
-#include "game/HeadlessScreens.h"
 #include "game/LoadingScreenPresenter.h"
 #include "mining/MinerGenerator.h"
 #include "mining/MinerManagerSystem.h"
@@ -66,7 +65,10 @@ protected:
     void StartApp(std::optional<std::string> baseAddress = std::nullopt) {
         app.reset();
         loop = std::make_unique<MainLoop>();
-        app = std::make_unique<GameApp>(*loop, Settings(baseAddress.value_or(server->BaseAddress())));
+        probe = std::make_unique<testing::ScreensProbe>();
+        auto settings = Settings(baseAddress.value_or(server->BaseAddress()));
+        settings.screens = probe->screens;
+        app = std::make_unique<GameApp>(*loop, settings);
         app->Start();
     }
 
@@ -88,7 +90,7 @@ protected:
         }
     }
     bool ReachMainScene() {
-        return PumpUntil([this] { return app->InMainScene() && app->Playground()->MinerStatesConfigured(); });
+        return PumpUntil([this] { return app->InMainScene() && probe->MinerStatesConfigured(); });
     }
     MinerGenerator& Line(std::size_t i) { return *app->Generators().at(i); }
 
@@ -124,6 +126,7 @@ protected:
     std::unique_ptr<DevServerProcess> server;
     std::filesystem::path dataFolder;
     std::unique_ptr<MainLoop> loop;
+    std::unique_ptr<testing::ScreensProbe> probe;
     std::unique_ptr<GameApp> app;
 };
 
@@ -179,7 +182,7 @@ TEST_F(GameFlowTest, ProgressSurvivesAQuitAndOfflineTimeIsCredited) {
     const LargeNumber lifetimeBefore = app->Player().GetLifetimeBtc();
     loop->NotifyReturn();
     ASSERT_TRUE(PumpUntil([&] { return app->Player().GetLifetimeBtc() > lifetimeBefore; }));
-    EXPECT_TRUE(app->Playground()->LastOfflineResult() > LargeNumber());
+    EXPECT_TRUE(probe->Playground().LastOfflineResult() > LargeNumber());
 }
 
 // The progress of a game whose later lines are not bought yet reaches the server; after a reinstall
@@ -225,8 +228,10 @@ TEST_F(GameFlowTest, ProgressReachesTheServerAndSurvivesAReinstall) {
     EXPECT_EQ(Line(0).GetMinerCount().Value(), 30);
     EXPECT_TRUE(Line(1).IsAutoMiner());
     EXPECT_TRUE(app->Player().UsdAmount().Value() == LargeNumber(local.usd_coof, local.usd_magnitude));
-    // The new install has not seen the tutorial: its bot step ends at once and saves at once.
-    ASSERT_TRUE(PumpUntil([] { return PlayerPrefsHelper::IsTutorFinished(); }));
+    // The new install saves as soon as its player is past the tutorial (a save the moment the data
+    // are ready is PlayerDataTest.ASaveTheMomentTheDataAreReadyKeepsEveryLine).
+    PlayerPrefsHelper::SaveTutorFinished();
+    app->Controller()->ForceSaveData();
     PumpFor(1.0);
     EXPECT_TRUE(holdsTheProgress(ServerCopy()));
     QuitApp();
@@ -268,19 +273,21 @@ TEST_F(GameFlowTest, AServerThatGoesAwayMidRunShowsNoInternetAndTheGameRecoversW
     testing::CuttableRelay relay(std::stoi(serverAddress.substr(serverAddress.rfind(':') + 1)));
     StartApp(relay.BaseAddress());
     ASSERT_TRUE(ReachMainScene());
-    auto* screens = app->Screens();
-
     relay.Cut();
     app->Player().TryToGetMe(); // any request: its connection times out
-    ASSERT_TRUE(PumpUntil([&] { return screens->noInternetShowing; }));
+    ASSERT_TRUE(PumpUntil([&] { return probe->NoInternetShowing(); }));
     EXPECT_FALSE(app->Api().internetConnectionStatus().Value());
-    screens->PressReconnect(); // still away: the popup stays
+    probe->PressReconnect(); // still away: the popup stays
     PumpFor(1.5);
-    EXPECT_TRUE(screens->noInternetShowing);
+    EXPECT_TRUE(probe->NoInternetShowing());
 
     relay.Restore();
-    screens->PressReconnect();
-    ASSERT_TRUE(PumpUntil([&] { return !screens->noInternetShowing; }, 20));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            probe->PressReconnect(); // pressed again once the last try has answered
+            return !probe->NoInternetShowing();
+        },
+        20));
     EXPECT_TRUE(app->Api().internetConnectionStatus().Value());
     EXPECT_TRUE(app->InMainScene());
 }
@@ -297,9 +304,8 @@ TEST_F(GameFlowTest, APrestigeResetKeepsLifetimeBtcAndReloadsWithTheNewInvestors
 
     player.PerformPrestige(expected);
     app->SceneManager().LoadScene(Scenes::LoadingScene, true);
-    ASSERT_TRUE(PumpUntil([&] {
-        return app->MainSceneLoads() == 2 && app->InMainScene() && app->Playground()->MinerStatesConfigured();
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return app->MainSceneLoads() == 2 && app->InMainScene() && probe->MinerStatesConfigured(); }));
     EXPECT_TRUE(app->Player().PrestigeAmount().Value() == expected);
     EXPECT_TRUE(app->Player().GetLifetimeBtc() == lifetime);
     EXPECT_TRUE(app->Player().GetThisRunBtc() < LargeNumber(1.0));
@@ -321,9 +327,8 @@ TEST_F(GameFlowTest, AContestIsJoinedPlayedFinishedAndItsRewardClaimedOnce) {
     player.TryToJoinEvent([&] { joined = true; });
     ASSERT_TRUE(PumpUntil([&] { return joined; }));
     player.SwitchToState(contest, [&] { app->SceneManager().LoadScene(Scenes::LoadingScene, true); });
-    ASSERT_TRUE(PumpUntil([&] {
-        return app->MainSceneLoads() == 2 && app->InMainScene() && app->Playground()->MinerStatesConfigured();
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return app->MainSceneLoads() == 2 && app->InMainScene() && probe->MinerStatesConfigured(); }));
     EXPECT_EQ(app->Player().CurrentSaveInfo()->CurrentStateName(), contest);
     EXPECT_EQ(app->Player().GetLastUserResponse()->user->current_state_name, contest);
     EXPECT_FALSE(Line(1).IsOwned().Value());
@@ -344,7 +349,7 @@ TEST_F(GameFlowTest, AContestIsJoinedPlayedFinishedAndItsRewardClaimedOnce) {
     EXPECT_EQ(app->Player().CurrentSaveInfo()->CurrentStateName(), "default");
 
     ASSERT_TRUE(PumpUntil([&] { return app->Player().CheckEventRewardIsReady(); }));
-    ASSERT_TRUE(PumpUntil([&] { return !app->Screens()->rewardsShown.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return probe->RewardShown(); }));
     const std::int32_t gemsBefore = app->Player().PremiumCredits().Value();
     app->Player().TryToClaimEventReward();
     ASSERT_TRUE(PumpUntil([&] { return !app->Player().CheckEventRewardIsReady(); }));

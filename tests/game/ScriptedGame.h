@@ -4,6 +4,7 @@
 
 #include "../net/FakeHttpTransport.h"
 
+#include "ScreensProbe.h"
 #include "economy/PlayerData.h"
 #include "engine/Clock.h"
 #include "engine/MainLoop.h"
@@ -42,6 +43,7 @@ protected:
         settings.baseAddress = "http://game.test";
         settings.fastSimulators = true;
         settings.transport = transport;
+        settings.screens = probe.screens;
         app = std::make_unique<GameApp>(*loop, settings);
     }
     void TearDown() override {
@@ -115,6 +117,7 @@ protected:
     std::shared_ptr<FakeHttpTransport> transport;
     std::shared_ptr<ManualClock> clock;
     std::unique_ptr<MainLoop> loop;
+    ScreensProbe probe{true}; // the controller's parts are recorded
     std::unique_ptr<GameApp> app;
 };
 

@@ -1,6 +1,6 @@
 // The headless game as its command runs it, against the development server on loopback.
 
-#include "game/HeadlessGame.h"
+#include "shell/HeadlessGame.h"
 #include "engine/AppConfig.h"
 #include "net/LivePeers.h"
 #include "persistence/LocalSaveController.h"

@@ -1,5 +1,7 @@
 #include "screens/common/ScreenSettings.h"
 
+#include "engine/AppPaths.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -60,7 +62,7 @@ ScreenSettings ScreenSettings::Load(const std::filesystem::path& file) {
 }
 
 std::filesystem::path ScreenSettings::DefaultAssetPath() {
-    return std::filesystem::path(IDLERIG_SOURCE_DIR) / "assets" / "screens" / "settings.json";
+    return AppPaths::Resource("assets/screens/settings.json");
 }
 
 } // namespace idlerig

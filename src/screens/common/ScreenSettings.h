@@ -54,7 +54,7 @@ struct ScreenSettings {
     ShopDataSO shopData;
 
     static ScreenSettings Load(const std::filesystem::path& file);
-    static std::filesystem::path DefaultAssetPath(); // assets/screens/settings.json of the source tree
+    static std::filesystem::path DefaultAssetPath(); // assets/screens/settings.json of the resources
 };
 
 } // namespace idlerig

@@ -90,6 +90,7 @@ void MainSceneBuilder::OnConstruct(std::function<void(GameController&)> construc
 GameScreens MainSceneBuilder::FinishInstall() {
     auto standIns = std::make_shared<StandInParts>(Player());
     _ui.Own(standIns);
+    _standInParts = standIns.get();
     if (!parts.header)
         parts.header = standIns.get();
     if (!parts.topSidePanel)

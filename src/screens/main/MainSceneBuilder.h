@@ -49,6 +49,7 @@ class NavigationSystem;
 class PlayerData;
 class Scene;
 class ServiceContainer;
+class StandInParts;
 class UiScene;
 class View;
 struct MainSceneLayout;
@@ -85,8 +86,9 @@ public:
     NavigationSystem& Navigation() const { return *_navigation; }
     ApplovinManager& Ads() const;
     ApiInterface& Api() const;
-    ITutorScreenController& Tutor() const; // the installed tutorial, or the plain stand-in
-    GameController& Controller() const;    // from the Construct step on
+    ITutorScreenController& Tutor() const;                   // the installed tutorial, or the plain stand-in
+    GameController& Controller() const;                      // from the Construct step on
+    StandInParts* StandIns() const { return _standInParts; } // the stand-ins of unbuilt parts
 
     // --- the parts other screens and the game controller drive (installers set their own) ---
     MainSceneParts parts;
@@ -107,6 +109,7 @@ private:
     std::vector<std::function<void(GameController&)>> _construct;
     std::vector<std::shared_ptr<void>> _standIns;
     GameController* _controller = nullptr;
+    StandInParts* _standInParts = nullptr;
 };
 
 } // namespace idlerig

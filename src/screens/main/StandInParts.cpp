@@ -12,6 +12,7 @@ namespace idlerig {
 
 void StandInParts::Step(const char* name, const DoneCallback& onDone) {
     Log::Info("Tutorial step {} (no screen for it yet): done", name);
+    tutorialSteps.emplace_back(name);
     if (onDone)
         onDone();
 }
@@ -22,10 +23,12 @@ void StandInParts::ShowTutorExchange(DoneCallback onSuccess) {
 }
 
 void StandInParts::SetShown(bool shown) {
+    topSidePanelShown = shown;
     Log::Info("Top side panel {}", shown ? "shown" : "hidden");
 }
 
 void StandInParts::EnableModifier(bool enable) {
+    modifierEnabled = enable;
     Log::Info("Buy modifier {}", enable ? "enabled" : "disabled");
 }
 
@@ -35,14 +38,17 @@ void StandInParts::ForceTogleAutoExchange() {
 }
 
 void StandInParts::ShowHideBooster(bool show) {
+    boosterShown = show;
     Log::Info("Tap booster {}", show ? "shown" : "hidden");
 }
 
 void StandInParts::EnableSideButtons(bool enable) {
+    sideButtonsEnabled = enable;
     Log::Info("Side buttons {}", enable ? "enabled" : "disabled");
 }
 
 void StandInParts::EnableHardTutorButtons(bool enable) {
+    hardTutorButtonsEnabled = enable;
     Log::Info("Menu's tutorial buttons {}", enable ? "enabled" : "disabled");
 }
 

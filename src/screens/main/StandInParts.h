@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for the main scene's parts that no installer has built yet: they log what the game
-// controller and the playground ask of them and finish each tutorial step at once (the header's
-// exchange hint exchanges, as its tap would). BasicTutorScreen is the plain stand-in of the
+// Stand-ins for the main scene's parts that no installer has built yet: they log and keep what the
+// game controller and the playground ask of them and finish each tutorial step at once (the
+// header's exchange hint exchanges, as its tap would). BasicTutorScreen is the plain stand-in of the
 // tutorial's overlay: it shows the step's hint in the tutorial layer and ends the step on a tap
 // of a highlighted button. Owned by the main scene's view tree. Main thread only.
 
@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace idlerig {
 
@@ -34,10 +35,15 @@ public:
     void ForceTogleAutoExchange() override;
     void ShowHideBooster(bool show) override;
     void EnableSideButtons(bool enable) override;
-    void ShowMenuTutor(DoneCallback onDone) override { Step("open menu", onDone); }
+    void ShowMenuTutor(DoneCallback onDone) override { Step("menu", onDone); }
     void EnableHardTutorButtons(bool enable) override;
-    void ShowBotsTutor(DoneCallback onDone) override { Step("bots entry", onDone); }
+    void ShowBotsTutor(DoneCallback onDone) override { Step("bots", onDone); }
     void ShowBuyBotTutor(DoneCallback onDone) override { Step("buy bot", onDone); }
+
+    // What was asked last, and the tutorial steps asked for, in order.
+    bool sideButtonsEnabled = true, hardTutorButtonsEnabled = true, topSidePanelShown = true;
+    bool modifierEnabled = true, boosterShown = true;
+    std::vector<std::string> tutorialSteps;
 
 private:
     void Step(const char* name, const DoneCallback& onDone);

@@ -49,6 +49,8 @@ GameScreens WindowedScreens::InstallMainScene(GameApp& app, Scene& scene, MinerM
     auto builder = std::make_shared<MainSceneBuilder>(app, scene, *ui, minerManager);
     ui->Own(builder);
     MainScreenInstaller::InstallBindings(*builder);
+    if (_settings.afterInstall)
+        _settings.afterInstall(*builder);
     if (_settings.testMode)
         ui->Root().AddChild("TestModeViewer").AddComponent<TestModeViewer>(*_settings.testMode);
     _main = builder.get();

@@ -8,6 +8,7 @@
 #include "ui/Geometry.h"
 #include "ui/TestModeViewer.h"
 
+#include <functional>
 #include <optional>
 
 namespace idlerig {
@@ -23,6 +24,9 @@ public:
         // Insets of the window that notches and system bars cover (window pixels).
         float safeTop = 0, safeBottom = 0;
         std::optional<TestModeInfo> testMode; // the overlay of test builds; none: not shown
+        // Run on every main scene once its installers are done, before its parts are handed to the
+        // game controller (tests put recording doubles in builder.parts here).
+        std::function<void(MainSceneBuilder&)> afterInstall;
     };
 
     explicit WindowedScreens(Settings settings) : _settings(std::move(settings)) {}

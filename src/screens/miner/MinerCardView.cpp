@@ -126,23 +126,24 @@ MinerPresenter& MinerCardView::Build(View& parent) {
     p.progressBar = &track;
     View& bar = progressClip->AddChild("Progress");
     bar.Stretch();
-    auto& barImage = bar.AddComponent<Image>(Sprites::Art("progress_default"));
+    // One shape for both looks; the presenter gives the main game's and the contest's colours.
+    auto& barImage = bar.AddComponent<Image>(Sprites::Rounded(20), Look::Accent);
     barImage.preserveAspect = false;
     barImage.raycastTarget = false;
     p._minerProgressHelper = &bar.AddComponent<MinerProgressHelper>();
-    p._minerProgressHelper->_defaultSprite = Sprites::Art("progress_default");
-    p._minerProgressHelper->_eventSprite = Sprites::Art("progress_event");
+    p._minerProgressHelper->_defaultSprite = Sprites::Rounded(20);
+    p._minerProgressHelper->_eventSprite = Sprites::Rounded(20);
 
     View* autoClip = nullptr;
     View& autoTrack = BarTrack(active, "Autobar", {{0, 0}, {0, 0}, {304, 30}, {270, 56}}, autoClip);
     View& running = autoClip->AddChild("AutobarFill");
     running.Stretch();
-    auto& runningImage = running.AddComponent<Image>(Sprites::Art("autobar_orange"));
+    auto& runningImage = running.AddComponent<Image>(Sprites::Rounded(20), Look::Gold);
     runningImage.preserveAspect = false;
     runningImage.raycastTarget = false;
     auto& autobar = running.AddComponent<AutobarAnim>();
-    autobar.orangeSprite = Sprites::Art("autobar_orange");
-    autobar.blueSprite = Sprites::Art("autobar_blue");
+    autobar.orangeSprite = Sprites::Rounded(20);
+    autobar.blueSprite = Sprites::Rounded(20);
     for (int i = 0; i < 2; ++i) {
         View& stripe = running.AddChild("AutoPart" + std::to_string(i + 1));
         stripe.Place({0, 0.5f}, {0.5f, 0.5f}, {-60, 0}, {70, 40});

@@ -363,7 +363,8 @@ void MinerPresenter::CheckColors(const std::shared_ptr<UserResponse>& response) 
     rigBuyCountText->SetColor(White);
     priceTextDescription->SetColor(White);
     priceText->SetColor(White);
-    if (auto* bar = autobar->GetComponent<AutobarAnim>())
+    SetBarColours(Look::Blue, Look::Pink);
+    if (auto* bar = RunningBar())
         bar->SetBlue();
     _minerProgressHelper->SetProgressSprite("event");
 }
@@ -376,9 +377,25 @@ void MinerPresenter::SetStandardColors() {
     rigBuyCountText->SetColor(DarkText);
     priceTextDescription->SetColor(DarkText);
     priceText->SetColor(DarkText);
-    if (auto* bar = autobar->GetComponent<AutobarAnim>())
+    SetBarColours(Look::Gold, Look::Accent);
+    if (auto* bar = RunningBar())
         bar->SetOrange();
     _minerProgressHelper->SetProgressSprite("default");
+}
+
+AutobarAnim* MinerPresenter::RunningBar() const {
+    std::vector<AutobarAnim*> bars;
+    autobar->GetComponentsInChildren(bars);
+    return bars.empty() ? nullptr : bars.front();
+}
+
+// The running bar's colour (orange in the main game, blue in a contest) and the progress fill's.
+void MinerPresenter::SetBarColours(Color running, Color progress) {
+    if (auto* bar = RunningBar())
+        if (auto* image = bar->GetView().GetComponent<Image>())
+            image->color = running;
+    if (auto* image = _minerProgressHelper->GetView().GetComponent<Image>())
+        image->color = progress;
 }
 
 void MinerPresenter::OnBuyRigs() {

@@ -14,6 +14,7 @@
 #include "numbers/LargeNumber.h"
 #include "reactive/Subscription.h"
 #include "ui/Component.h"
+#include "ui/Geometry.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@
 namespace idlerig {
 
 class Animator;
+class AutobarAnim;
 class Button;
 class CanvasGroup;
 class GameController;
@@ -114,6 +116,8 @@ private:
     void SetRigButtonAvailable(bool available);
     void CheckColors(const std::shared_ptr<UserResponse>& response);
     void SetStandardColors();
+    AutobarAnim* RunningBar() const;
+    void SetBarColours(Color running, Color progress);
     void OnBuyRigs();
     void OnUpgradeLevel(std::int32_t level);
     void ShowMilestones(std::int32_t rigs);

@@ -1,0 +1,58 @@
+#include "GameWindowApp.h"
+
+#include "AppOptions.h"
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "shell/WindowedGame.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+namespace idlerig {
+
+namespace {
+
+// The overlay of test builds shows the build's identification; it shows only in a test build.
+TestModeInfo ReadTestMode(const AppOptions& options) {
+    TestModeInfo info{false, IDLERIG_BUILD_TIME, "LocalHost", IDLERIG_VERSION, IDLERIG_COMMIT};
+    try {
+        auto path = options.config ? std::filesystem::path(*options.config) : AppConfig::FindPath();
+        AppConfig config = AppConfig::Load(path);
+        info.isTestMode = config.At("/build/test_mode").get<bool>();
+        info.environment = config.At("/build/environment").get<std::string>();
+    } catch (const std::exception& e) {
+        Log::Warning("game: build settings not read ({}); no test overlay", e.what());
+    }
+    return info;
+}
+
+} // namespace
+
+int RunGameWindow(const AppOptions& options) {
+    WindowedGameOptions game;
+    game.width = options.width;
+    game.height = options.height;
+    game.softwareRenderer = options.software;
+    if (const auto testMode = ReadTestMode(options); testMode.isTestMode)
+        game.testMode = testMode;
+    game.screenshot = options.screenshot;
+    if (options.config)
+        game.app.configFile = *options.config;
+    if (options.data)
+        game.app.dataFolder = *options.data;
+    if (options.server)
+        game.app.baseAddress = *options.server;
+    game.app.audio = true;
+    try {
+        return RunWindowedGame(game);
+    } catch (const std::exception& e) {
+        Log::Error("idlerig: {}", e.what());
+        std::cerr << "idlerig: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+} // namespace idlerig
