@@ -1,6 +1,7 @@
-// The exchange popup's place in the main scene: a placeholder until the exchange popup is built here.
+// The exchange popup in the main scene: its views under the screens layer and its presenter.
 
-#include "screens/common/Look.h"
+#include "screens/exchange/ExchangePopupPresenter.h"
+#include "screens/exchange/ExchangePopupView.h"
 #include "screens/main/MainSceneBuilder.h"
 #include "screens/main/ScreenInstallers.h"
 #include "ui/NavigationSystem.h"
@@ -8,8 +9,14 @@
 namespace idlerig {
 
 void InstallExchangePopup(MainSceneBuilder& builder) {
-    builder.Navigation().exchangePopup =
-        &Look::PlaceholderScreen(builder.ScreensLayer(), "ExchangePopup", "Exchange");
+    auto parts = ExchangePopupView::Build(builder.ScreensLayer());
+    builder.Navigation().exchangePopup = parts.screen;
+    builder.RegisterFromScene(*parts.presenter);
+
+    MainSceneBuilder* scene = &builder;
+    ExchangePopupPresenter* presenter = parts.presenter;
+    builder.OnConstruct(
+        [scene, presenter](GameController&) { presenter->Construct(scene->Player(), scene->Api()); });
 }
 
 } // namespace idlerig
