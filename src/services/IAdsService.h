@@ -50,6 +50,8 @@ public:
     virtual ConsentFlowUserGeography GetConsentFlowUserGeography() const = 0;
     // Shows the consent form to an existing user; `completed` gets the error, or none.
     virtual void ShowConsentFlowForExistingUser(std::function<void(std::optional<AdError>)> completed) = 0;
+    // Opens the SDK's mediation debugger (test builds): the state of the SDK and its ad units.
+    virtual void ShowMediationDebugger() = 0;
 };
 
 } // namespace idlerig

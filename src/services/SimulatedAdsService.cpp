@@ -125,6 +125,13 @@ void SimulatedAdsService::Click() {
         _events.clicked.Push(_shown->_adUnitId);
 }
 
+void SimulatedAdsService::ShowMediationDebugger() {
+    ++_debuggerShows;
+    Log::Info("Mediation debugger: SDK {}, rewarded ad {}, {} loads asked for, {} shown now",
+              _isInitialized ? "initialised" : "not initialised",
+              _loadedAdUnit ? *_loadedAdUnit : "not loaded", _loadRequests, _shown ? "one" : "none");
+}
+
 void SimulatedAdsService::ShowConsentFlowForExistingUser(
     std::function<void(std::optional<AdError>)> completed) {
     _later.After(0, [this, completed = std::move(completed)] {

@@ -66,6 +66,9 @@ public:
 
     ConsentFlowUserGeography GetConsentFlowUserGeography() const override { return _settings.geography; }
     void ShowConsentFlowForExistingUser(std::function<void(std::optional<AdError>)> completed) override;
+    // Writes the SDK's state to the log (initialised, the loaded ad unit, loads asked for).
+    void ShowMediationDebugger() override;
+    int MediationDebuggerShows() const { return _debuggerShows; }
 
     // Commands for tests and tools.
     void FailNextLoads(int count) { _failNextLoads = count; } // these loads fail whatever the rate
@@ -101,6 +104,7 @@ private:
     int _failNextLoads = 0;
     bool _failNextShow = false;
     int _loadRequests = 0;
+    int _debuggerShows = 0;
 };
 
 } // namespace idlerig

@@ -161,7 +161,9 @@ void UiScene::Draw(Renderer& renderer) {
     renderer.SetCanvasScale(CanvasScale());
     {
         BusyScope busy(*this);
+        _drawing = true;
         DrawView(*_root, Affine{}, 1, nullptr);
+        _drawing = false;
     }
     FlushDestroys();
 }
@@ -222,6 +224,28 @@ void UiScene::DrawView(View& view, const Affine& parent, float alpha, const Rect
                                   mask->outside.WithAlpha(mask->outside.a * alpha));
         _renderer->PopClip();
     }
+}
+
+void UiScene::DrawLifted(View& view) {
+    if (!_drawing || !view.ActiveInHierarchy() || !view.Parent())
+        return;
+    float alpha = 1;
+    Rect clip{};
+    bool clipped = false;
+    for (View* v = view.Parent(); v; v = v->Parent()) {
+        if (auto* group = v->GetComponent<CanvasGroup>())
+            alpha *= std::clamp(group->alpha, 0.f, 1.f);
+        if (v->GetComponent<RectMask>()) {
+            const Rect bounds = v->WorldBounds();
+            clip = clipped ? clip.Intersect(bounds) : bounds;
+            clipped = true;
+        }
+    }
+    if (clipped)
+        _renderer->PushClip(clip);
+    DrawView(view, view.Parent()->LocalToWorld(), alpha, clipped ? &clip : nullptr);
+    if (clipped)
+        _renderer->PopClip();
 }
 
 View* UiScene::Raycast(Vec2 position) const {

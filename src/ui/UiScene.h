@@ -70,6 +70,11 @@ public:
     void Update(double dt, double unscaledDt);
     void Update(double dt) { Update(dt, dt); }
     void Draw(Renderer& renderer);
+    // During Draw (from a component's drawing): draws `view` and its subtree once more where it
+    // stands, with the opacity of the groups and the clip of the masks above it, so an overlay can
+    // lift a view above what it covers (the tutorial's highlighted controls). Does nothing outside
+    // a Draw or for a view that is not active in the hierarchy.
+    void DrawLifted(View& view);
     double DeltaTime() const { return _dt; }
     double UnscaledDeltaTime() const { return _unscaledDt; }
     double Time() const { return _time; }
@@ -142,6 +147,7 @@ private:
     double _dt = 0, _unscaledDt = 0, _time = 0;
     std::uint64_t _frameCount = 0;
     Renderer* _renderer = nullptr;
+    bool _drawing = false; // inside Draw
 
     bool _pressed = false;
     bool _dragging = false;

@@ -176,7 +176,10 @@ View& Badge(View& parent, const std::string& name, const std::string& text, floa
     View& ring = v.AddChild(name + "Ring");
     ring.Stretch(-5);
     Decoration(ring, Sprites::Disc(), Background);
-    Decoration(v, Sprites::Disc(), Pink);
+    // The face is a child after the ring: a view's own picture would draw under its children.
+    View& face = v.AddChild(name + "Face");
+    face.Stretch();
+    Decoration(face, Sprites::Disc(), Pink);
     View& label = v.AddChild(name + "Text");
     label.Stretch();
     auto& t = label.AddComponent<Text>(text);

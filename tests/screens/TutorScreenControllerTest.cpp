@@ -1,0 +1,278 @@
+// The first-run tutorial over the real main screen, by taps: a new player's first minutes through
+// every step to the bot, the overlay that lets only the highlighted control take a tap and draws
+// it above the dimmer, hard and soft modes, the hint bubble, the terms links; and the text
+// effects of PrintingEffect.
+
+#include "ScreenFixture.h"
+
+#include "../ui/PixelProbe.h"
+#include "engine/DeviceInfo.h"
+#include "persistence/PlayerPrefsHelper.h"
+#include "screens/header/PlaygroundHeaderPresenter.h"
+#include "screens/menu/BottomPanelPresenter.h"
+#include "screens/miner/MinerPresenter.h"
+#include "screens/tutorial/PrintingEffect.h"
+#include "screens/tutorial/TutorScreenController.h"
+#include "ui/Display.h"
+#include "ui/Image.h"
+#include "ui/NavigationSystem.h"
+#include "ui/Renderer.h"
+
+namespace idlerig::testing {
+namespace {
+
+class TutorScreenControllerTest : public ScreenTest {
+protected:
+    TutorScreenController& Tutor() const { return static_cast<TutorScreenController&>(Main().Tutor()); }
+    // A tap where a player would tap the view; false when another view took it.
+    bool TapReaches(const std::string& path) {
+        View* view = Find(path);
+        if (!view)
+            return false;
+        const bool reached = ViewPath::Tap(Ui(), *view);
+        Step(Frame);
+        return reached;
+    }
+    void MineOnce() {
+        Tap("MinerJunkcoin/ActivateMinerButton");
+        Step(Line(0).GetCurrentPeriod().Value() + 0.2);
+    }
+};
+
+TEST_F(TutorScreenControllerTest, ANewPlayerTapsThroughEveryStepToTheBot) {
+    StartGame();
+    ASSERT_FALSE(PlayerPrefsHelper::IsTutorFinished());
+    // The panels a new player does not need yet are locked away.
+    EXPECT_FALSE(IsActive("TopSidePanel"));
+    EXPECT_FALSE(IsActive("SwitchBuyRigModifier"));
+    EXPECT_FALSE(IsActive("AutoExchangeToggle"));
+    EXPECT_FALSE(IsActive("ClickBoosterButton"));
+    EXPECT_FALSE(IsActive("SideButtons"));
+
+    // 1: tap to mine, three times; each tap waits for the cycle; nothing else takes a tap meanwhile.
+    EXPECT_EQ(TextOf("TutorHintText"), MinerPresenter::step1TutorMessage);
+    EXPECT_EQ(TextOf("TutorText"), "tap\nto mine");
+    EXPECT_TRUE(IsActive("TermsText"));
+    EXPECT_FALSE(TapReaches("ExchangeButton"));
+    EXPECT_FALSE(TapReaches("MenuButton"));
+    for (int tap = 0; tap < 3; ++tap) {
+        EXPECT_TRUE(TapReaches("MinerJunkcoin/ActivateMinerButton")) << tap;
+        EXPECT_FALSE(TapReaches("ExchangeButton")) << "hard mode blocks between steps";
+        Step(Line(0).GetCurrentPeriod().Value() + 0.2);
+    }
+    EXPECT_FALSE(IsActive("TermsText")) << "the terms go with the first hint";
+    // 2: the exchange, performed by the highlighted button itself.
+    EXPECT_EQ(TextOf("TutorHintText"), PlaygroundHeaderPresenter::step2TutorMessage);
+    ASSERT_FALSE(Player().BtcAmount().Value() == LargeNumber());
+    EXPECT_TRUE(TapReaches("ExchangeButton"));
+    EXPECT_TRUE(Player().BtcAmount().Value() == LargeNumber());
+    // 3: one more phone; the first phase ends with auto exchange on and the overlay gone.
+    EXPECT_EQ(TextOf("TutorHintText"), MinerPresenter::step3TutorMessage);
+    EXPECT_TRUE(TapReaches("MinerJunkcoin/BuyNewRigsButton"));
+    EXPECT_EQ(Line(0).GetMinerCount().Value(), 2);
+    EXPECT_FALSE(Tutor().IsHardTutorial());
+    EXPECT_FALSE(IsActive("TutorScreen"));
+    EXPECT_TRUE(Player().IsAutoExchange().Value());
+
+    // 4: NEM, offered for 0.001 BTC, once that is affordable.
+    GiveUsd(LargeNumber(0.0011));
+    EXPECT_EQ(TextOf("TutorText"), "unlock\nnew currency");
+    EXPECT_TRUE(TapReaches("MinerNEM/InactiveButton"));
+    EXPECT_TRUE(Line(1).IsOwned().Value());
+
+    // 5: the bot: open the menu, then its bots entry, then the bots screen's buy button.
+    GiveUsd(Line(0).GetBotPrice());
+    EXPECT_EQ(TextOf("TutorText"), "open\nmenu");
+    EXPECT_EQ(TextOf("TutorHintText"), BottomPanelPresenter::step5TutorMessage);
+    EXPECT_TRUE(Tutor().IsHardTutorial());
+    EXPECT_FALSE(TapReaches("MinerNEM/ActivateMinerButton"));
+    EXPECT_TRUE(TapReaches("MenuButton"));
+    EXPECT_TRUE(IsShown("MenuScreen") || Main().Navigation().Top() == Main().Navigation().menuScreen);
+    EXPECT_FALSE(IsActive("TutorArrowObject")) << "the bots entry's step waits half a second";
+    Step(0.6);
+    EXPECT_EQ(TextOf("TutorText"), "tap\nhere");
+    EXPECT_FALSE(IsActive("TutorHelper")) << "the step has no hint sentence";
+    EXPECT_FALSE(TapReaches("MenuScreen/SupportButton"));
+    EXPECT_TRUE(TapReaches("MenuScreen/BotsButton"));
+    ASSERT_EQ(Main().Navigation().navigationStack.size(), 1u);
+    EXPECT_EQ(Main().Navigation().Top(), Main().Navigation().botsScreen);
+    // The bots screen's own step (or its stand-in) ends the tutorial.
+    if (!PlayerPrefsHelper::IsTutorFinished()) {
+        Step(0.6);
+        ASSERT_TRUE(Find("BotsScreen/BuyBotButton"));
+        EXPECT_TRUE(TapReaches("BotsScreen/BuyBotButton"));
+    }
+    EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
+    Main().Tutor().SetIsHardTutorial(false); // what the bots screen's step does at its end
+    EXPECT_TRUE(IsActive("TopSidePanel"));
+    EXPECT_TRUE(IsActive("SwitchBuyRigModifier"));
+    EXPECT_TRUE(IsActive("AutoExchangeToggle"));
+    EXPECT_TRUE(IsActive("ClickBoosterButton"));
+    EXPECT_TRUE(IsActive("SideButtons"));
+    EXPECT_EQ(Events("tutorial_started").size(), 1u);
+}
+
+TEST_F(TutorScreenControllerTest, TheFirstHintsTermsLinksOpenTheirPages) {
+    StartGame();
+    Step(0.5);
+    ASSERT_TRUE(IsActive("TermsText"));
+    Text& terms = *Find("TermsText")->GetComponent<Text>();
+    auto& device = *Main().Resolve<DeviceInfo>();
+    const auto before = device.OpenedUrls().size();
+    for (const auto& box : terms.Layout().linkBoxes)
+        Ui().TapAt(terms.GetView().LocalToWorld().Apply(box.rect.Center()));
+    Step(Frame);
+    ASSERT_EQ(device.OpenedUrls().size(), before + 2);
+    EXPECT_TRUE(device.OpenedUrls()[before].ends_with("/pages/terms"));
+    EXPECT_TRUE(device.OpenedUrls()[before + 1].ends_with("/pages/privacy_policy"));
+}
+
+// The overlay's own rules on a returning player's screen, with steps of our own.
+class TutorOverlayTest : public TutorScreenControllerTest {
+protected:
+    void SetUp() override {
+        TutorScreenControllerTest::SetUp();
+        StartGame();
+        PlayerPrefsHelper::SaveTutorFinished();
+        RestartGame();
+    }
+    TutorInfo StepOn(const std::string& path, std::string hint = "Tap it") {
+        TutorInfo info;
+        info.tutorText = "tap";
+        info.pos = Find(path)->WorldPosition() - Vec2{0, 150};
+        info.buttons = {Find(path)};
+        info.tutorHelperText = std::move(hint);
+        return info;
+    }
+};
+
+TEST_F(TutorOverlayTest, OnlyTheHighlightedControlTakesATapAndItsListenerRunsOnce) {
+    int done = 0;
+    Tutor().ShowAreaHighlight(StepOn("ExchangeButton"), [&done] { ++done; });
+    Step(Frame);
+    EXPECT_FALSE(TapReaches("MenuButton"));
+    EXPECT_FALSE(TapReaches("MinerJunkcoin/ActivateMinerButton"));
+    EXPECT_FALSE(IsShown("MenuScreen"));
+    EXPECT_TRUE(TapReaches("ExchangeButton"));
+    EXPECT_TRUE(TapReaches("ExchangeButton")) << "the step is over: the overlay is gone";
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(Tutor().HighlightedControls().empty());
+    EXPECT_FALSE(IsActive("TutorScreen"));
+    EXPECT_TRUE(TapReaches("MenuButton"));
+}
+
+TEST_F(TutorOverlayTest, HardModeKeepsANearlyClearOverlayThatBlocksUntilItEnds) {
+    Tutor().SetIsHardTutorial(true);
+    Tutor().ShowAreaHighlight(StepOn("ExchangeButton"), {});
+    Step(Frame);
+    EXPECT_FLOAT_EQ(Tutor().OverlayOpacity(), TutorScreenController::ShownOpacity);
+    EXPECT_TRUE(TapReaches("ExchangeButton"));
+    EXPECT_TRUE(IsActive("TutorScreen"));
+    EXPECT_FLOAT_EQ(Tutor().OverlayOpacity(), TutorScreenController::ClosedOpacity);
+    EXPECT_FALSE(TapReaches("ExchangeButton"));
+    EXPECT_FALSE(TapReaches("MenuButton"));
+    Tutor().SetIsHardTutorial(false);
+    EXPECT_FALSE(IsActive("TutorScreen"));
+    EXPECT_TRUE(TapReaches("MenuButton"));
+}
+
+TEST_F(TutorOverlayTest, TheBubbleKeepsASentenceItShowsAndSitsAt30WhenNoPlaceIsGiven) {
+    auto first = StepOn("ExchangeButton", "Same words");
+    first.tutorHelperYPos = 0;
+    Tutor().ShowAreaHighlight(first, {});
+    Step(1.0);
+    View& bubble = *Find("TutorHelper");
+    EXPECT_FLOAT_EQ(bubble.AnchoredPosition().y, 30);
+    EXPECT_FLOAT_EQ(Find("TutorBubble")->LocalScale().x, 1) << "the show animation has ended";
+    // The same sentence again: no new show (its zoom would start from small).
+    auto again = StepOn("MenuButton", "Same words");
+    again.tutorHelperYPos = 360;
+    Tutor().ShowAreaHighlight(again, {});
+    EXPECT_FLOAT_EQ(Find("TutorBubble")->LocalScale().x, 1);
+    EXPECT_FLOAT_EQ(bubble.AnchoredPosition().y, 30);
+    // Another sentence shows anew, at its place.
+    Tutor().ShowAreaHighlight(StepOn("MenuButton", "Other words"), {});
+    EXPECT_LT(Find("TutorBubble")->LocalScale().x, 1);
+    EXPECT_EQ(TextOf("TutorHintText"), "Other words");
+    // No sentence: no bubble.
+    Tutor().ShowAreaHighlight(StepOn("MenuButton", ""), {});
+    EXPECT_FALSE(IsActive("TutorHelper"));
+}
+
+TEST_F(TutorOverlayTest, TheHighlightedControlIsDrawnAboveTheDimmer) {
+    auto display = Display::Open({562, 1218, "tutorial", true, false});
+    ASSERT_TRUE(display);
+    auto draw = [&] {
+        display->GetRenderer().Clear(Color::Black());
+        Ui().Draw(display->GetRenderer());
+        return test::Frame::Read(display->GetRenderer());
+    };
+    const Vec2 exchange = Find("ExchangeButton")->WorldBounds().Center();
+    const Vec2 menu = Find("UsdIcon")->WorldBounds().Center();
+    const test::Frame before = draw();
+    Tutor().ShowAreaHighlight(StepOn("ExchangeButton"), {});
+    Step(1.0);
+    const test::Frame during = draw();
+    std::filesystem::create_directories("screenshots");
+    display->SaveScreenshot("screenshots/tutorial_step.png");
+    EXPECT_NEAR(test::Luminance(during.At(exchange)), test::Luminance(before.At(exchange)), 0.02);
+    EXPECT_LT(test::Luminance(during.At(menu)), 0.5 * test::Luminance(before.At(menu)));
+}
+
+// PrintingEffect on a label of its own.
+class PrintingEffectTest : public ::testing::Test {
+protected:
+    PrintingEffectTest() : loop(std::make_shared<ManualClock>()), scene(loop) {
+        View& v = scene.Root().AddChild("Label");
+        label = &v.AddComponent<Text>();
+        effect = &v.AddComponent<PrintingEffect>();
+    }
+    void Frames(int n) { loop.StepFrames(n, 0.005); } // each frame half a character's time
+    MainLoop loop;
+    UiScene scene;
+    Text* label = nullptr;
+    PrintingEffect* effect = nullptr;
+};
+
+TEST_F(PrintingEffectTest, TypesThePlainCharactersAndEndsWithTheMarkedUpText) {
+    const std::string target = "Hi <color=#FF00E6>mate</color>, <b>tap</b>\xE2\x80\x99!";
+    effect->SetTargetText(target);
+    int done = 0;
+    effect->StartPrintText([&done] { ++done; });
+    Frames(9); // 45 ms: four characters
+    EXPECT_EQ(label->GetText(), "Hi m");
+    Frames(16); // 125 ms: twelve
+    EXPECT_EQ(label->GetText(), "Hi mate, tap");
+    EXPECT_EQ(done, 0);
+    Frames(10);
+    EXPECT_EQ(label->GetText(), target);
+    EXPECT_EQ(done, 1);
+    // The cursor blinks after it.
+    loop.StepFrames(1, 0.31);
+    EXPECT_EQ(label->GetText(), target + "_");
+    loop.StepFrames(1, 0.31);
+    EXPECT_EQ(label->GetText(), target);
+}
+
+TEST_F(PrintingEffectTest, CountsUpAndFinishesAtOnceWhenAsked) {
+    int done = 0;
+    effect->StartCountingText(
+        0.0, 12.5, "+", " BTC", [&done] { ++done; }, 1.5);
+    loop.StepFrames(1, 0.75);
+    EXPECT_EQ(label->GetText(), "6.25") << "the running value alone, two decimals";
+    loop.StepFrames(1, 0.8);
+    EXPECT_EQ(label->GetText(), "+12.50 BTC");
+    EXPECT_EQ(done, 1);
+
+    effect->StartCountingText(
+        0, 5000, "", " gems", [&done] { ++done; }, 2.0);
+    loop.StepFrames(1, 0.5);
+    EXPECT_EQ(label->GetText(), "1.25K gems");
+    effect->FinishPrintImmediately();
+    loop.StepFrames(1, 0.01);
+    EXPECT_EQ(label->GetText(), "5K gems");
+    EXPECT_EQ(done, 2);
+}
+
+} // namespace
+} // namespace idlerig::testing
