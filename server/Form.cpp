@@ -23,9 +23,11 @@ std::string Decode(std::string_view text) {
     out.reserve(text.size());
     while (!text.empty()) {
         // Plain runs are copied whole; only '+' and escapes are looked at one by one.
-        const std::size_t special = text.find_first_of("+%");
+        std::size_t special = 0;
+        while (special < text.size() && text[special] != '+' && text[special] != '%')
+            ++special;
         out.append(text.substr(0, special));
-        if (special == std::string_view::npos)
+        if (special == text.size())
             break;
         text.remove_prefix(special);
         if (text.front() == '+') {

@@ -151,7 +151,7 @@ private:
 
     void WaitForRequest() {
         if (_stopRequested)
-            return Shutdown();
+            return End();
         _phase = Phase::Waiting;
         if (_buffer.size() > 0) // the next request came with the last one
             return ReadHead();
@@ -250,6 +250,7 @@ private:
         }
         HttpResponse response;
         _server.refuser(status, message, response);
+        _unread = true; // the rest of the request may still come
         Send(response, false);
     }
 
@@ -270,13 +271,23 @@ private:
                                   return self->Close();
                               ++self->_served;
                               if (!keepAlive)
-                                  return self->Shutdown();
+                                  return self->End();
                               self->WaitForRequest();
                           });
     }
 
-    // Ends the connection after a reply: no more sending, then what the client still sends is read
-    // and dropped for a moment, so that it gets the reply rather than a reset.
+    // Ends the connection after a reply. When everything the client sent has been read it is
+    // closed at once; otherwise (a refused request, pipelined bytes) see Shutdown().
+    void End() {
+        if (_unread || _buffer.size() > 0)
+            return Shutdown();
+        beast::error_code ignored;
+        _stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Close();
+    }
+
+    // No more sending, then what the client still sends is read and dropped for a moment, so that
+    // it gets the reply rather than a reset.
     void Shutdown() {
         _phase = Phase::Closing;
         beast::error_code ignored;
@@ -311,6 +322,7 @@ private:
     int _served = 0;
     std::size_t _drained = 0;
     bool _stopRequested = false;
+    bool _unread = false; // a refused request may have left bytes unread
 };
 
 void HttpServer::Impl::Accept() {

@@ -1,5 +1,6 @@
-// The development server's work for one request without the network: the ten-line state upload
-// (form parse, checks, the write transaction) and the user record, on a real database file.
+// The development server's work for one request without the network, as its routes do it: the
+// ten-line state upload (form parse, checks, the write transaction, the reply) and the user
+// record, on a real database file.
 // The load tests of run.sh add the connection and HTTP costs on top.
 
 #include "server/GameStore.h"
@@ -49,9 +50,8 @@ void BM_SaveTenLineState(benchmark::State& state) {
         const UserRecord user = f.store->accounts.Authenticate(*connection, f.header);
         auto saved = f.store->states.Save(*connection, user.id, "default",
                                           SaveStates::FromForm(Form::Parse(f.form), f.store->Clock().Now()));
-        const auto reply = messages::State(saved, f.store->boosters.Owned(*connection, user.id, "default"),
-                                           f.store->Clock().Now())
-                               .dump();
+        const auto reply =
+            messages::Json{{"status", "ok"}, {"file_updated_time", saved.fileUpdatedTime}}.dump();
         benchmark::DoNotOptimize(reply);
         if (++f.saves % 1000 == 0) // the server checkpoints once a second
             f.store->database.Checkpoint();
