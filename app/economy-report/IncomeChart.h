@@ -1,6 +1,8 @@
 #pragma once
-// Draws a greedy run as an SVG picture: income per second over time played (both on log scales), with a dot
-// for every unlock and rig milestone (coloured by line) and a dashed rule at each all-lines milestone.
+// Draws a session of the built-in player as an SVG picture: the lines' income per second over time
+// played (log scales; time on a linear scale on request), a square where each line is first bought (coloured
+// by line), a dashed rule at each reset for investors, and marks along the foot for time warps and contest
+// rewards.
 
 #include "EconomySimulation.h"
 
@@ -8,6 +10,6 @@
 
 namespace idlerig {
 
-std::string IncomeChartSvg(const EconomyRun& run, const std::string& title);
+std::string IncomeChartSvg(const EconomyRun& run, const std::string& title, bool logTime = true);
 
 } // namespace idlerig
