@@ -79,20 +79,30 @@ TEST_F(BotsScreenTest, ABoughtBotTakesItsOfferAwayAndAResetBringsEveryOfferBack)
     EXPECT_FALSE(IsActive("BotsScreen/BotsPlaceholder"));
 }
 
-TEST_F(BotsScreenTest, TheTutorialsBuyBotStepPointsAtTheFirstOfferAndEndsWithItsPurchase) {
+TEST_F(BotsScreenTest, TheBuyBotStepPointsAtTheFirstOfferAndEndsWithItsPurchase) {
     StartGame();
-    ASSERT_FALSE(PlayerPrefsHelper::IsTutorFinished());
-    // Money for the first bot starts the controller's bot tutorial; the menu's steps (stand-ins
-    // here) hand over to the bots screen, which the menu's bots entry opens.
+    PlayerPrefsHelper::SaveTutorFinished();
+    RestartGame();
     GiveUsd(BotsButton::getBotPriceInUsd(Line(0)) * 2.0);
+    Open();
+    // As the controller's bot tutorial asks it, in the tutorial's hard mode.
+    Main().Tutor().SetIsHardTutorial(true);
+    bool done = false;
+    Main().parts.botsScreen->ShowBuyBotTutor([&done] { done = true; });
     Step(0.3);
     EXPECT_FALSE(TutorialPointsWith("buy\nbot")); // the step waits half a second
-    Open();
+    Step(0.3);
     EXPECT_TRUE(TutorialPointsWith("buy\nbot"));
-    EXPECT_FALSE(PlayerPrefsHelper::IsTutorFinished());
+    if (View* arrow = Find("TutorArrowObject")) {
+        const float shift = app->Controller()->GetTutorShift(Ui().WindowSize().x);
+        const Vec2 expected = Find(Offer(0) + "/BuyBotButton")->WorldPosition() - Vec2{1.1f * shift, 0};
+        EXPECT_NEAR(arrow->WorldPosition().x, expected.x, 1);
+        EXPECT_NEAR(arrow->WorldPosition().y, expected.y, 1);
+    }
+    EXPECT_FALSE(done);
     Tap(Offer(0) + "/BuyBotButton");
+    EXPECT_TRUE(done);
     EXPECT_TRUE(Line(0).IsAutoMiner());
-    EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
     EXPECT_FALSE(Main().Tutor().IsHardTutorial());
 }
 

@@ -58,17 +58,17 @@ BotsButton& BuildButton(View& list) {
     offer.coinIcon = &coin.AddComponent<Image>();
     offer.coinIcon->raycastTarget = false;
     View& botDisc = coinFrame.AddChild("BotMark");
-    botDisc.Place({1, 0}, {0.5f, 0.5f}, {-14, 14}, {76, 76});
+    botDisc.Place({1, 0}, {1, 0}, {4, -4}, {68, 68});
     botDisc.AddComponent<Image>(Sprites::Disc(), Look::Accent).raycastTarget = false;
     View& botIcon = botDisc.AddChild("BotMarkIcon");
-    botIcon.Stretch(12);
+    botIcon.Stretch(11);
     botIcon.AddComponent<Image>(Sprites::Art("bot"), Look::TextOnLight).raycastTarget = false;
 
-    offer.botName = &Look::Label(row, "BotName", TopLeft(206, 46, {390, 76}), "", Look::Name());
+    offer.botName = &Look::Label(row, "BotName", TopLeft(206, 46, {300, 76}), "", Look::Name());
     offer.botName->SetFontSize(54);
     offer.botName->SetWrap(false);
     offer.botName->SetAutoSize(true, 30);
-    Look::Label(row, "BotCaption", TopLeft(206, 128, {390, 76}), "Mines without taps",
+    Look::Label(row, "BotCaption", TopLeft(206, 128, {300, 76}), "Mines without taps",
                 {34, Look::Accent, Look::TitleFace, TextAlign::Left})
         .SetAutoSize(true, 24);
 

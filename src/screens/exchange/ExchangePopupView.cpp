@@ -72,8 +72,8 @@ Parts Build(View& layer) {
     chartView.Stretch(14);
     auto& chart = chartView.AddComponent<LineChart>();
     chart.labelColor = Look::TextMuted;
-    chart.labelSize = 30;
-    chart.leftMargin = 170;
+    chart.labelSize = 26;
+    chart.leftMargin = 150;
     p._lineChart = &chart;
     View& dot = chartView.AddChild("BigDot");
     dot.Place({0.5f, 0.5f}, {0.5f, 0.5f}, {}, {48, 48});

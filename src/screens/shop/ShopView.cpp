@@ -63,7 +63,7 @@ Text& Name(View& row, const std::string& name, const Placement& at) {
 
 Text& Description(View& row, const std::string& name, const Placement& at) {
     Text& t = Look::Label(row, name, at, "", Look::Caption(TextAlign::Left));
-    t.SetFontSize(34);
+    t.SetFontSize(32);
     t.SetAutoSize(true, 24);
     return t;
 }
@@ -110,8 +110,8 @@ Text& Emblem(View& row, const std::string& name, const std::string& art, Color d
     frame.AddComponent<Image>(Sprites::Disc(), disc).raycastTarget = false;
     ArtImage(frame, name + "EmblemArt", {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {150, 150}}, Sprites::Art(art),
              textColor.WithAlpha(0.22f));
-    Text& t = Look::Label(frame, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {180, 110}}, "",
-                          Look::Number(76, textColor, TextAlign::Center));
+    Text& t = Look::Label(frame, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {}, {168, 110}}, "",
+                          Look::Number(66, textColor, TextAlign::Center));
     t.SetWrap(false);
     t.SetAutoSize(true, 34);
     return t;
@@ -149,7 +149,7 @@ WarpShopButton& BuildWarpButton(View& list) {
     auto& b = row.AddComponent<WarpShopButton>();
     b.periodText = &Emblem(row, "PeriodText", "warp", Look::Violet, Look::TextOnDark);
     b.subtitleText = &Name(row, "SubtitleText", TopLeft(260, 34, {430, 70}));
-    b.descriptionText = &Description(row, "DescriptionText", TopLeft(260, 108, {430, 100}));
+    b.descriptionText = &Description(row, "DescriptionText", TopLeft(260, 108, {430, 92}));
     ArtImage(row, "ProfitIcon", TopLeft(260, 226, {64, 64}), Sprites::Art("btc"));
     auto profit =
         Look::Amount(row, "ProfitText", TopLeft(338, 212, {200, 62}), Look::Number(56, Look::Gold), 30);

@@ -44,11 +44,11 @@ UpgradeButton& BuildButton(View& list, const std::string& name) {
     offer.coinIcon = &coin.AddComponent<Image>();
     offer.coinIcon->raycastTarget = false;
 
-    offer.upgradeName = &Look::Label(row, "UpgradeName", TopLeft(206, 46, {390, 76}), "", Look::Name());
+    offer.upgradeName = &Look::Label(row, "UpgradeName", TopLeft(206, 46, {300, 76}), "", Look::Name());
     offer.upgradeName->SetFontSize(56);
     offer.upgradeName->SetWrap(false);
     offer.upgradeName->SetAutoSize(true, 30);
-    offer.upgradeDescription = &Look::Label(row, "UpgradeDescription", TopLeft(206, 128, {390, 76}), "",
+    offer.upgradeDescription = &Look::Label(row, "UpgradeDescription", TopLeft(206, 128, {300, 76}), "",
                                             {34, Look::Accent, Look::TitleFace, TextAlign::Left});
     offer.upgradeDescription->SetAutoSize(true, 24);
 
