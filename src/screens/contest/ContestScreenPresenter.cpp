@@ -1,0 +1,165 @@
+#include "screens/contest/ContestScreenPresenter.h"
+
+#include "economy/PlayerData.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/SceneManager.h"
+#include "engine/ServerTime.h"
+#include "net/Messages.h"
+#include "numbers/Utils.h"
+#include "services/DevToDevManager.h"
+#include "ui/Button.h"
+#include "ui/ColorManager.h"
+#include "ui/Image.h"
+#include "ui/NavigationSystem.h"
+#include "ui/PopupHideTransition.h"
+#include "ui/PopupShowTransition.h"
+#include "ui/ScreenPresenter.h"
+#include "ui/Text.h"
+#include "ui/UiScene.h"
+#include "ui/View.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace idlerig {
+
+namespace {
+constexpr double ButtonThrottleSeconds = 1.0; // join and switch each start one server request
+}
+
+void ContestScreenPresenter::Construct(PlayerData& playerData, NavigationSystem& navigationSystem,
+                                       MySceneManager& sceneManager) {
+    _playerData = &playerData;
+    _navigationSystem = &navigationSystem;
+    _sceneManager = &sceneManager;
+}
+
+void ContestScreenPresenter::Start() {
+    _screenPresenter = GetView().GetComponent<ScreenPresenter>();
+    if (auto* group = _screenPresenter->GetCanvasGroup()) {
+        _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*group);
+        _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*group);
+    }
+    _subscriptions += cancelButton->OnClick([this] {
+        if (_screenPresenter->OnClose)
+            _screenPresenter->OnClose();
+    });
+    _subscriptions += leaderBoardButton->OnClick([this] { _navigationSystem->ShowLeaderboard(true); });
+    _subscriptions += joinButton->OnClickThrottled(ButtonThrottleSeconds, [this] { Join(); });
+    _subscriptions += switchStateButton->OnClickThrottled(ButtonThrottleSeconds, [this] { SwitchState(); });
+
+    ConfigureScreen(_playerData->GetLastUserResponse());
+    _subscriptions += _playerData->UserResponseSubject.Subscribe(
+        [this](const std::shared_ptr<UserResponse>& response) { ConfigureScreen(response); });
+    _screenPresenter->OnShowCallback = [](const std::any&) {
+        DevToDevManager::SetEventWith(DevToDevKeys::event_showed);
+    };
+}
+
+void ContestScreenPresenter::Join() {
+    _playerData->TryToJoinEvent([this] { Reload(); });
+    DevToDevManager::SetEventWith(DevToDevKeys::joined_event);
+}
+
+void ContestScreenPresenter::SwitchState() {
+    auto user = _playerData->GetLastUserResponse();
+    std::string eventId = "default";
+    if (InMainGame() && isActiveEvent && user && user->current_event)
+        eventId = std::to_string(user->current_event->id);
+    _playerData->SwitchToState(eventId, [this] { Reload(); });
+    DevToDevManager::SetEventWithParams(DevToDevKeys::switch_to_state, {{DevToDevKeys::state_name, eventId}});
+}
+
+void ContestScreenPresenter::Reload() {
+    _sceneManager->LoadScene(Scenes::LoadingScene, true, true);
+}
+
+bool ContestScreenPresenter::InMainGame() const {
+    auto user = _playerData->GetLastUserResponse();
+    return !user || !user->user || user->user->current_state_name == "default";
+}
+
+void ContestScreenPresenter::ConfigureScreen(const std::shared_ptr<UserResponse>& userResponse) {
+    if (!userResponse || !userResponse->current_event || userResponse->current_event->status.empty()) {
+        _userRetry = Scene().Loop().GetTimers().Once(UserRetrySeconds, [this] { _playerData->TryToGetMe(); });
+        return;
+    }
+    _userRetry.Dispose();
+    StopCountdowns();
+    const EventResponse& event = *userResponse->current_event;
+    isActiveEvent = event.GetStatus() == EventStatus::active;
+    isJoined = event.is_joined;
+    _configured = true;
+    leaderBoardButton->GetView().SetActive(true);
+
+    rule1->GetView().SetActive(isActiveEvent);
+    rule2->GetView().SetActive(!isActiveEvent);
+    if (timeLeftCaption)
+        timeLeftCaption->SetText(isActiveEvent ? "ENDS IN" : "NEXT CONTEST IN");
+    if (isActiveEvent) {
+        StartCooldown(event.finished_at);
+        joinButton->GetView().SetActive(!isJoined);
+        switchStateButton->GetView().SetActive(isJoined);
+        const bool inMain = userResponse->user && userResponse->user->current_state_name == "default";
+        const ButtonLook& look = inMain ? eventBtnSprite : defaultBtnSprite;
+        if (auto* face = switchStateButton->GetView().GetComponent<Image>()) {
+            face->sprite = look.sprite;
+            face->color = look.color;
+        }
+        switchStateText->SetText(inMain ? "SWITCH TO EVENT" : "SWITCH TO MAIN");
+        switchStateText->SetColor(inMain ? Color::White() : ColorManager::GetDarkTextColor());
+    } else {
+        StartCooldown(event.next_starts_at);
+        joinButton->GetView().SetActive(false);
+        switchStateButton->GetView().SetActive(false);
+    }
+}
+
+void ContestScreenPresenter::StartCooldown(std::int64_t toTime) {
+    _countdowns.push_back(Scene().Routines().Start(ShowTimeToEnd(this, toTime)));
+}
+
+void ContestScreenPresenter::StopCountdowns() {
+    for (auto id : _countdowns)
+        Scene().Routines().Stop(id);
+    _countdowns.clear();
+}
+
+Routine ContestScreenPresenter::ShowTimeToEnd(ContestScreenPresenter* self, std::int64_t endTime) {
+    self->_timeLeft = endTime - ServerTime::UtcNowTotalSeconds;
+    Log::Info("start contest timer with time left {}", self->_timeLeft);
+    self->_timeLeft = std::max<std::int64_t>(self->_timeLeft, 0);
+    while (self->_timeLeft > 0) {
+        co_await NextFrame();
+        self->_timeLeft = std::max<std::int64_t>(endTime - ServerTime::UtcNowTotalSeconds, 0);
+        if (self->isActiveEvent)
+            self->timeLeftSubject.Push(self->_timeLeft);
+    }
+    for (int attempt = 0; attempt < EndTries; ++attempt) {
+        Log::Info("contest try to get me");
+        if (!self->InMainGame())
+            self->_playerData->SwitchToState("default", [self] { self->Reload(); });
+        else
+            self->_playerData->TryToGetMe();
+        co_await WaitSeconds(EndTrySeconds);
+    }
+}
+
+void ContestScreenPresenter::Update(double) {
+    if (_timeLeft != _shownTimeLeft) {
+        _shownTimeLeft = _timeLeft;
+        const auto seconds = static_cast<std::int32_t>(
+            std::min<std::int64_t>(_timeLeft, std::numeric_limits<std::int32_t>::max()));
+        _timeText = Utils::GenerateLongTimeTextDays(seconds);
+    }
+    timeLeftField->SetText(std::string_view(_timeText));
+    if (!playgroundScreenTextDescription || !_configured)
+        return;
+    if (isActiveEvent)
+        playgroundScreenTextDescription->SetText(isJoined ? std::string_view(_timeText) : "AVAILABLE");
+    else
+        playgroundScreenTextDescription->SetText("FINISHED");
+}
+
+} // namespace idlerig

@@ -1,0 +1,100 @@
+#pragma once
+// The contest screen: whether this week's contest is available or finished, its rules and the
+// kinds of reward, the countdown to its end or to the next start, the join button, the switch
+// between the main game and the contest's own game, and the way to the weekly leaderboard. Every
+// new user record re-configures it; a missing contest is asked for again after 30 s; when the time
+// is up it asks the server again (7 tries, 10 s apart), and a player still in a finished contest's
+// game is switched back to the main game. Joining and switching reload the game through the
+// loading scene. Every frame it writes the countdown here and on the main screen's contest button
+// (`playgroundScreenTextDescription`, set by the header), shown or not; it pushes the seconds left
+// of an active contest to TimeLeftSubject (the leaderboard's header). A component on the screen's
+// view (ContestScreenView builds it), registered in the main scene's container; it owns its
+// subscriptions, timers and routines. Main thread only.
+
+#include "engine/Routine.h"
+#include "reactive/EventStream.h"
+#include "reactive/Subscription.h"
+#include "ui/Component.h"
+#include "ui/Geometry.h"
+#include "ui/Sprite.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace idlerig {
+
+class Button;
+class MySceneManager;
+class NavigationSystem;
+class PlayerData;
+class RewardPanel;
+class ScreenPresenter;
+class Text;
+struct UserResponse;
+
+class ContestScreenPresenter : public Component {
+public:
+    // A look of the switch button: its face.
+    struct ButtonLook {
+        Sprite sprite;
+        Color color;
+    };
+    static constexpr double UserRetrySeconds = 30; // no contest data: ask again after this
+    static constexpr int EndTries = 7;             // asks after the end of the countdown
+    static constexpr double EndTrySeconds = 10;    // apart
+
+    // Settings: the screen's views (ContestScreenView sets them).
+    Text* rule1 = nullptr;
+    Text* rule2 = nullptr;
+    Text* timeLeftField = nullptr;
+    Text* timeLeftCaption = nullptr; // what the countdown counts to
+    Text* playgroundScreenTextDescription = nullptr;
+    Button* leaderBoardButton = nullptr;
+    Button* joinButton = nullptr;
+    Button* switchStateButton = nullptr;
+    Text* switchStateText = nullptr;
+    Button* cancelButton = nullptr;
+    RewardPanel* _rewardPanel = nullptr;
+    ButtonLook eventBtnSprite, defaultBtnSprite;
+
+    void Construct(PlayerData& playerData, NavigationSystem& navigationSystem, MySceneManager& sceneManager);
+
+    const EventStream<std::int64_t>& TimeLeftSubject() const { return timeLeftSubject; }
+    void StartCooldown(std::int64_t toTime); // counts down to that server time
+    void ConfigureScreen(const std::shared_ptr<UserResponse>& userResponse);
+
+    std::int64_t TimeLeft() const { return _timeLeft; }
+    bool IsActiveEvent() const { return isActiveEvent; }
+    bool IsJoined() const { return isJoined; }
+
+protected:
+    void Start() override;
+    void Update(double dt) override;
+
+private:
+    static Routine ShowTimeToEnd(ContestScreenPresenter* self, std::int64_t endTime);
+    void StopCountdowns();
+    void Join();
+    void SwitchState();
+    void Reload();
+    bool InMainGame() const; // the player's current state is "default"
+
+    ScreenPresenter* _screenPresenter = nullptr;
+    PlayerData* _playerData = nullptr;
+    NavigationSystem* _navigationSystem = nullptr;
+    MySceneManager* _sceneManager = nullptr;
+    std::int64_t _timeLeft = 0;
+    bool isActiveEvent = false;
+    bool isJoined = false;
+    bool _configured = false; // a contest's status has been shown
+    EventStream<std::int64_t> timeLeftSubject;
+    std::vector<RoutineRunner::Id> _countdowns;
+    Subscription _userRetry;
+    CompositeSubscription _subscriptions;
+    std::int64_t _shownTimeLeft = -1;
+    std::string _timeText; // the countdown's text, made when the seconds change
+};
+
+} // namespace idlerig
