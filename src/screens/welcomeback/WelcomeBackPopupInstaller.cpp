@@ -1,15 +1,23 @@
-// The welcome-back popup's place in the main scene: a placeholder until the welcome-back popup is built here.
+// The welcome-back popup in the main scene: its view and presenter and the navigation's
+// welcomeBackPopup (the playground opens it after an absence).
 
-#include "screens/common/Look.h"
 #include "screens/main/MainSceneBuilder.h"
 #include "screens/main/ScreenInstallers.h"
+#include "screens/welcomeback/WelcomeBackPopup.h"
+#include "screens/welcomeback/WelcomeBackPopupView.h"
 #include "ui/NavigationSystem.h"
+#include "ui/ScreenPresenter.h"
+#include "ui/View.h"
 
 namespace idlerig {
 
 void InstallWelcomeBackPopup(MainSceneBuilder& builder) {
-    builder.Navigation().welcomeBackPopup =
-        &Look::PlaceholderScreen(builder.ScreensLayer(), "WelcomeBackPopup", "Welcome back");
+    auto& popup = WelcomeBackPopupView::Build(builder.ScreensLayer());
+    builder.Navigation().welcomeBackPopup = popup.GetView().GetComponent<ScreenPresenter>();
+    MainSceneBuilder* scene = &builder;
+    builder.OnConstruct([scene, &popup](GameController&) {
+        popup.Construct(scene->Ads(), scene->Player(), scene->Navigation());
+    });
 }
 
 } // namespace idlerig
