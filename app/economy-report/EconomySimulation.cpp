@@ -180,6 +180,8 @@ private:
     // --- the player's act ---------------------------------------------------------------------
 
     void Act() {
+        if (_adUntil > _now)
+            return; // an ad covers the screen
         for (const auto& line : _lines)
             if (line->IsOwned().Value() && !line->IsAutoMiner() && !line->IsActivated())
                 line->Activate();

@@ -6,9 +6,9 @@
 // when that completes a purchase (besides the automatic exchange every 5 s), watches the rewarded
 // ads for the profit booster and the time warp whenever the server offers them, starts the tap
 // booster when it is ready, spends contest gems on boosters, and resets for investors when the
-// reset at least doubles its profit factor. Money moves as in the player data: BTC and USD
-// balances that keep a credit only when it shows to three decimals, exchanged at the stored rate.
-// One call runs a whole session to completion on the calling thread.
+// reset at least doubles its profit factor. While an ad plays it does nothing else. Money moves as in the
+// player data: BTC and USD balances that keep a credit only when it shows to three decimals, exchanged at the
+// stored rate. One call runs a whole session to completion on the calling thread.
 
 #include "ServerOffers.h"
 #include "mining/MinerType.h"
