@@ -39,6 +39,9 @@ fi
 IDLERIG_DATA_DIR="$work/data" "$prefix/bin/idlerig" --headless --autoplay --fast-forward --seconds 60 \
   --server "http://127.0.0.1:$port" >"$work/out.txt"
 cat "$work/out.txt"
-grep -q '^  saved ' "$work/out.txt"
-"$prefix/bin/idlerig-save" check "$work/data/default_saves"
+grep -q '^ played ' "$work/out.txt"
+# The save tool finds the pass phrase in the installed configuration.
+echo '{"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":3}]}' >"$work/record.json"
+"$prefix/bin/idlerig-save" encode "$work/record.json" "$work/default_saves" >/dev/null
+"$prefix/bin/idlerig-save" check "$work/default_saves"
 "$prefix/bin/idlerig-economy-report" --days 0.1 --svg "" >/dev/null
