@@ -155,6 +155,10 @@ private:
         ServerTime::UtcNowTotalSeconds = ServerNow();
         _manager->MineAll(static_cast<float>(seconds));
         _loop.StepFrame(seconds);
+        if (_clickUntil >= 0 && _now >= _clickUntil) { // the tap booster ran out
+            _manager->RemoveExternalBooster(kClickBoosterKey);
+            _clickUntil = -1;
+        }
         _exchangeTimer += seconds;
         if (_habits.autoExchange && _tutorialDone && _exchangeTimer >= kAutoExchangeSeconds) {
             if (_wallet.Btc() > LargeNumber())
@@ -321,10 +325,6 @@ private:
         if (!_tutorialDone)
             return;
         // The tap booster: one tap when it is ready, then it runs out.
-        if (_clickUntil >= 0 && _now >= _clickUntil) {
-            _manager->RemoveExternalBooster(kClickBoosterKey);
-            _clickUntil = -1;
-        }
         if (_habits.clickBooster && _clickUntil < 0 && _now >= _clickReadyAt) {
             _manager->AddAddNewExternalAPSCoef(kClickBoosterKey, _offers.clickBooster.coof);
             _clickUntil = _now + _offers.clickBooster.duration;
@@ -333,8 +333,6 @@ private:
         }
 
         // One ad at a time: the booster first, so a warp taken with it mines with it.
-        if (_adUntil > _now)
-            return;
         if (_pendingAd) {
             (this->*_pendingAd)();
             _pendingAd = nullptr;
@@ -407,8 +405,7 @@ private:
         }
         const ServerOffers::Booster* dearest = nullptr;
         for (const auto& offer : _offers.marketBoosters)
-            if (offer.points <= _gems && !_marketBoosterEnds.contains(offer.id) &&
-                (!dearest || offer.points > dearest->points))
+            if (offer.points <= _gems && KindFree(offer) && (!dearest || offer.points > dearest->points))
                 dearest = &offer;
         if (dearest && StartMarketBooster(*dearest)) {
             _gems -= dearest->points;
@@ -417,12 +414,15 @@ private:
         }
     }
 
+    // The server starts a booster only when none of its kind runs or cools down.
+    bool KindFree(const ServerOffers::Booster& offer) const {
+        auto it = _marketBoosterEnds.find(offer.id);
+        return it == _marketBoosterEnds.end() || _now >= it->second;
+    }
+
     bool StartMarketBooster(const ServerOffers::Booster& offer) {
-        if (auto it = _marketBoosterEnds.find(offer.id); it != _marketBoosterEnds.end()) {
-            if (_now < it->second)
-                return false;
-            _marketBoosterEnds.erase(it);
-        }
+        if (!KindFree(offer))
+            return false;
         auto booster = std::make_shared<FiniteBooster>();
         booster->id = _nextItemId++;
         booster->coof = static_cast<float>(offer.coof);
