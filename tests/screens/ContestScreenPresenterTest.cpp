@@ -16,8 +16,6 @@
 #include "ui/Image.h"
 #include "ui/NavigationSystem.h"
 
-#include <regex>
-
 namespace idlerig::testing {
 namespace {
 
@@ -32,9 +30,9 @@ protected:
     // Starts a contest of `seconds` on the server; returns its id.
     std::string StartContest(int seconds) {
         const std::string out = server->Admin({"contest-start", "--duration", std::to_string(seconds)});
-        std::smatch id;
-        EXPECT_TRUE(std::regex_search(out, id, std::regex("contest (\\d+) runs"))) << out;
-        return id.size() > 1 ? id[1].str() : "";
+        const auto at = out.find("contest ");
+        EXPECT_NE(at, std::string::npos) << out;
+        return at == std::string::npos ? "" : std::to_string(std::stoi(out.substr(at + 8)));
     }
     void SeedPlayer(const std::string& name, const std::string& coof, const std::string& magnitude) {
         server->Admin({"seed-player", "--name", name, "--score", coof, "--magnitude", magnitude});

@@ -44,18 +44,25 @@ public:
         _clockOffset += seconds;
     }
     // Requests seen whose path ends with `suffix` (forwarded or refused).
-    int Count(const std::string& suffix) const {
+    int Count(const std::string& suffix) const { return Sum(_counts, suffix); }
+    // Of those, the ones answered.
+    int Answered(const std::string& suffix) const { return Sum(_answered, suffix); }
+
+private:
+    int Sum(const std::map<std::string, int>& counts, const std::string& suffix) const {
         std::lock_guard lock(_mutex);
         int n = 0;
-        for (const auto& [path, count] : _counts)
-            if (path.size() >= suffix.size() &&
-                path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+        for (const auto& [path, count] : counts)
+            if (path.ends_with(suffix))
                 n += count;
         return n;
     }
-
-private:
     void Handle(const httplib::Request& request, httplib::Response& response) {
+        Forward(request, response);
+        std::lock_guard lock(_mutex);
+        ++_answered[request.path];
+    }
+    void Forward(const httplib::Request& request, httplib::Response& response) {
         std::int64_t offset = 0;
         {
             std::lock_guard lock(_mutex);
@@ -101,6 +108,7 @@ private:
     mutable std::mutex _mutex;
     std::map<std::string, int> _refused;
     std::map<std::string, int> _counts;
+    std::map<std::string, int> _answered;
     std::int64_t _clockOffset = 0;
     std::unique_ptr<StubServer> _stub;
 };

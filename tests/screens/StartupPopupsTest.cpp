@@ -40,7 +40,7 @@ TEST_F(StartupPopupsTest, NoInternetTriesAgainOncePerTapAfterASecondUntilTheServ
     EXPECT_FALSE(IsActive("NoInternetPopup/Loader"));
     PumpFor(0.5);
     EXPECT_EQ(proxy.Count("/users/sign_in"), signIns) << "nothing before the second is over";
-    ASSERT_TRUE(PumpUntil([&] { return proxy.Count("/users/sign_in") > signIns; }));
+    ASSERT_TRUE(PumpUntil([&] { return proxy.Answered("/users/sign_in") > signIns; }));
     PumpFor(0.5);
     EXPECT_EQ(proxy.Count("/users/sign_in"), signIns + 1) << "one try for the double tap";
     EXPECT_TRUE(IsActive("NoInternetPopup"));
@@ -49,9 +49,10 @@ TEST_F(StartupPopupsTest, NoInternetTriesAgainOncePerTapAfterASecondUntilTheServ
     Tap("NoInternetPopup/CloseButton");
     EXPECT_TRUE(PumpUntil([&] { return proxy.Count("/users/sign_in") == signIns + 2; }, 0.9));
 
+    // Once that try has failed (a try that is under way is not doubled), the server answers again.
+    ASSERT_TRUE(PumpUntil([&] { return proxy.Answered("/users/sign_in") == signIns + 2; }));
+    PumpFor(0.3);
     proxy.Allow("/api/v2/users/sign_in");
-    ASSERT_TRUE(
-        PumpUntil([&] { return IsUsable("NoInternetPopup/TryAgainButton"); })); // the last try has failed
     Tap("NoInternetPopup/TryAgainButton");
     ASSERT_TRUE(ReachMainScene()) << "the retry starts the game once the server answers";
 }
