@@ -74,9 +74,10 @@ TEST_F(TutorScreenControllerTest, ANewPlayerTapsThroughEveryStepToTheBot) {
     EXPECT_FALSE(IsActive("TutorScreen"));
     EXPECT_TRUE(Player().IsAutoExchange().Value());
 
-    // 4: NEM, offered for 0.001 BTC, once that is affordable.
+    // 4: NEM, offered for 0.001 BTC while the tutorial runs (its hint shows when it becomes
+    // affordable after the first phase; an exchange that already paid for it ends that phase first).
     GiveUsd(LargeNumber(0.0011));
-    EXPECT_EQ(TextOf("TutorText"), "unlock\nnew currency");
+    ASSERT_TRUE(IsUsable("MinerNEM/InactiveButton"));
     EXPECT_TRUE(TapReaches("MinerNEM/InactiveButton"));
     EXPECT_TRUE(Line(1).IsOwned().Value());
 

@@ -190,6 +190,7 @@ PlaygroundTopSidePanelPresenter& HeaderView::BuildTopSidePanel(View& root) {
                         {40, Look::TextOnDark, Look::TitleFace, TextAlign::Center}),
             24);
     p.skipButton = skip.GetComponent<Button>();
+    skip.SetActive(false); // offered once a line has a bot
     // The countdown: a recessed pill with the time left, in the button's place.
     auto& countdown = WellText(content, "SkipDescText", LeftMiddle(30, {236, 124}),
                                Look::Number(48, Look::TextOnDark, TextAlign::Center));

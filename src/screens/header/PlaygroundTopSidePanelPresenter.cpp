@@ -15,6 +15,9 @@
 #include "ui/Text.h"
 #include "ui/View.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace idlerig {
 
 void PlaygroundTopSidePanelPresenter::Construct(IMinerManager& minerManager, GameController& gameController,
@@ -47,6 +50,7 @@ void PlaygroundTopSidePanelPresenter::Start() {
         });
     }
     skipDescText->SetText(Utils::GenerateShotTimeTextHours(timeToSkip));
+    _shownCountdown = -1; // the next cooldown report writes its time again
 
     _subscriptions += _minerManager->GetCooldownFinished().Subscribe([this](const std::int32_t& id) {
         if (id == warpUsedId)
@@ -90,6 +94,10 @@ void PlaygroundTopSidePanelPresenter::CheckBooster() {
             owned->cooldown <= ServerTime::UtcNowTotalSeconds)
             continue;
         warpUsedId = owned->id;
+        // The countdown shows at once, and an ad that is ready already does not bring the
+        // button back before the cooldown's end.
+        skipTimeCountdown = static_cast<std::int32_t>(
+            std::min<std::int64_t>(owned->cooldown - ServerTime::UtcNowTotalSeconds, INT32_MAX));
         SetSkipTimeButtonInactive();
         break;
     }

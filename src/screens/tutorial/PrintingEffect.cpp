@@ -7,7 +7,6 @@
 #include "ui/UiScene.h"
 #include "ui/View.h"
 
-#include <regex>
 #include <string_view>
 
 namespace idlerig {
@@ -32,11 +31,33 @@ std::size_t CodePoints(std::string_view text) {
     return n;
 }
 
+// The colour or bold tag at `at` ("<color=#" with any six characters and ">", "</color>",
+// "<b>", "</b>"): its length, or 0.
+std::size_t MarkupAt(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("<color=#") && rest.size() >= 15 && rest[14] == '>' &&
+        rest.substr(8, 6).find('\n') == std::string_view::npos)
+        return 15;
+    for (std::string_view tag :
+         {std::string_view("</color>"), std::string_view("<b>"), std::string_view("</b>")})
+        if (rest.starts_with(tag))
+            return tag.size();
+    return 0;
+}
+
 } // namespace
 
 std::string PrintingEffect::WithoutMarkup(const std::string& text) {
-    static const std::regex markup(MarkupPattern);
-    return std::regex_replace(text, markup, "");
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t length = text[i] == '<' ? MarkupAt(text, i) : 0) {
+            i += length;
+            continue;
+        }
+        plain.push_back(text[i++]);
+    }
+    return plain;
 }
 
 Text& PrintingEffect::Label() const {

@@ -1,11 +1,11 @@
 #pragma once
 // Text effects on a label: the typewriter (the target text printed one character every 0.01 s,
-// colour and bold markup left out while printing and put back at the end), the blinking cursor
-// ("_" appended and removed every blinkingCursorPeriod seconds), and counting a number up from one
-// value to another over a duration (whole numbers in the short number style, or 64-bit floats with
-// two decimals). Starting an effect stops the ones running; FinishPrintImmediately jumps to the
-// end of the running print or count (its callback runs then). A component on the Text's view;
-// its routines end with it. Main thread only.
+// its colour and bold markup, <color=#......> </color> <b> </b>, left out while printing and put
+// back at the end), the blinking cursor ("_" appended and removed every blinkingCursorPeriod
+// seconds), and counting a number up from one value to another over a duration (whole numbers in
+// the short number style, or 64-bit floats with two decimals). Starting an effect stops the ones
+// running; FinishPrintImmediately jumps to the end of the running print or count (its callback
+// runs then). A component on the Text's view; its routines end with it. Main thread only.
 
 #include "engine/Routine.h"
 #include "ui/Component.h"
@@ -23,7 +23,6 @@ class Text;
 class PrintingEffect : public Component {
 public:
     static constexpr double CharacterSeconds = 0.01;
-    static constexpr const char* MarkupPattern = "<color=#......>|</color>|<b>|</b>";
     float blinkingCursorPeriod = 0.3F; // setting
 
     void StartPrintText(std::function<void()> callback);
