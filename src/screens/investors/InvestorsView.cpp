@@ -39,10 +39,13 @@ Parts Build(View& layer) {
 
     View& badge = card.AddChild("InvestorsIcon");
     badge.Place({0.5f, 1}, {0.5f, 1}, {0, -210}, {230, 230});
-    badge.AddComponent<Image>(Sprites::Disc(), Look::Gold.WithAlpha(0.18f)).raycastTarget = false;
+    badge.AddComponent<Image>(Sprites::Disc(), Look::PanelRaised).raycastTarget = false;
+    View& ring = badge.AddChild("InvestorsIconRing");
+    ring.Stretch();
+    ring.AddComponent<Image>(Sprites::Ring(0.08f), Look::Gold).raycastTarget = false;
     View& icon = badge.AddChild("InvestorsIconArt");
-    icon.Stretch(36);
-    icon.AddComponent<Image>(Sprites::Art("menu_investors"), Look::Gold).raycastTarget = false;
+    icon.Stretch(40);
+    icon.AddComponent<Image>(Sprites::Art("menu_investors")).raycastTarget = false;
 
     p.totalInvestorsText = &SummaryRow(card, "TotalInvestorsText", 470, "Investors", Look::Gold);
     p.profitBonusText = &SummaryRow(card, "ProfitBonusText", 620, "Profit bonus", Look::Accent);
