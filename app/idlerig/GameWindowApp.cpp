@@ -36,8 +36,7 @@ int RunGameWindow(const AppOptions& options) {
     game.width = options.width;
     game.height = options.height;
     game.softwareRenderer = options.software;
-    if (const auto testMode = ReadTestMode(options); testMode.isTestMode)
-        game.testMode = testMode;
+    game.testMode = ReadTestMode(options);
     game.screenshot = options.screenshot;
     if (options.config)
         game.app.configFile = *options.config;

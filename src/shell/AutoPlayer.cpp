@@ -4,11 +4,10 @@
 #include "economy/PlayerData.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "engine/SceneManager.h"
 #include "game/GameApp.h"
-#include "game/GameController.h"
 #include "mining/MinerGenerator.h"
 #include "numbers/Utils.h"
+#include "screens/common/Tutorial.h"
 #include "screens/common/ViewPath.h"
 #include "screens/main/MainSceneBuilder.h"
 #include "screens/main/WindowedScreens.h"
@@ -22,14 +21,23 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace idlerig {
 
 namespace {
 
-std::string CardPath(const MinerGenerator& generator, const char* child) {
-    return "Miner" + std::string(MinerTypeName(generator.GetMinerType())) + "/" + child;
+std::string TypeName(const MinerGenerator& generator) {
+    return std::string(MinerTypeName(generator.GetMinerType()));
 }
+
+std::string CardPath(const MinerGenerator& generator, const char* child) {
+    return "Miner" + TypeName(generator) + "/" + child;
+}
+
+// The buttons that send a popup away, in the order a player would take them.
+constexpr const char* ClosingButtons[] = {"ClaimButton",   "ContinueButton", "CtaButton",
+                                          "PlaceholderOk", "CloseButton",    "CancelButton"};
 
 } // namespace
 
@@ -54,28 +62,71 @@ void AutoPlayer::Act() {
     UiScene* ui = _screens.CurrentScene();
     if (!_app.InMainScene() || !_app.Player().IsDataReady().Value() || !ui || !_screens.MainScene())
         return;
-    ClosePopups(*ui);
-    if (!_screens.MainScene()->Navigation().navigationStack.empty())
-        return; // a popup is still closing
+    if (FollowTutorial(*ui) || FollowPlan(*ui) || ClosePopups(*ui))
+        return;
+    if (_screens.MainScene()->Tutor().IsHardTutorial())
+        return; // between two steps of the tutorial every tap is blocked
     MineIdleLines(*ui);
     Exchange(*ui);
-    BuyBestNext(*ui);
-    ResetForInvestorsWhenItPays(*ui);
+    if (!ResetForInvestorsWhenItPays())
+        BuyBestNext(*ui);
 }
 
-// The popup on top goes away as a player sends it: its call to action, its OK or its close button.
-void AutoPlayer::ClosePopups(UiScene& ui) {
+// A tutorial step shows: its highlighted control is the one tap that counts.
+bool AutoPlayer::FollowTutorial(UiScene& ui) {
+    const auto& controls = _screens.MainScene()->Tutor().HighlightedControls();
+    if (controls.empty())
+        return false;
+    for (View* control : controls) {
+        auto* button = control ? control->GetComponent<Button>() : nullptr;
+        if (control && control->ActiveInHierarchy() && (!button || button->IsInteractable())) {
+            ++_taps;
+            ViewPath::Tap(ui, *control);
+            break;
+        }
+    }
+    return true;
+}
+
+bool AutoPlayer::FollowPlan(UiScene& ui) {
+    if (_plan.empty())
+        return false;
+    if (_screens.MainScene()->Navigation().CheckAnimationPlaying())
+        return true;
+    if (Tap(ui, _plan.front())) {
+        _plan.erase(_plan.begin());
+        _planWaits = 0;
+        if (_plan.empty()) {
+            if (_planIsReset)
+                ++_resets;
+            else
+                ++_purchases;
+        }
+    } else if (++_planWaits > PlanPatience) {
+        Log::Info("Autoplay: gave up waiting for {}", _plan.front());
+        _plan.clear();
+    }
+    return true;
+}
+
+// The screen or popup on top goes away as a player sends it.
+bool AutoPlayer::ClosePopups(UiScene& ui) {
     auto& navigation = _screens.MainScene()->Navigation();
     ScreenPresenter* top = navigation.Top();
-    if (!top || navigation.CheckAnimationPlaying())
-        return;
-    View& screen = top->GetView();
-    for (const char* name : {"CtaButton", "PlaceholderOk", "CloseButton"})
-        if (View* button = screen.Find(name); button && button->ActiveInHierarchy()) {
+    if (!top)
+        return false;
+    if (navigation.CheckAnimationPlaying())
+        return true;
+    for (const char* name : ClosingButtons) {
+        View* button = top->GetView().Find(name);
+        auto* control = button ? button->GetComponent<Button>() : nullptr;
+        if (control && button->ActiveInHierarchy() && control->IsInteractable()) {
             ++_taps;
             ViewPath::Tap(ui, *button);
-            return;
+            break;
         }
+    }
+    return true;
 }
 
 void AutoPlayer::MineIdleLines(UiScene& ui) {
@@ -84,107 +135,92 @@ void AutoPlayer::MineIdleLines(UiScene& ui) {
             Tap(ui, CardPath(*generator, "ActivateMinerButton"));
 }
 
+// With auto-exchange on, the header exchanges every 5 s by itself.
 void AutoPlayer::Exchange(UiScene& ui) {
     auto& player = _app.Player();
-    if (!(player.BtcAmount().Value() > LargeNumber()))
-        return;
-    if (ViewPath::Find(ui, "HeaderRoot/ExchangeButton")) {
-        if (!player.IsAutoExchange().Value()) // with auto-exchange on, the header exchanges itself
-            Tap(ui, "HeaderRoot/ExchangeButton");
-        return;
-    }
-    // The header is not built yet: what its exchange button does, or, with auto-exchange on, its
-    // exchange every 5 s.
-    if (player.IsAutoExchange().Value()) {
-        const double now = _app.Loop().Time();
-        if (now - _lastAutoExchange < AutoExchangeSeconds)
-            return;
-        _lastAutoExchange = now;
-    }
-    player.ExchangeCurrentBitcoins();
+    if (!player.IsAutoExchange().Value() && player.BtcAmount().Value() > LargeNumber())
+        Tap(ui, "HeaderRoot/ExchangeButton");
 }
 
 void AutoPlayer::BuyBestNext(UiScene& ui) {
     auto& player = _app.Player();
     // One rig at a time, as the cards offer them by default.
     if (player.CurrentBuyRigModifier().Value() != static_cast<std::int32_t>(BuyRigModifier::X1)) {
-        if (ViewPath::Find(ui, "SwitchBuyRigModifier"))
-            Tap(ui, "SwitchBuyRigModifier");
-        else
-            player.SwitchBuyRigModifier();
+        Tap(ui, "SwitchBuyRigModifier");
         return;
     }
     auto* playground = static_cast<PlaygroundScreenPresenter*>(_screens.MainScene()->parts.playground);
     const auto& cards = playground->MinerPresenters();
+    std::set<std::string> failed; // taps of this turn that did not buy (covered, or refused)
     for (int round = 0; round < 20; ++round) {
         LargeNumber bestPrice;
+        std::string bestKey;
         std::function<bool()> bestStep;
-        auto consider = [&](const LargeNumber& usd, std::function<bool()> step) {
-            if (!(usd < player.UsdAmount().Value()))
+        auto consider = [&](const LargeNumber& usd, std::string key, std::function<bool()> step) {
+            if (!(usd < player.UsdAmount().Value()) || failed.count(key))
                 return;
             if (!bestStep || usd < bestPrice) {
                 bestPrice = usd;
+                bestKey = std::move(key);
                 bestStep = std::move(step);
             }
         };
         for (std::size_t i = 0; i < _app.Generators().size() && i < cards.size(); ++i) {
             MinerGenerator* g = _app.Generators()[i].get();
-            const std::string unlock = CardPath(*g, "InactiveButton");
-            const std::string buy = CardPath(*g, "BuyNewRigsButton");
             if (!g->IsOwned().Value()) {
-                consider(Utils::ExchangeBtcToUsd(g->GetBasePrice()), [this, &ui, g, unlock] {
+                const std::string unlock = CardPath(*g, "InactiveButton");
+                consider(Utils::ExchangeBtcToUsd(g->GetBasePrice()), unlock, [this, &ui, g, unlock] {
                     Tap(ui, unlock);
                     return g->IsOwned().Value();
                 });
                 continue;
             }
-            consider(cards[i]->rigsCost, [this, &ui, g, buy] {
+            const std::string buy = CardPath(*g, "BuyNewRigsButton");
+            consider(cards[i]->rigsCost, buy, [this, &ui, g, buy] {
                 const auto before = g->GetMinerCount().Value();
                 Tap(ui, buy);
                 return g->GetMinerCount().Value() > before;
             });
-            // The upgrades and bots screens are not built yet: their buy buttons' operations.
-            consider(Utils::ExchangeBtcToUsd(g->GetNextUpgradePrice()), [&player, g] {
-                bool bought = false;
-                player.TryToBuyForUsd(Utils::ExchangeBtcToUsd(g->GetNextUpgradePrice()), [&] {
-                    g->IncrementUpgradeLevel(1);
-                    bought = true;
-                });
-                return bought;
+            // An upgrade or a bot is a plan: the menu, its entry, the line's buy button.
+            const std::string upgrade = "UpgradeScreen/UpgradeButton" + TypeName(*g) + "/BuyUpgradeButton";
+            consider(Utils::ExchangeBtcToUsd(g->GetNextUpgradePrice()), upgrade, [this, upgrade] {
+                _planIsReset = false;
+                _plan = {"MenuButton", "MenuScreen/UpgradesButton", upgrade};
+                return false;
             });
+            const std::string bot = "BotsScreen/BotsButton" + TypeName(*g) + "/BuyBotButton";
             if (!g->IsAutoMiner())
-                consider(Utils::ExchangeBtcToUsd(g->GetBotPrice()), [&player, g] {
-                    bool bought = false;
-                    player.TryToBuyForUsd(Utils::ExchangeBtcToUsd(g->GetBotPrice()), [&] {
-                        g->SetAutomaticMiner(true);
-                        bought = true;
-                    });
-                    return bought;
+                consider(Utils::ExchangeBtcToUsd(g->GetBotPrice()), bot, [this, bot] {
+                    _planIsReset = false;
+                    _plan = {"MenuButton", "MenuScreen/BotsButton", bot};
+                    return false;
                 });
         }
-        if (!bestStep || !bestStep())
-            return;
+        if (!bestStep)
+            return; // nothing affordable
+        if (!bestStep()) {
+            if (!_plan.empty())
+                return; // a plan to follow from the next turn
+            failed.insert(bestKey);
+            continue;
+        }
         ++_purchases;
-        player.CheckUpgradeAvailable();
-        player.CheckBotsAvailable();
-        if (auto* controller = _app.Controller())
-            controller->ForceSaveData();
     }
 }
 
-void AutoPlayer::ResetForInvestorsWhenItPays(UiScene&) {
+bool AutoPlayer::ResetForInvestorsWhenItPays() {
     auto& player = _app.Player();
     LargeNumber expected = player.CalculateExpectedInvestorsAmount();
     // The investors screen offers the expected amount cut to a whole-number coefficient.
     expected = LargeNumber(std::floor(expected.coefficient), expected.magnitude);
     const LargeNumber owned = player.PrestigeAmount().Value();
     if (expected < LargeNumber(10.0) || expected < owned * 2.0)
-        return;
-    // What the investors screen's reset does (the screen is not built yet).
+        return false;
     Log::Info("Autoplay: reset for {} investors", expected.ToString());
-    player.PerformPrestige(expected);
-    ++_resets;
-    _app.SceneManager().LoadScene(Scenes::LoadingScene, true);
+    _plan = {"MenuButton", "MenuScreen/WhaleInvestorsButton", "InvestorsScreen/RestartButton",
+             "InfoPopup/CtaButton"};
+    _planIsReset = true;
+    return true;
 }
 
 } // namespace idlerig

@@ -26,7 +26,7 @@ struct WindowedGameOptions {
     int width = 562; // window pixels
     int height = 1218;
     bool softwareRenderer = false;
-    std::optional<TestModeInfo> testMode; // the overlay of test builds
+    TestModeInfo testMode; // the overlay of test builds, shown when isTestMode
     std::optional<std::string> screenshot;
     double screenshotAfterSeconds = 2;
     std::shared_ptr<IClock> clock; // none: the real clock

@@ -1,5 +1,4 @@
-// The main scene as a player meets it: the loading view, the cards in line order, and the
-// navigation's screens (placeholders until built) opening and closing by taps.
+// The main scene as a player meets it: the loading view's bar, then the cards in line order.
 
 #include "ScreenFixture.h"
 
@@ -12,23 +11,14 @@ namespace {
 class MainSceneTest : public ScreenTest {};
 
 TEST_F(MainSceneTest, TheLoadingBarFillsInOneSecondAndTheCardsFollowTheLineOrder) {
-    loop = std::make_unique<MainLoop>(std::make_shared<ManualClock>());
-    screens = std::make_shared<WindowedScreens>(WindowedScreens::Settings{});
-    GameAppSettings settings;
-    settings.dataFolder = dataFolder;
-    settings.configFile = std::filesystem::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json";
-    settings.baseAddress = server->BaseAddress();
-    settings.fastSimulators = true;
-    settings.screens = screens;
-    app = std::make_unique<GameApp>(*loop, settings);
-    app->Start();
+    Launch();
     ASSERT_TRUE(PumpUntil([this] { return screens->Loading() != nullptr; }));
     Step(0.5);
     if (screens->Loading()) { // the data may be ready sooner than the bar
         EXPECT_NEAR(screens->Loading()->Progress(), 0.5, 0.05);
     }
 
-    ASSERT_TRUE(PumpUntil([this] { return app->InMainScene() && Playground().MinerStatesConfigured(); }));
+    ASSERT_TRUE(PumpUntil([this] { return CardsShown(); }));
     Step(0.2);
     View& list = Ui().Get("MinersRoot");
     ASSERT_GE(list.ChildCount(), app->Generators().size());
@@ -40,18 +30,6 @@ TEST_F(MainSceneTest, TheLoadingBarFillsInOneSecondAndTheCardsFollowTheLineOrder
     EXPECT_FALSE(IsActive("MinerNEM/ActiveStateObject"));
     EXPECT_TRUE(IsActive("MinerNEM/InactiveStateObject"));
     EXPECT_EQ(TextOf("MinerJunkcoin/CoinName"), "Junkcoin");
-}
-
-TEST_F(MainSceneTest, APlaceholderScreenOpensThroughItsNavigationCallAndClosesByItsButton) {
-    StartGame();
-    Main().Navigation().ShowShopScreen();
-    Step(0.5);
-    EXPECT_TRUE(IsShown("ShopScreen"));
-    EXPECT_EQ(TextOf("ShopScreen/Title"), "Shop");
-    Tap("ShopScreen/PlaceholderOk");
-    Step(0.5);
-    EXPECT_FALSE(IsShown("ShopScreen"));
-    EXPECT_TRUE(Main().Navigation().navigationStack.empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "persistence/PlayerPrefsHelper.h"
 #include "screens/common/Tutorial.h"
 #include "screens/miner/MinerPresenter.h"
+#include <algorithm>
 
 namespace idlerig::testing {
 namespace {
@@ -29,6 +30,18 @@ protected:
         Utils::PlaceLNToTMP(Utils::ExchangeBtcToUsd(btc), &number, &unit, false);
         return number.text + "$";
     }
+    // Whether the tutorial's step showing points at the view.
+    bool Highlights(const std::string& path) const {
+        View* view = Find(path);
+        const auto& controls = Main().Tutor().HighlightedControls();
+        return view && std::find(controls.begin(), controls.end(), view) != controls.end();
+    }
+    // A player past the first-run tutorial (it is marked finished once, then the app starts again).
+    void StartPastTheTutorial() {
+        StartGame();
+        PlayerPrefsHelper::SaveTutorFinished();
+        RestartGame();
+    }
     MinerPresenter& Card(std::size_t i) const { return *Playground().MinerPresenters().at(i); }
     void SetModifier(BuyRigModifier modifier) {
         while (Player().CurrentBuyRigModifier().Value() != static_cast<std::int32_t>(modifier))
@@ -47,20 +60,26 @@ TEST_F(MinerCardTest, ANewPlayersFirstMinutesRunThroughTheFirstTutorialPhaseByTa
     ASSERT_FALSE(PlayerPrefsHelper::IsTutorFinished());
     EXPECT_TRUE(Main().Tutor().IsHardTutorial());
     EXPECT_FALSE(Player().IsAutoExchange().Value());
-    EXPECT_EQ(TextOf("TutorHintText"), MinerPresenter::step1TutorMessage);
+    EXPECT_TRUE(Highlights("MinerJunkcoin/ActivateMinerButton"));
+    // While the tutorial runs, NEM is offered for 0.001 BTC.
+    EXPECT_EQ(TextOf("MinerNEM/InactivePriceText"), UsdText(LargeNumber(0.001)));
 
     // Three taps on the phone, each after the last cycle ended.
-    for (int tap = 0; tap < 3; ++tap)
+    for (int tap = 0; tap < 3; ++tap) {
+        EXPECT_TRUE(Highlights("MinerJunkcoin/ActivateMinerButton")) << "tap " << tap;
         MineOnce("MinerJunkcoin", Line(0).GetCurrentPeriod().Value());
+    }
     EXPECT_EQ(Events("first_miner_clicked").size(), 3u);
-    Step(0.2);
-    // Then the exchange (the header's hint), and the hint on the buy button.
+    // Then the header's exchange, and the buy button.
+    ASSERT_TRUE(Highlights("HeaderRoot/ExchangeButton"));
+    Tap("HeaderRoot/ExchangeButton");
+    Step(0.5);
     EXPECT_TRUE(Player().BtcAmount().Value() == LargeNumber());
-    EXPECT_EQ(TextOf("TutorHintText"), MinerPresenter::step3TutorMessage);
+    ASSERT_TRUE(Highlights("MinerJunkcoin/BuyNewRigsButton"));
     ASSERT_TRUE(IsUsable("MinerJunkcoin/BuyNewRigsButton"));
     Tap("MinerJunkcoin/BuyNewRigsButton");
+    Step(0.5);
     EXPECT_EQ(Line(0).GetMinerCount().Value(), 2);
-    EXPECT_FALSE(Main().Tutor().IsHardTutorial());
     EXPECT_TRUE(Player().IsAutoExchange().Value());
     EXPECT_TRUE(PlayerPrefsHelper::IsAutoExchange());
     const auto bought = Events("bought_rigs");
@@ -68,16 +87,12 @@ TEST_F(MinerCardTest, ANewPlayersFirstMinutesRunThroughTheFirstTutorialPhaseByTa
     EXPECT_EQ(bought[0]["currency_name"], "Junkcoin");
     EXPECT_EQ(bought[0]["rigs_amount"], 1);
 
-    // While the tutorial runs, NEM is offered for 0.001 BTC.
-    EXPECT_EQ(TextOf("MinerNEM/InactivePriceText"), UsdText(LargeNumber(0.001)));
-    EXPECT_FALSE(IsUsable("MinerNEM/InactiveButton"));
-    // The same money affords Junkcoin's bot, whose tutorial the stand-ins of the screens not built
-    // yet finish at once; NEM then costs its base price.
-    GiveUsd(LargeNumber(0.0016));
-    EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
-    EXPECT_EQ(TextOf("MinerNEM/InactivePriceText"), UsdText(Line(1).GetBasePrice()));
-    ASSERT_TRUE(IsUsable("MinerNEM/InactiveButton"));
+    // NEM's unlock at its tutorial price (what is left of the exchange pays for it).
+    if (!IsUsable("MinerNEM/InactiveButton"))
+        GiveUsd(LargeNumber(0.002));
+    const LargeNumber usd = Player().UsdAmount().Value();
     Tap("MinerNEM/InactiveButton");
+    EXPECT_TRUE(Player().UsdAmount().Value() == usd - Utils::ExchangeBtcToUsd(LargeNumber(0.001)));
     EXPECT_TRUE(Line(1).IsOwned().Value());
     EXPECT_TRUE(IsActive("MinerNEM/ActiveStateObject"));
     EXPECT_FALSE(IsActive("MinerNEM/InactiveStateObject"));
@@ -87,9 +102,8 @@ TEST_F(MinerCardTest, ANewPlayersFirstMinutesRunThroughTheFirstTutorialPhaseByTa
 }
 
 TEST_F(MinerCardTest, EachBuyModifierBuysTheCountItShows) {
-    StartGame();
-    PlayerPrefsHelper::SaveTutorFinished();
-    GiveUsd(LargeNumber(1000.0));
+    StartPastTheTutorial();
+    GiveUsd(LargeNumber(1.0e4));
     struct Case {
         BuyRigModifier modifier;
         std::int32_t expected; // rigs the next tap buys, from the count before it
@@ -119,8 +133,7 @@ TEST_F(MinerCardTest, EachBuyModifierBuysTheCountItShows) {
 }
 
 TEST_F(MinerCardTest, ABalanceEqualToThePriceDoesNotBuy) {
-    StartGame();
-    PlayerPrefsHelper::SaveTutorFinished();
+    StartPastTheTutorial();
     SetModifier(BuyRigModifier::X100);
     const LargeNumber price = Card(0).rigsCost;
     GiveUsd(price * 2.0);
@@ -134,8 +147,7 @@ TEST_F(MinerCardTest, ABalanceEqualToThePriceDoesNotBuy) {
 }
 
 TEST_F(MinerCardTest, ABotLineMinesByItselfAndAFastOneShowsTheRunningBar) {
-    StartGame();
-    PlayerPrefsHelper::SaveTutorFinished();
+    StartPastTheTutorial();
     Line(0).SetAutomaticMiner(true);
     const LargeNumber before = Player().GetLifetimeBtc();
     Step(5);
@@ -152,10 +164,9 @@ TEST_F(MinerCardTest, ABotLineMinesByItselfAndAFastOneShowsTheRunningBar) {
 }
 
 TEST_F(MinerCardTest, TheCardsShowTheSameGameAfterQuittingAndStartingAgain) {
-    StartGame();
-    PlayerPrefsHelper::SaveTutorFinished();
-    GiveUsd(LargeNumber(0.01));
+    StartPastTheTutorial();
     SetModifier(BuyRigModifier::X10);
+    GiveUsd(Utils::ExchangeUsdToBtc(Card(0).rigsCost) + Line(1).GetBasePrice() * 1.5);
     Tap("MinerJunkcoin/BuyNewRigsButton");
     Tap("MinerNEM/InactiveButton");
     ASSERT_TRUE(Line(1).IsOwned().Value());

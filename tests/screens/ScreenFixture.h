@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -56,8 +57,8 @@ protected:
         std::filesystem::remove_all(dataFolder);
     }
 
-    // Starts the app (again) on this device and waits for its main scene with its cards.
-    void StartGame(Vec2 window = {562, 1218}) {
+    // Starts the app (again) on this device against `baseAddress` (default: the test's server).
+    void Launch(Vec2 window = {562, 1218}, std::optional<std::string> baseAddress = std::nullopt) {
         app.reset();
         screens.reset();
         loop = std::make_unique<MainLoop>(std::make_shared<ManualClock>());
@@ -66,16 +67,21 @@ protected:
         screens = std::make_shared<WindowedScreens>(screenSettings);
         GameAppSettings settings;
         settings.dataFolder = dataFolder;
-        settings.configFile = std::filesystem::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json";
-        settings.baseAddress = server->BaseAddress();
+        settings.baseAddress = baseAddress.value_or(server->BaseAddress());
         settings.fastSimulators = true;
         settings.connectTimeoutSeconds = 1;
         settings.totalTimeoutSeconds = 5;
         settings.screens = screens;
         app = std::make_unique<GameApp>(*loop, settings);
         app->Start();
-        ASSERT_TRUE(PumpUntil([this] { return app->InMainScene() && Playground().MinerStatesConfigured(); }))
-            << "the main scene was not reached";
+    }
+    bool CardsShown() const {
+        return app->InMainScene() && screens->MainScene() && Playground().MinerStatesConfigured();
+    }
+    // Starts the app (again) on this device and waits for its main scene with its cards.
+    void StartGame(Vec2 window = {562, 1218}) {
+        Launch(window);
+        ASSERT_TRUE(PumpUntil([this] { return CardsShown(); })) << "the main scene was not reached";
         Step(0.2); // the cards' first frames
     }
     // Quits (the quit save reaches the file and the server) and starts again.

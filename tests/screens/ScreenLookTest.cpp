@@ -48,18 +48,23 @@ protected:
         }
         return out.str();
     }
-    // Under something drawn later (a view not holding the label takes the tap at its centre), or
-    // outside a mask that clips it (a card scrolled partly out of the list).
+    // Under something drawn later (a view not holding the label takes the tap at its centre or a
+    // corner), or outside a mask that clips it (a card scrolled partly out of the list).
     bool Covered(const Text& t) const {
         const Rect b = t.GetView().WorldBounds();
         for (const View* v = t.GetView().Parent(); v; v = v->Parent())
             if (v->GetComponent<RectMask>() && !Inside(b, v->WorldBounds()))
                 return true;
-        const View* hit = Ui().Raycast(t.GetView().WorldBounds().Center());
-        for (const View* v = &t.GetView(); v; v = v->Parent())
-            if (v == hit)
-                return false;
-        return hit != nullptr && !IsInsideScrollContent(*hit, t);
+        for (Vec2 p : {b.Center(), Vec2{b.x + 2, b.y + 2}, Vec2{b.x + b.w - 2, b.y + b.h - 2},
+                       Vec2{b.x + 2, b.y + b.h - 2}, Vec2{b.x + b.w - 2, b.y + 2}}) {
+            const View* hit = Ui().Raycast(p);
+            bool holds = false;
+            for (const View* v = &t.GetView(); v && !holds; v = v->Parent())
+                holds = v == hit;
+            if (!holds && hit != nullptr && !IsInsideScrollContent(*hit, t))
+                return true;
+        }
+        return false;
     }
     static bool IsInsideScrollContent(const View& hit, const Text& t) {
         // A label on a card takes no taps itself; the card's face under it does.

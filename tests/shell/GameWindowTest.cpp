@@ -17,6 +17,9 @@
 #include "ui/View.h"
 
 #include <SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -92,6 +95,12 @@ protected:
         ASSERT_TRUE(xvfb->Running()) << "Xvfb did not start";
         setenv("DISPLAY", xvfb->Name().c_str(), 1);
         unsetenv("SDL_VIDEODRIVER"); // a real window on the virtual display
+#if defined(__SANITIZE_ADDRESS__)
+        // SDL loads the X client libraries itself and unloads them when the window goes, so what
+        // they keep for the process cannot be told from ours at exit; the same game code is
+        // leak-checked by the headless tests.
+        __lsan_disable();
+#endif
         server = std::make_unique<DevServerProcess>();
         std::random_device random;
         data = std::filesystem::temp_directory_path() / fmt::format("idlerig_window_{}", random());
@@ -138,8 +147,12 @@ protected:
             window->Frame();
         }
     }
-    PlayerData& Player() { return window->App().Player(); }
-    MinerGenerator& Line(std::size_t i) { return *window->App().Generators().at(i); }
+    PlayerData& Player() {
+        return window->App().Player();
+    }
+    MinerGenerator& Line(std::size_t i) {
+        return *window->App().Generators().at(i);
+    }
 
     std::unique_ptr<VirtualDisplay> xvfb;
     std::unique_ptr<DevServerProcess> server;
@@ -156,16 +169,25 @@ TEST_F(GameWindowTest, ClickingACardAndItsBuyButtonInTheWindowMovesTheBalances) 
     }));
     FramesUntil([] { return false; }, 0.3); // the cards' first frames
 
-    // The rig: one cycle of mining, paid into the BTC balance when it ends.
+    // The rig: one cycle of mining, paid into the BTC balance when it ends (a new player's first
+    // tutorial step: three of them).
     const LargeNumber btc = Player().BtcAmount().Value();
     Click("MinerJunkcoin/ActivateMinerButton");
     EXPECT_TRUE(Line(0).IsActivated());
     ASSERT_TRUE(FramesUntil([&] { return Player().BtcAmount().Value() > btc; }, 5));
+    for (int tap = 0; tap < 2; ++tap) {
+        ASSERT_TRUE(FramesUntil([&] { return !Line(0).IsActivated(); }, 5));
+        FramesUntil([] { return false; }, 0.2);
+        Click("MinerJunkcoin/ActivateMinerButton");
+    }
+    ASSERT_TRUE(FramesUntil([&] { return !Line(0).IsActivated(); }, 5));
+    FramesUntil([] { return false; }, 0.5);
 
-    // The buy button: one more rig for USD.
-    Player().ExchangeCurrentBitcoins();
+    // The header's exchange, then the buy button: one more rig for USD.
+    Click("HeaderRoot/ExchangeButton");
+    ASSERT_TRUE(FramesUntil([&] { return Player().BtcAmount().Value() == LargeNumber(); }, 5));
+    FramesUntil([] { return false; }, 0.5);
     const LargeNumber usd = Player().UsdAmount().Value();
-    ASSERT_TRUE(FramesUntil([&] { return Line(0).IsActivated() == false; }, 5));
     Click("MinerJunkcoin/BuyNewRigsButton");
     EXPECT_EQ(Line(0).GetMinerCount().Value(), 2);
     EXPECT_TRUE(Player().UsdAmount().Value() < usd);

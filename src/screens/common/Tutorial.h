@@ -33,6 +33,8 @@ public:
     virtual void Close() = 0;
     virtual bool IsHardTutorial() const = 0;
     virtual void SetIsHardTutorial(bool hard) = 0; // false also hides the overlay at once
+    // The controls of the step showing (a player's next tap); empty between steps.
+    virtual const std::vector<View*>& HighlightedControls() const = 0;
 };
 
 } // namespace idlerig

@@ -1,52 +1,18 @@
 #include "screens/loading/LoadingView.h"
 
-#include "engine/DeviceInfo.h"
-#include "engine/Log.h"
-#include "engine/MainLoop.h"
 #include "game/GameApp.h"
 #include "screens/common/Look.h"
 #include "screens/main/ScreenInstallers.h"
-#include "ui/Button.h"
-#include "ui/CanvasGroup.h"
 #include "ui/Image.h"
 #include "ui/ScrollView.h"
-#include "ui/Spinner.h"
 #include "ui/UiScene.h"
 #include "ui/View.h"
 
 #include <cmath>
 #include <fmt/format.h>
+#include <stdexcept>
 
 namespace idlerig {
-
-namespace {
-
-// A popup of the loading scene: always drawn opaque and blocking; shown by activating it.
-struct Popup {
-    View* root = nullptr;
-    Button* button = nullptr;
-    Text* caption = nullptr;
-};
-
-Popup MakePopup(View& layer, const std::string& name, const std::string& title, const std::string& text,
-                const std::string& button) {
-    auto parts = Look::Screen(layer, name, title, {960, 900}, false);
-    auto* group = parts.root->GetComponent<CanvasGroup>();
-    group->alpha = 1;
-    group->blocksRaycasts = true;
-    Look::Label(*parts.card, name + "Text", {{0.5f, 1}, {0.5f, 1}, {0, -230}, {840, 330}}, text, Look::Body())
-        .SetAlignment(TextAlign::Center, VerticalAlign::Top);
-    View& ok = Look::TextButton(*parts.card, name + "Button", {{0.5f, 0}, {0.5f, 0}, {0, 80}, {600, 160}},
-                                button, Look::ButtonKind::Primary, 56);
-    parts.root->SetActive(false);
-    Popup popup;
-    popup.root = parts.root;
-    popup.button = ok.GetComponent<Button>();
-    popup.caption = ok.FindChild(name + "ButtonText")->GetComponent<Text>();
-    return popup;
-}
-
-} // namespace
 
 LoadingView& LoadingView::Build(GameApp& app, UiScene& ui) {
     View& root = ui.Root().AddChild("LoadingScreen");
@@ -79,12 +45,8 @@ LoadingView& LoadingView::Build(GameApp& app, UiScene& ui) {
     LoadingSceneParts parts{app, ui, popupLayer};
     InstallStartupPopups(parts);
     view.popups = parts.popups;
-    if (!view.popups) {
-        auto basic = std::make_shared<BasicLoadingPopups>(ui.Loop(), popupLayer,
-                                                          app.Container().TryResolve<DeviceInfo>().get());
-        ui.Own(basic);
-        view.popups = basic.get();
-    }
+    if (!view.popups)
+        throw std::logic_error("the loading scene has no start-up popups (InstallStartupPopups)");
     view.SetProgress(0);
     return view;
 }
@@ -97,76 +59,6 @@ void LoadingView::SetProgress(float fill) {
         progressFill->fillAmount = fill;
     if (progressText)
         progressText->SetText(fmt::format("Loading {}%", static_cast<int>(std::lround(fill * 100))));
-}
-
-BasicLoadingPopups::BasicLoadingPopups(MainLoop& loop, View& layer, DeviceInfo* device)
-    : _loop(loop), _device(device) {
-    auto noInternet = MakePopup(layer, "NoInternetPopup", "No Internet Connection",
-                                "You don't have the internet connection or it is too low.", "TRY AGAIN");
-    _noInternet = noInternet.root;
-    _tryAgainButton = noInternet.button;
-    _tryAgainText = noInternet.caption;
-    View& loader = _tryAgainButton->GetView().AddChild("NoInternetLoader");
-    loader.Place({0.5f, 0.5f}, {0.5f, 0.5f}, {}, {100, 100});
-    loader.AddComponent<Image>(Sprites::Art("loader"), Look::TextOnLight).raycastTarget = false;
-    loader.AddComponent<Spinner>();
-    loader.SetActive(false);
-    _loader = &loader;
-    _tryAgainButton->AddListener([this] {
-        _loader->SetActive(true);
-        _tryAgainText->GetView().SetActive(false);
-        _tryAgainButton->SetInteractable(false);
-        _retryTimer = _loop.GetTimers().Once(1.0, [this] {
-            if (_tryAgain) {
-                auto action = _tryAgain;
-                action();
-            }
-        });
-    });
-    _returned = _loop.OnReturn([this] { ReConfigure(); });
-
-    auto update = MakePopup(layer, "ForceUpdatePopup", "Update needed",
-                            "A new version of the game is out. Update it to go on mining.", "UPDATE");
-    _forceUpdate = update.root;
-    update.button->AddListener([this] {
-        if (_device && !_appUrl.empty())
-            _device->OpenUrl(_appUrl);
-    });
-
-    auto access = MakePopup(layer, "NoAccessPopup", "No access",
-                            "This account can't play right now. Write to us if you think it is a mistake.",
-                            "CONTACT US");
-    _noAccess = access.root;
-    access.button->AddListener([] { Log::Info("No access: contact support"); });
-}
-
-void BasicLoadingPopups::ReConfigure() {
-    _loader->SetActive(false);
-    _tryAgainText->GetView().SetActive(true);
-    _tryAgainButton->SetInteractable(true);
-}
-
-void BasicLoadingPopups::ShowNoInternetPopup(std::function<void()> tryAgain) {
-    _tryAgain = std::move(tryAgain);
-    _noInternet->SetActive(true);
-    _noInternet->SetAsLastSibling();
-    ReConfigure();
-}
-
-void BasicLoadingPopups::HideNoInternetPopup() {
-    _retryTimer.Dispose();
-    _noInternet->SetActive(false);
-}
-
-void BasicLoadingPopups::ShowForceUpdatePopup(const std::string& appUrl) {
-    _appUrl = appUrl;
-    _forceUpdate->SetActive(true);
-    _forceUpdate->SetAsLastSibling();
-}
-
-void BasicLoadingPopups::ShowNoAccessPopup() {
-    _noAccess->SetActive(true);
-    _noAccess->SetAsLastSibling();
 }
 
 } // namespace idlerig

@@ -1,12 +1,11 @@
 #pragma once
 // The loading scene drawn in the window: the game's name and art, the progress bar the loading
 // presenter fills in one second, and the start-up popups (no internet with a try-again button,
-// forced update, no access) through ILoadingPopups. The support folder's installer may provide
-// the popups (InstallStartupPopups); otherwise BasicLoadingPopups, a plain working set, is used.
+// forced update, no access) through ILoadingPopups, which the support folder's installer provides
+// (InstallStartupPopups).
 // Components of the loading scene's view tree. Main thread only.
 
 #include "game/LoadingScreenPresenter.h"
-#include "reactive/Subscription.h"
 #include "ui/Component.h"
 
 #include <functional>
@@ -15,11 +14,8 @@
 
 namespace idlerig {
 
-class Button;
-class DeviceInfo;
 class GameApp;
 class Image;
-class MainLoop;
 class Text;
 class UiScene;
 class View;
@@ -47,7 +43,7 @@ public:
     Text* progressText = nullptr;  // "Loading 40%"
     ILoadingPopups* popups = nullptr;
 
-    // Builds the view under the scene's root with the popups (the installed ones, or the plain set).
+    // Builds the view under the scene's root with the installed popups (std::logic_error without).
     static LoadingView& Build(GameApp& app, UiScene& ui);
 
     void SetProgress(float fill) override;
@@ -61,33 +57,6 @@ public:
 
 private:
     float _progress = -1;
-};
-
-// The plain start-up popups: shown and hidden as views of their own (the loading scene has no
-// navigation). The no-internet popup's button shows a busy look for 1 s and then tries again;
-// coming back to the app makes it usable again.
-class BasicLoadingPopups final : public ILoadingPopups {
-public:
-    BasicLoadingPopups(MainLoop& loop, View& layer, DeviceInfo* device); // device opens the update address
-    void ShowNoInternetPopup(std::function<void()> tryAgain) override;
-    void HideNoInternetPopup() override;
-    void ShowForceUpdatePopup(const std::string& appUrl) override;
-    void ShowNoAccessPopup() override;
-
-private:
-    void ReConfigure();
-    MainLoop& _loop;
-    DeviceInfo* _device;
-    View* _noInternet = nullptr;
-    Button* _tryAgainButton = nullptr;
-    Text* _tryAgainText = nullptr;
-    View* _loader = nullptr;
-    View* _forceUpdate = nullptr;
-    View* _noAccess = nullptr;
-    std::function<void()> _tryAgain;
-    std::string _appUrl;
-    Subscription _retryTimer;
-    Subscription _returned;
 };
 
 } // namespace idlerig

@@ -17,6 +17,26 @@
 
 namespace idlerig {
 
+namespace {
+
+// The developer shortcut of a desktop keyboard (phones have none): P pauses, resets the lines and
+// opens the developer playground.
+class DeveloperKeys final : public Component {
+public:
+    explicit DeveloperKeys(GameController& controller) : _controller(controller) {}
+
+protected:
+    void Update(double) override {
+        if (Scene().GetKeyDown(Key::P))
+            _controller.OnDeveloperResetKey();
+    }
+
+private:
+    GameController& _controller;
+};
+
+} // namespace
+
 MainSceneBuilder::MainSceneBuilder(GameApp& app, Scene& scene, UiScene& ui, MinerManagerSystem& minerManager)
     : _app(app), _scene(scene), _ui(ui), _minerManager(minerManager),
       _layout(std::make_unique<MainSceneLayout>(MainSceneLayout::Build(ui))),
@@ -130,6 +150,7 @@ GameScreens MainSceneBuilder::FinishInstall() {
 void MainSceneBuilder::Construct(GameController& controller) {
     _controller = &controller;
     RegisterFromScene(controller);
+    _ui.Root().AddComponent<DeveloperKeys>(controller);
     for (auto& construct : _construct)
         construct(controller);
     _construct.clear();

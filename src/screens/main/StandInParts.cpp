@@ -67,6 +67,7 @@ void BasicTutorScreen::ShowAreaHighlight(const TutorInfo& info, std::function<vo
     const std::string& text = info.tutorHelperText.empty() ? info.tutorText : info.tutorHelperText;
     _hintText->SetText(text);
     _hint->SetActive(!text.empty());
+    _controls = info.buttons;
     auto listener = std::make_shared<std::function<void()>>(std::move(clickListener));
     for (View* view : info.buttons) {
         auto* button = view ? view->GetComponent<Button>() : nullptr;
@@ -82,6 +83,7 @@ void BasicTutorScreen::ShowAreaHighlight(const TutorInfo& info, std::function<vo
 }
 
 void BasicTutorScreen::Close() {
+    _controls.clear();
     _clicks.Dispose();
     _hint->SetActive(false);
 }

@@ -57,8 +57,10 @@ public:
     void Close() override;
     bool IsHardTutorial() const override { return _hard; }
     void SetIsHardTutorial(bool hard) override { _hard = hard; }
+    const std::vector<View*>& HighlightedControls() const override { return _controls; }
 
 private:
+    std::vector<View*> _controls;
     View* _hint = nullptr;
     Text* _hintText = nullptr;
     CompositeSubscription _clicks;

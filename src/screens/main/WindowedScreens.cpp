@@ -37,8 +37,8 @@ void WindowedScreens::SetWindowSize(Vec2 pixels) {
 ILoadingScreenView& WindowedScreens::InstallLoadingScene(GameApp& app, Scene& scene) {
     auto ui = MakeScene(scene, "LoadingScene");
     auto& view = LoadingView::Build(app, *ui);
-    if (_settings.testMode)
-        ui->Root().AddChild("TestModeViewer").AddComponent<TestModeViewer>(*_settings.testMode);
+    if (_settings.testMode.isTestMode)
+        ui->Root().AddChild("TestModeViewer").AddComponent<TestModeViewer>(_settings.testMode);
     _loading = &view;
     scene.Subscriptions() += Subscription([this] { _loading = nullptr; });
     return view;
@@ -51,8 +51,8 @@ GameScreens WindowedScreens::InstallMainScene(GameApp& app, Scene& scene, MinerM
     MainScreenInstaller::InstallBindings(*builder);
     if (_settings.afterInstall)
         _settings.afterInstall(*builder);
-    if (_settings.testMode)
-        ui->Root().AddChild("TestModeViewer").AddComponent<TestModeViewer>(*_settings.testMode);
+    if (_settings.testMode.isTestMode)
+        ui->Root().AddChild("TestModeViewer").AddComponent<TestModeViewer>(_settings.testMode);
     _main = builder.get();
     scene.Subscriptions() += Subscription([this] { _main = nullptr; });
     return builder->FinishInstall();

@@ -9,7 +9,6 @@
 #include "ui/TestModeViewer.h"
 
 #include <functional>
-#include <optional>
 
 namespace idlerig {
 
@@ -23,7 +22,7 @@ public:
         Vec2 windowPixels{562, 1218};
         // Insets of the window that notches and system bars cover (window pixels).
         float safeTop = 0, safeBottom = 0;
-        std::optional<TestModeInfo> testMode; // the overlay of test builds; none: not shown
+        TestModeInfo testMode; // the overlay of test builds, shown when isTestMode
         // Run on every main scene once its installers are done, before its parts are handed to the
         // game controller (tests put recording doubles in builder.parts here).
         std::function<void(MainSceneBuilder&)> afterInstall;
