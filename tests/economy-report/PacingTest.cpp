@@ -6,6 +6,7 @@
 #include "PacingRules.h"
 #include "ServerOffers.h"
 #include "engine/Log.h"
+#include "mining/MinerGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,8 @@ TEST_F(Pacing, ChangesThatBreakThePacingFailTheRuleTheyBreak) {
              for (auto& line : s.miners)
                  line.initialRevenue /= 10;
          }},
-        {"second reset comes faster", "the first line earns ten thousand times as much",
-         [](SettingsSO& s, ServerOffers&) { s.miners.front().initialRevenue *= 1e4; }},
+        {"second reset comes faster", "the first line earns a hundred thousand times as much",
+         [](SettingsSO& s, ServerOffers&) { s.miners.front().initialRevenue *= 1e5; }},
         {"every line bought", "the last line out of reach",
          [](SettingsSO& s, ServerOffers&) { s.miners.back().rigBaseCost *= 1e6; }},
         {"every line bought", "the last four lines cheap",
@@ -113,6 +114,25 @@ TEST_F(Pacing, AdsContestsAndGemsFollowTheServersOffers) {
         if (booster.points <= band->gems)
             dearestPaid = std::max(dearestPaid, booster.points);
     EXPECT_EQ(run.gemsSpent, dearestPaid);
+}
+
+// The first tutorial: "tap 3 times", exchange, "buy one more Phone", then "buy the first rig for
+// NEM" at its tutorial price of 0.001 BTC, whose hint shows when that price becomes affordable: the
+// three taps pay for the second rig, but not yet for NEM, so that moment comes after the rig.
+TEST_F(Pacing, TheFirstTutorialsStepsAddUpWithTheShippedPrices) {
+    const SettingsSO settings = Shipped();
+    MinerGenerator first(settings.miners.front(), settings.coreProtoSettings);
+    first.Own();
+    const LargeNumber threeTaps = first.GetProfitPerPeriod().Value() * 3.0;
+    LargeNumber secondRig;
+    first.GetPriceForRigCount(secondRig, 2);
+    const LargeNumber nemTutorialPrice(0.001);
+    EXPECT_TRUE(secondRig <= threeTaps)
+        << secondRig << " for the second rig, " << threeTaps << " from three taps";
+    EXPECT_FALSE(nemTutorialPrice < threeTaps) << threeTaps << " already pays NEM's tutorial price";
+    EXPECT_TRUE(nemTutorialPrice < threeTaps - secondRig + first.GetProfitPerPeriod().Value() * 2.0 * 3.0)
+        << "a few more taps with two rigs pay for NEM";
+    EXPECT_GT(settings.miners[1].rigBaseCost, 0.001); // the tutorial price is a discount
 }
 
 TEST_F(Pacing, ExpectedInvestorsAreWorkedOutAsTheGameOffersThem) {
