@@ -71,13 +71,6 @@ TEST_F(ContestScreenPresenterTest, AContestIsJoinedPlayedRankedEndedAndItsReward
     SeedPlayer("Hal", "1", "-3"); // a billionth of a BTC
     StartPastTutorial(server->BaseAddress());
 
-    // Some progress in the main game to come back to.
-    GiveUsd(LargeNumber(0.05));
-    Tap("MinerJunkcoin/BuyNewRigsButton");
-    const auto rigs = Line(0).GetMinerCount().Value();
-    const LargeNumber usd = Player().UsdAmount().Value();
-    ASSERT_GT(rigs, 1);
-
     OpenContestScreen();
     EXPECT_TRUE(IsActive("ContestScreen/Rule1"));
     EXPECT_FALSE(IsActive("ContestScreen/Rule2"));
@@ -92,7 +85,18 @@ TEST_F(ContestScreenPresenterTest, AContestIsJoinedPlayedRankedEndedAndItsReward
     EXPECT_EQ(TextOf("ContestButtonText"), "AVAILABLE");
     EXPECT_EQ(Events("event_showed").size(), 1u);
     Screenshot("contest_available.png");
+    Close("ContestScreen");
 
+    // Progress in the main game to come back to, bought just after a save: the game controller
+    // defers the purchase's own save to its next 2-second tick, and the join comes before it.
+    app->Controller()->ForceSaveData();
+    GiveUsd(LargeNumber(0.05));
+    Tap("MinerJunkcoin/BuyNewRigsButton");
+    const auto rigs = Line(0).GetMinerCount().Value();
+    const LargeNumber usd = Player().UsdAmount().Value();
+    ASSERT_GT(rigs, 1);
+    Main().Navigation().ShowContestScreen();
+    Step(0.35);
     Tap("ContestScreen/JoinButton");
     Tap("ContestScreen/JoinButton"); // a second tap is not a second join
     ASSERT_TRUE(ReachNextMainScene());

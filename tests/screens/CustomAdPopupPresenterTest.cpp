@@ -22,12 +22,8 @@ protected:
         PopupsTest::SetUp();
         proxy = std::make_unique<DevServerProxy>(*server);
         StartPastTutorial(proxy->BaseAddress());
-        ASSERT_TRUE(PumpUntil([&] { return Player().IsCustomAdAvailable(); }));
-        // The playground may have shown the banner by itself at the start: put it away.
-        PumpFor(0.5);
-        if (IsShown("CustomAdPopup"))
-            Close();
-        PumpFor(0.5);
+        ASSERT_TRUE(Player().IsCustomAdAvailable());
+        ASSERT_TRUE(PumpUntil([&] { return app->RequestsInFlight() == 0; })); // the last view report too
         views = BannerCounts(Banner).first;
     }
     void Show() {

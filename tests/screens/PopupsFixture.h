@@ -47,7 +47,8 @@ protected:
         Step(0.3); // the screens' first frames
         return reached;
     }
-    // A player who has played through the tutorial, at the main scene again (as after a restart).
+    // A player who has played through the tutorial, at the main scene again (as after a restart),
+    // once the start's requests have ended and the house ad the playground may show has been put away.
     void StartPastTutorial(const std::string& address, Vec2 window = {562, 1218}) {
         Launch(address, window);
         ASSERT_TRUE(ReachMainScene());
@@ -56,6 +57,12 @@ protected:
         PumpFor(1.0);
         Launch(address, window);
         ASSERT_TRUE(ReachMainScene());
+        ASSERT_TRUE(PumpUntil([this] { return app->RequestsInFlight() == 0; }));
+        PumpFor(0.3);
+        if (IsShown("CustomAdPopup")) {
+            Tap("CustomAdPopup/CloseButton");
+            Step(0.5);
+        }
     }
     // Waits until the next load of the main scene is up (after a reload through the loading scene).
     bool ReachNextMainScene() {

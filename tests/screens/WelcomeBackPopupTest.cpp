@@ -34,7 +34,7 @@ protected:
     void BeAwayForAnHour() {
         loop->NotifyBackground();
         PumpFor(0.2);
-        proxy->AdvanceClock(3600);
+        proxy->AdvanceClock(3630); // "1h 0m" whatever second the last save fell on
         lifetimeBefore = Player().GetLifetimeBtc();
         loop->NotifyReturn();
         ASSERT_TRUE(PumpUntil([&] { return IsShown("WelcomeBackPopup"); }));

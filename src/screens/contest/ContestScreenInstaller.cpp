@@ -21,7 +21,8 @@ void InstallContestScreen(MainSceneBuilder& builder) {
     builder.RegisterFromScene(presenter);
     MainSceneBuilder* scene = &builder;
     builder.OnConstruct([scene, &presenter](GameController&) {
-        presenter.Construct(scene->Player(), scene->Navigation(), scene->App().SceneManager());
+        presenter.Construct(scene->Player(), scene->Navigation(), scene->MinerManager(),
+                            scene->App().SceneManager());
         // The main screen's contest button carries the countdown label this screen writes.
         if (View* label = scene->Ui().Find("ContestButtonText"))
             presenter.playgroundScreenTextDescription = label->GetComponent<Text>();

@@ -5,6 +5,7 @@
 #include "engine/MainLoop.h"
 #include "engine/SceneManager.h"
 #include "engine/ServerTime.h"
+#include "mining/IMinerManager.h"
 #include "net/Messages.h"
 #include "numbers/Utils.h"
 #include "services/DevToDevManager.h"
@@ -29,9 +30,10 @@ constexpr double ButtonThrottleSeconds = 1.0; // join and switch each start one 
 }
 
 void ContestScreenPresenter::Construct(PlayerData& playerData, NavigationSystem& navigationSystem,
-                                       MySceneManager& sceneManager) {
+                                       IMinerManager& minerManager, MySceneManager& sceneManager) {
     _playerData = &playerData;
     _navigationSystem = &navigationSystem;
+    _minerManager = &minerManager;
     _sceneManager = &sceneManager;
 }
 
@@ -71,7 +73,10 @@ void ContestScreenPresenter::SwitchState() {
     DevToDevManager::SetEventWithParams(DevToDevKeys::switch_to_state, {{DevToDevKeys::state_name, eventId}});
 }
 
+// The game state being left is saved first: a save the game controller still defers would end
+// with the scene, and the progress since the last save with it.
 void ContestScreenPresenter::Reload() {
+    _playerData->SaveCurrentData(_minerManager->GetMinersStateInfo());
     _sceneManager->LoadScene(Scenes::LoadingScene, true, true);
 }
 

@@ -4,8 +4,9 @@
 // between the main game and the contest's own game, and the way to the weekly leaderboard. Every
 // new user record re-configures it; a missing contest is asked for again after 30 s; when the time
 // is up it asks the server again (7 tries, 10 s apart), and a player still in a finished contest's
-// game is switched back to the main game. Joining and switching reload the game through the
-// loading scene. Every frame it writes the countdown here and on the main screen's contest button
+// game is switched back to the main game. Joining and switching save the game state being left
+// and reload the game through the loading scene. Every frame it writes the countdown here and on the main
+// screen's contest button
 // (`playgroundScreenTextDescription`, set by the header), shown or not; it pushes the seconds left
 // of an active contest to TimeLeftSubject (the leaderboard's header). A component on the screen's
 // view (ContestScreenView builds it), registered in the main scene's container; it owns its
@@ -26,6 +27,7 @@
 namespace idlerig {
 
 class Button;
+class IMinerManager;
 class MySceneManager;
 class NavigationSystem;
 class PlayerData;
@@ -59,7 +61,8 @@ public:
     RewardPanel* _rewardPanel = nullptr;
     ButtonLook eventBtnSprite, defaultBtnSprite;
 
-    void Construct(PlayerData& playerData, NavigationSystem& navigationSystem, MySceneManager& sceneManager);
+    void Construct(PlayerData& playerData, NavigationSystem& navigationSystem, IMinerManager& minerManager,
+                   MySceneManager& sceneManager);
 
     const EventStream<std::int64_t>& TimeLeftSubject() const { return timeLeftSubject; }
     void StartCooldown(std::int64_t toTime); // counts down to that server time
@@ -84,6 +87,7 @@ private:
     ScreenPresenter* _screenPresenter = nullptr;
     PlayerData* _playerData = nullptr;
     NavigationSystem* _navigationSystem = nullptr;
+    IMinerManager* _minerManager = nullptr;
     MySceneManager* _sceneManager = nullptr;
     std::int64_t _timeLeft = 0;
     bool isActiveEvent = false;
