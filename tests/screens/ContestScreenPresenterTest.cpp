@@ -178,9 +178,7 @@ TEST_F(ContestScreenPresenterTest, AContestIsJoinedPlayedRankedEndedAndItsReward
     server->Admin({"contest-finish"});
     const auto loads = app->MainSceneLoads();
     Step(static_cast<double>(Contest().TimeLeft()) + 1);
-    ASSERT_TRUE(PumpUntil([&] {
-        return app->MainSceneLoads() > loads && app->InMainScene() && Playground().MinerStatesConfigured();
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() > loads && CardsShown(); }));
     EXPECT_EQ(StateName(), "default");
     EXPECT_EQ(Line(0).GetMinerCount().Value(), rigs) << "the main game comes back as it was left";
     EXPECT_TRUE(Player().UsdAmount().Value() == usd);

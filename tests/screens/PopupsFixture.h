@@ -1,8 +1,8 @@
 #pragma once
-// The screen harness for the contest, leaderboard and popup tests: the game started against any
-// address (the development server, or a DevServerProxy in front of it), a player past the
-// tutorial, the addresses the game opened, the server's banner counts, and a drawn frame saved
-// for people to look at (screenshots/ in the test's working folder).
+// The screen harness for the contest, leaderboard and popup tests: a player past the tutorial on a
+// game started against any address (the development server, or a DevServerProxy in front of it), the
+// addresses the game opened, the server's banner counts, and a drawn frame saved for people to look at
+// (screenshots/ in the test's working folder).
 
 #include "DevServerProxy.h"
 #include "ScreenFixture.h"
@@ -21,41 +21,20 @@ namespace idlerig::testing {
 
 class PopupsTest : public ScreenTest {
 protected:
-    // Starts the app on this device against `address`; returns once its first frame has run.
-    void Launch(const std::string& address, Vec2 window = {562, 1218}) {
-        app.reset();
-        screens.reset();
-        loop = std::make_unique<MainLoop>(std::make_shared<ManualClock>());
-        WindowedScreens::Settings screenSettings;
-        screenSettings.windowPixels = window;
-        screens = std::make_shared<WindowedScreens>(screenSettings);
-        GameAppSettings settings;
-        settings.dataFolder = dataFolder;
-        settings.configFile = std::filesystem::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json";
-        settings.baseAddress = address;
-        settings.fastSimulators = true;
-        settings.connectTimeoutSeconds = 1;
-        settings.totalTimeoutSeconds = 5;
-        settings.screens = screens;
-        app = std::make_unique<GameApp>(*loop, settings);
-        app->Start();
-        loop->StepFrame(Frame);
-    }
     bool ReachMainScene() {
-        const bool reached =
-            PumpUntil([this] { return app->InMainScene() && Playground().MinerStatesConfigured(); });
+        const bool reached = PumpUntil([this] { return CardsShown(); });
         Step(0.3); // the screens' first frames
         return reached;
     }
     // A player who has played through the tutorial, at the main scene again (as after a restart),
     // once the start's requests have ended and the house ad the playground may show has been put away.
     void StartPastTutorial(const std::string& address, Vec2 window = {562, 1218}) {
-        Launch(address, window);
+        Launch(window, address);
         ASSERT_TRUE(ReachMainScene());
         PlayerPrefsHelper::SaveTutorFinished();
         loop->NotifyQuit();
         PumpFor(1.0);
-        Launch(address, window);
+        Launch(window, address);
         ASSERT_TRUE(ReachMainScene());
         ASSERT_TRUE(PumpUntil([this] { return app->RequestsInFlight() == 0; }));
         PumpFor(0.3);
@@ -67,10 +46,7 @@ protected:
     // Waits until the next load of the main scene is up (after a reload through the loading scene).
     bool ReachNextMainScene() {
         const auto loads = app->MainSceneLoads();
-        return PumpUntil([this, loads] {
-                   return app->MainSceneLoads() > loads && app->InMainScene() &&
-                          Playground().MinerStatesConfigured();
-               }) &&
+        return PumpUntil([this, loads] { return app->MainSceneLoads() > loads && CardsShown(); }) &&
                (Step(0.3), true);
     }
 

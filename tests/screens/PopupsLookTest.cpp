@@ -109,7 +109,7 @@ TEST_P(PopupsLookTest, TheMainScenesPopupsHoldInsideTheSafeAreaAndEveryLabelRead
 TEST_P(PopupsLookTest, TheStartupPopupsHoldInsideTheSafeAreaAndEveryLabelReads) {
     DevServerProxy proxy(*server);
     proxy.Refuse("/api/v2/users/sign_in", 503);
-    Launch(proxy.BaseAddress(), Window());
+    Launch(Window(), proxy.BaseAddress());
     ASSERT_TRUE(PumpUntil([&] { return IsActive("NoInternetPopup"); }));
     EXPECT_EQ(Problems("NoInternetPopup", "startup_no_internet"), "");
     auto& popups = *screens->Loading()->popups;

@@ -21,7 +21,7 @@ protected:
 TEST_F(StartupPopupsTest, NoInternetTriesAgainOncePerTapAfterASecondUntilTheServerAnswers) {
     DevServerProxy proxy(*server);
     proxy.Refuse("/api/v2/users/sign_in", 503);
-    Launch(proxy.BaseAddress());
+    Launch({562, 1218}, proxy.BaseAddress());
     ASSERT_TRUE(PopupShows("NoInternetPopup"));
     EXPECT_TRUE(IsUsable("NoInternetPopup/TryAgainButton"));
     EXPECT_FALSE(IsActive("NoInternetPopup/Loader"));
@@ -59,7 +59,7 @@ TEST_F(StartupPopupsTest, NoInternetTriesAgainOncePerTapAfterASecondUntilTheServ
 
 TEST_F(StartupPopupsTest, ANewerVersionOnTheServerStopsTheStartWithTheUpdatePopup) {
     server = std::make_unique<DevServerProcess>(nlohmann::json{{"app_version", 3}});
-    Launch(server->BaseAddress());
+    Launch({562, 1218}, server->BaseAddress());
     ASSERT_TRUE(PopupShows("ForceUpdatePopup"));
     Screenshot("startup_force_update.png");
     Tap("ForceUpdatePopup/UpdateButton");
@@ -74,7 +74,7 @@ TEST_F(StartupPopupsTest, ANewerVersionOnTheServerStopsTheStartWithTheUpdatePopu
 
 TEST_F(StartupPopupsTest, ARefusedCountryGetsTheNoAccessPopupWithTheSupportMail) {
     server = std::make_unique<DevServerProcess>(nlohmann::json{{"banned_countries", {"US"}}});
-    Launch(server->BaseAddress());
+    Launch({562, 1218}, server->BaseAddress());
     ASSERT_TRUE(PopupShows("NoAccessPopup"));
     Screenshot("startup_no_access.png");
     Tap("NoAccessPopup/ContactUsButton");
