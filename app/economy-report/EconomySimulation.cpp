@@ -172,8 +172,13 @@ private:
     void Sample() {
         _windowSeconds = _now - _windowStart;
         while (_nextSample < _sampleTimes.size() && _sampleTimes[_nextSample] <= _now) {
-            if (_windowSeconds > 0)
-                _run.samples.push_back({_now, _minedInWindow / _windowSeconds, _runIndex});
+            if (_windowSeconds > 0) {
+                IncomeSample sample{
+                    _now, _minedInWindow / _windowSeconds, _runIndex, _investors.Standard(), {}};
+                for (std::size_t i = 0; i < _lines.size() && i < sample.rigs.size(); ++i)
+                    sample.rigs[i] = _lines[i]->GetMinerCount().Value();
+                _run.samples.push_back(sample);
+            }
             _minedInWindow = 0;
             _windowStart = _now;
             _windowSeconds = 0;

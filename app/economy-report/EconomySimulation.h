@@ -46,6 +46,8 @@ struct IncomeSample {
     double time = 0;            // seconds since the start (end of the sample's window)
     double incomePerSecond = 0; // BTC the lines mined per second over the window (no warps)
     std::int32_t run = 0;       // runs start at 0 and at every reset
+    double investors = 0;       // owned at the end of the window
+    std::array<std::int32_t, AllMinerTypes.size()> rigs{}; // per line, at the end of the window
 };
 
 struct EconomyEvent {

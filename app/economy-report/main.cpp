@@ -20,16 +20,15 @@ namespace {
 
 using namespace idlerig;
 
-double IncomeAt(const EconomyRun& run, double time, std::int32_t& runIndex) {
-    double income = 0;
-    runIndex = 0;
+// The last sample at or before `time`.
+const IncomeSample* SampleAt(const EconomyRun& run, double time) {
+    const IncomeSample* found = nullptr;
     for (const auto& s : run.samples) {
         if (s.time > time)
             break;
-        income = s.incomePerSecond;
-        runIndex = s.run;
+        found = &s;
     }
-    return income;
+    return found;
 }
 
 void PrintReport(const EconomyRun& run, const std::string& settingsPath, const std::string& offersPath,
@@ -95,17 +94,28 @@ void PrintReport(const EconomyRun& run, const std::string& settingsPath, const s
         fmt::print("\n");
     }
 
-    fmt::print(
-        "\nIncome of the lines (warps aside)\n| time played | BTC per second | run |\n|---|---|---|\n");
-    constexpr std::array<double, 17> checkpoints{
-        600,       1800,      3600,      2 * 3600,  3 * 3600,  4 * 3600,   6 * 3600,   8 * 3600,  12 * 3600,
-        18 * 3600, 24 * 3600, 36 * 3600, 48 * 3600, 72 * 3600, 120 * 3600, 168 * 3600, 384 * 3600};
-    for (double t : checkpoints)
-        if (t <= run.seconds) {
-            std::int32_t runIndex = 0;
-            const double income = IncomeAt(run, t, runIndex);
-            fmt::print("| {} | {:.4g} | {} |\n", Duration(t), income, runIndex + 1);
-        }
+    fmt::print("\nOver time: income of the lines (warps aside), run, investors owned, rigs of each line\n");
+    fmt::print("| played | BTC per second | run | investors |");
+    for (auto type : AllMinerTypes)
+        fmt::print(" {} |", MinerTypeDisplayName(type));
+    fmt::print("\n|---|---|---|---|");
+    for (std::size_t i = 0; i < AllMinerTypes.size(); ++i)
+        fmt::print("---|");
+    fmt::print("\n");
+    constexpr std::array<double, 19> checkpoints{600,        1800,       3600,       2 * 3600,  3 * 3600,
+                                                 4 * 3600,   5 * 3600,   6 * 3600,   8 * 3600,  12 * 3600,
+                                                 18 * 3600,  24 * 3600,  36 * 3600,  48 * 3600, 72 * 3600,
+                                                 120 * 3600, 168 * 3600, 240 * 3600, 384 * 3600};
+    for (double t : checkpoints) {
+        const IncomeSample* s = t <= run.seconds ? SampleAt(run, t) : nullptr;
+        if (!s)
+            continue;
+        fmt::print("| {} | {:.4g} | {} | {} |", Duration(t), s->incomePerSecond, s->run + 1,
+                   LargeNumber(s->investors).ToString());
+        for (auto rigs : s->rigs)
+            fmt::print(" {} |", rigs);
+        fmt::print("\n");
+    }
 
     fmt::print("\nPurchases: {} rigs, {} lines, {} upgrades, {} bots; exchanges: {} by hand, {} automatic\n",
                run.rigsBought, run.linesBought, run.upgradesBought, run.botsBought, run.manualExchanges,
@@ -164,7 +174,8 @@ int main(int argc, char** argv) {
     double days = 3;
     PlayerHabits habits;
     double firstContestEndDays = habits.firstContestEnd / 86400;
-    bool noAds = false, noResets = false, rigsOnly = false, noContests = false, listEvents = false;
+    bool noAds = false, noResets = false, rigsOnly = false, noContests = false, noTapBooster = false;
+    bool listEvents = false;
     bool linearTime = false;
     std::string svgPath = "economy-report.svg";
     std::string pngPath;
@@ -190,6 +201,7 @@ int main(int argc, char** argv) {
     app.add_flag("--no-resets", noResets, "never reset for investors");
     app.add_flag("--rigs-only", rigsOnly, "buy rigs and lines only (no upgrades, no bots)");
     app.add_flag("--no-contests", noContests, "never visit a contest");
+    app.add_flag("--no-tap-booster", noTapBooster, "never start the tap booster");
     app.add_flag("--events", listEvents,
                  "also list every event of the session (purchases of lines and bots, upgrades, "
                  "milestones, resets, boosters, warps, contest rewards)");
@@ -202,6 +214,7 @@ int main(int argc, char** argv) {
     habits.resets = !noResets;
     habits.upgradesAndBots = !rigsOnly;
     habits.contests = !noContests;
+    habits.clickBooster = !noTapBooster;
     habits.firstContestEnd = firstContestEndDays * 86400;
 
     Log::SetStderrEnabled(false);
