@@ -23,6 +23,11 @@ GameController::GameController(MainLoop& loop, PlayerData& playerData, IMinerMan
       _routines(std::make_unique<RoutineRunner>(loop)) {}
 
 GameController::~GameController() {
+    // The scene ends with a save still waiting for its tick when the game reloads within 2 s of a
+    // purchase (a contest joined or left, a wrong state switched, a reset): write it now, or the
+    // progress since the last save is lost. The miner manager outlives the controller in the scene.
+    if (_needSave.Value())
+        Save();
     _subscriptions.Dispose();
     _routines.reset();
 }

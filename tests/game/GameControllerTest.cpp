@@ -2,6 +2,7 @@
 
 #include "ScriptedGame.h"
 
+#include "engine/SceneManager.h"
 #include "engine/ServerTime.h"
 #include "game/GameController.h"
 #include "mining/MinerGenerator.h"
@@ -33,6 +34,21 @@ TEST_F(GameControllerTest, ASaveRequestSavesAtOnceThenWaitsForTheTwoSecondTick) 
     Frames(70); // the next 2-second tick
     EXPECT_FALSE(controller->needSave());
     EXPECT_EQ(CountSent("/users/default/state", HttpMethod::Put), puts + 2);
+}
+
+TEST_F(GameControllerTest, ASaveStillWaitingWhenTheSceneReloadsIsWrittenBeforeTheSceneEnds) {
+    PlayerPrefsHelper::SaveTutorFinished();
+    StartToMainScene();
+    app->Controller()->ForceSaveData(); // saves at once
+    Answer("/users/default/state", "");
+    Frames(30);
+    const auto puts = CountSent("/users/default/state", HttpMethod::Put);
+    app->Generators().front()->IncrementMinerCount(5);
+    app->Controller()->ForceSaveData(); // within 2 s: waits for the tick
+    ASSERT_TRUE(app->Controller()->needSave());
+    app->SceneManager().LoadScene(Scenes::LoadingScene, true); // a reload before the tick
+    Frames(5);
+    EXPECT_EQ(CountSent("/users/default/state", HttpMethod::Put), puts + 1);
 }
 
 TEST_F(GameControllerTest, ANewPlayerGetsTheTutorialLocks) {
