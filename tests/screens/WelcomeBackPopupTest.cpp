@@ -93,6 +93,7 @@ TEST_F(WelcomeBackPopupTest, TheAdWatchedToItsEndTriplesTheOfflineEarnings) {
     ASSERT_EQ(Events("offline_earnings_claimed").size(), 1u);
     EXPECT_EQ(Events("offline_earnings_claimed")[0]["type"], "ads");
     CloseHouseAd();
+    EXPECT_TRUE(Main().Navigation().navigationStack.empty()) << "every popup closed through the stack";
 }
 
 TEST_F(WelcomeBackPopupTest, AnAdClosedEarlyOnlyClosesThePopup) {

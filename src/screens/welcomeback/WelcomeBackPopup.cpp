@@ -57,6 +57,10 @@ void WelcomeBackPopup::Construct(ApplovinManager& applovinManager, PlayerData& p
     _screenPresenter->OnHideCallback = [this] {
         if (_playerData->IsCustomAdAvailable())
             _navigationSystem->ShowCustomAdPopup();
+        if (_rewardWaits) {
+            _rewardWaits = false;
+            ShowReward();
+        }
     };
 }
 
@@ -121,11 +125,18 @@ void WelcomeBackPopup::SetAdsReady() {
                  .SetTarget(button);
 }
 
+// The time-warp reward popup opens once this popup has closed (OnHideCallback), above the house ad:
+// opened while this one still fades out, it would sit above it on the stack, and each would close
+// under the other, leaving its stack entry behind.
 void WelcomeBackPopup::OnReward() {
     DevToDevManager::SetEventWithParams(DevToDevKeys::watched_ads,
                                         {{DevToDevKeys::type, std::string(adsKey)}});
+    _rewardWaits = true;
     if (_screenPresenter->OnClose)
         _screenPresenter->OnClose();
+}
+
+void WelcomeBackPopup::ShowReward() {
     const LargeNumber bonus = bonusDouble;
     _navigationSystem->ShowTimeWarpReward(
         [this, bonus] {

@@ -2,11 +2,12 @@
 // The welcome-back popup: the BTC the rigs mined while the player was away (counted up from 0) and
 // how long that was, and the offer to triple it by watching a rewarded ad. The ad button follows the
 // ads' readiness for the scene's life ("LOADING...", greyed, while no ad is loaded; the X3 offer with
-// a pulse when one is). Watched to its end, the ad closes this popup and opens the time-warp reward
-// popup announcing three times the amount, whose claim adds twice the amount more (the playground
-// has credited it once already); an ad closed early or failed only closes this popup. Closing it
-// in any way opens the house ad when one is ready. A component on the popup's view
-// (WelcomeBackPopupView builds it); it owns its subscriptions and tweens' targets. Main thread only.
+// a pulse when one is). Watched to its end, the ad closes this popup, which then opens the time-warp
+// reward popup announcing three times the amount, whose claim adds twice the amount more (the
+// playground has credited it once already); an ad closed early or failed only closes this popup.
+// Closing it in any way opens the house ad when one is ready (under the reward popup). A component on the
+// popup's view (WelcomeBackPopupView builds it); it owns its subscriptions and tweens' targets. Main thread
+// only.
 
 #include "engine/Tween.h"
 #include "numbers/LargeNumber.h"
@@ -71,6 +72,7 @@ protected:
 private:
     void Show(const WelcomeBackData& data);
     void OnReward();
+    void ShowReward(); // the time-warp reward popup announcing the tripled amount
     void OnSkip();
 
     ScreenPresenter* _screenPresenter = nullptr;
@@ -80,6 +82,7 @@ private:
     NavigationSystem* _navigationSystem = nullptr;
     LargeNumber bonusDouble;
     LargeNumber fullBonus;
+    bool _rewardWaits = false; // the ad was watched: the reward popup follows the close
     Tween _pulse;
     CompositeSubscription _subscriptions;
 };
