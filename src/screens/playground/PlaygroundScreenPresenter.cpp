@@ -136,9 +136,21 @@ void PlaygroundScreenPresenter::RequestHouseAd() {
 
 Routine PlaygroundScreenPresenter::LoadHouseAd(std::int32_t id, std::string image, std::string name,
                                                std::string url) {
-    std::shared_ptr<const Picture> picture;
-    PictureCallback received = [&picture](std::shared_ptr<const Picture> p) { picture = std::move(p); };
-    co_await _localStorageHelper->loadSpriteImage(image, received, "");
+    // The image cache may answer later than its routine ends (a fetch of the same address already
+    // runs), so the answer goes to a state this routine shares, not to its own frame.
+    struct Answer {
+        std::shared_ptr<const Picture> picture;
+        bool arrived = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    PictureCallback received = [answer](std::shared_ptr<const Picture> p) {
+        answer->picture = std::move(p);
+        answer->arrived = true;
+    };
+    Scene().Loop().Routines().Start(_localStorageHelper->loadSpriteImage(image, received, ""));
+    std::function<bool()> arrived = [answer] { return answer->arrived; };
+    co_await WaitUntil(arrived);
+    const auto picture = answer->picture;
     if (!picture)
         co_return;
     auto data = std::make_shared<CustomAdData>();
