@@ -35,6 +35,16 @@ MySceneManager::~MySceneManager() {
     _active.reset();
 }
 
+void MySceneManager::UnloadActiveScene() {
+    _active.reset();
+}
+
+void MySceneManager::EndActiveScene() {
+    _alive = std::make_shared<bool>(true); // a running load ends with the scene it was loading
+    isSceneLoading = false;
+    _active.reset();
+}
+
 void MySceneManager::RegisterScene(Scenes scene, SceneBuilder builder) {
     _builders[scene] = std::move(builder);
 }

@@ -28,6 +28,9 @@ public:
     MySceneManager& operator=(const MySceneManager&) = delete;
     ~MySceneManager(); // tears the active scene down
 
+    // Tears the active scene down now (the app ends it this way while its services still live).
+    void UnloadActiveScene();
+
     void RegisterScene(Scenes scene, SceneBuilder builder);
 
     std::shared_ptr<AsyncOperation> LoadScene(Scenes scene, bool shouldFade = false,
@@ -37,6 +40,8 @@ public:
     bool IsSceneFaded() const { return false; }
 
     Scene* ActiveScene() const { return _active.get(); }
+    // Tears the active scene down now (the app ends: its scene goes while the app's services live).
+    void EndActiveScene();
     std::string_view ActiveSceneName() const; // empty before the first load
     // After each load completes, with the new scene.
     [[nodiscard]] Subscription OnSceneLoaded(std::function<void(Scene&)> f) const {

@@ -67,6 +67,9 @@ GameApp::GameApp(MainLoop& loop, GameAppSettings settings) : _loop(loop), _setti
 }
 
 GameApp::~GameApp() {
+    // The scene's parts (the game controller's last save among them) end while the services they
+    // use still live; the container ends the services newest first, the scene manager last.
+    SceneManager().UnloadActiveScene();
     _container.Resolve<PlayerData>()->Dispose();
 }
 

@@ -160,6 +160,7 @@ void GameController::Pause() {
     Log::Info("pause");
     PlayerPrefsHelper::SaveLeaveTime(ServerTime::UtcNowTotalSeconds);
     Save();
+    _needSave.Set(false);
     _notificationManager.ScheduleReturnReminder();
     _currentGameState = GameState::Paused;
 }
@@ -172,6 +173,7 @@ void GameController::Resume() {
 
 void GameController::Quit() {
     Save();
+    _needSave.Set(false);
 }
 
 void GameController::TryGetOfflineEarningsForCurrentState() {
