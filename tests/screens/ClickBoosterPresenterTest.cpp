@@ -5,6 +5,7 @@
 
 #include "engine/ServerTime.h"
 #include "persistence/PlayerPrefsHelper.h"
+#include "screens/clickbooster/ClickAnoncer.h"
 #include "screens/clickbooster/ClickBoosterItem.h"
 #include "screens/clickbooster/ClickBoosterPresenter.h"
 #include "ui/Image.h"
@@ -54,6 +55,10 @@ TEST_F(ClickBoosterTest, ItRunsFromReadyThroughItsTimeAndCooldownToReadyAgain) {
     EXPECT_LE(LeftTime(), 15.F);
     EXPECT_GT(LeftTime(), 14.F);
     Step(8);
+    // The bar shows the share of the run that is left.
+    const Rect track = Find("ClickBoosterButton/Progress")->WorldBounds();
+    const Rect fill = Find("ClickBoosterButton/ProgressFill")->WorldBounds().Intersect(track);
+    EXPECT_NEAR(fill.w / track.w, LeftTime() / 15.F, 0.03);
     const float before = LeftTime();
     Tap("ClickBoosterButton");
     Tap("ClickBoosterButton");
@@ -77,6 +82,15 @@ TEST_F(ClickBoosterTest, ItRunsFromReadyThroughItsTimeAndCooldownToReadyAgain) {
     EXPECT_TRUE(Booster().IsBoosterReady());
     EXPECT_EQ(TextOf("TitleText"), "boost");
     EXPECT_TRUE(IsUsable("ClickBoosterButton"));
+}
+
+TEST_F(ClickBoosterTest, EveryTapOnTheMainScreenClicks) {
+    auto& announcer = *Find("ClickBoosterRoot")->GetComponent<ClickAnoncer>();
+    const auto before = announcer.Clicks();
+    Tap("MinerJunkcoin/ActivateMinerButton");
+    Ui().TapAt(Find("MinerNEM")->WorldBounds().Center()); // not a button
+    Step(Frame);
+    EXPECT_EQ(announcer.Clicks(), before + 2);
 }
 
 TEST_F(ClickBoosterTest, APlayerInAContestGetsTheContestVariantAtTheNextChange) {

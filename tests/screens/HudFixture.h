@@ -13,15 +13,15 @@ namespace idlerig::testing {
 
 class HudTest : public ScreenTest {
 protected:
-    void StartReturningPlayer() {
-        StartGame();
+    void StartReturningPlayer(Vec2 window = {562, 1218}) {
+        StartGame(window);
         PlayerPrefsHelper::SaveTutorFinished();
-        ComeBackLater();
+        ComeBackLater(window);
     }
     // Quits and starts again. A returning player is greeted by the house ad (once its banner has
     // loaded) or, with bot lines after a while, by the welcome-back popup: put away.
-    void ComeBackLater() {
-        RestartGame();
+    void ComeBackLater(Vec2 window = {562, 1218}) {
+        RestartGame(window);
         ASSERT_TRUE(PumpUntil([this] {
             return Player().IsCustomAdAvailable() || IsShown("WelcomeBackPopup");
         })) << "no greeting after the return";

@@ -12,6 +12,7 @@
 #include "screens/menu/BottomPanelPresenter.h"
 #include "screens/miner/MinerPresenter.h"
 #include "screens/tutorial/PrintingEffect.h"
+#include "screens/tutorial/TermsTextBehavior.h"
 #include "screens/tutorial/TutorScreenController.h"
 #include "ui/Display.h"
 #include "ui/Image.h"
@@ -120,8 +121,16 @@ TEST_F(TutorScreenControllerTest, TheFirstHintsTermsLinksOpenTheirPages) {
     Text& terms = *Find("TermsText")->GetComponent<Text>();
     auto& device = *Main().Resolve<DeviceInfo>();
     const auto before = device.OpenedUrls().size();
-    for (const auto& box : terms.Layout().linkBoxes)
-        Ui().TapAt(terms.GetView().LocalToWorld().Apply(box.rect.Center()));
+    const auto& boxes = terms.Layout().linkBoxes;
+    ASSERT_EQ(boxes.size(), 2u);
+    const Vec2 first = terms.GetView().LocalToWorld().Apply(boxes[0].rect.Center());
+    const Vec2 second = terms.GetView().LocalToWorld().Apply(boxes[1].rect.Center());
+    // A pressed link turns blue until it is let go.
+    Ui().PointerDown(first);
+    EXPECT_NE(terms.GetText().find(TermsTextBehavior::PressedColor), std::string::npos);
+    Ui().PointerUp(first);
+    EXPECT_EQ(terms.GetText().find(TermsTextBehavior::PressedColor), std::string::npos);
+    Ui().TapAt(second);
     Step(Frame);
     ASSERT_EQ(device.OpenedUrls().size(), before + 2);
     EXPECT_TRUE(device.OpenedUrls()[before].ends_with("/pages/terms"));
@@ -175,6 +184,25 @@ TEST_F(TutorOverlayTest, HardModeKeepsANearlyClearOverlayThatBlocksUntilItEnds) 
     Tutor().SetIsHardTutorial(false);
     EXPECT_FALSE(IsActive("TutorScreen"));
     EXPECT_TRUE(TapReaches("MenuButton"));
+}
+
+TEST_F(TutorOverlayTest, ABlockingOverlayTakesEveryTapAndAMessageStepEndsOnAnyTap) {
+    Tutor().ShowBlockingOverlay();
+    Step(Frame);
+    EXPECT_FALSE(IsActive("TutorArrowObject"));
+    EXPECT_FALSE(TapReaches("MenuButton"));
+    EXPECT_FALSE(TapReaches("ExchangeButton"));
+
+    int done = 0;
+    Tutor().ShowTutorWithMessage([&done] { ++done; });
+    Step(Frame);
+    EXPECT_FLOAT_EQ(Tutor().OverlayOpacity(), 1);
+    EXPECT_TRUE(Tutor().HighlightedControls().empty());
+    EXPECT_FALSE(TapReaches("MenuButton"));
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(IsActive("TutorScreen"));
+    EXPECT_TRUE(TapReaches("MenuButton"));
+    EXPECT_EQ(done, 1);
 }
 
 TEST_F(TutorOverlayTest, TheBubbleKeepsASentenceItShowsAndSitsAt30WhenNoPlaceIsGiven) {

@@ -71,8 +71,10 @@ ClickBoosterItem& ClickBoosterItem::Build(View& parent) {
     View& running = item.AddChild("ActivePanel");
     running.Place({0, 0}, {0, 0}, {160, 14}, {240, 88});
     c.activePanelGO = &running;
-    View& track = ViewBuilder::ProgressTrack(running, "Progress", {{0, 0}, {0, 0}, {0, 6}, {236, 30}},
-                                             Look::Background, Look::Gold, Look::Accent);
+    // Centred on its place: the sliding fill moves about the track's pivot.
+    View& track =
+        ViewBuilder::ProgressTrack(running, "Progress", {{0, 0}, {0.5F, 0.5F}, {118, 21}, {236, 30}},
+                                   Look::Background, Look::Gold, Look::Accent);
     View& fill = *track.FindChild("ProgressFill");
     c.progressImage = fill.GetComponent<Image>();
     c.progressHelper = &fill.AddComponent<MinerProgressHelper>();

@@ -141,9 +141,11 @@ PlaygroundHeaderPresenter& HeaderView::BuildHeader(View& root) {
     exchange.GetComponent<Animation>()->AddClip(
         AnimationClip::Punch(Clip(AnimNames::ExchButAnim), 0.14F, 0.3));
     p.exchangeButton = exchange.GetComponent<Button>();
+    // The seconds to the next automatic exchange, on the button under its arrows.
     p.exchangeTimerText =
-        &WellText(panel, "ExchangeTimerText", {{0.5F, 1}, {0.5F, 0.5F}, {0, -262}, {84, 58}},
-                  Look::Number(44, Look::Gold, TextAlign::Center));
+        &OneLine(Look::Label(exchange, "ExchangeTimerText", {{0.5F, 0}, {0.5F, 0}, {0, 10}, {70, 50}}, "",
+                             Look::Number(42, Look::TextOnLight, TextAlign::Center)),
+                 24);
     p.exchangeTimerText->GetView().SetActive(false);
 
     // The line under the balances: this run's BTC, and the gems.

@@ -16,8 +16,9 @@ namespace {
 
 constexpr float ArrowBounce = 30;    // the arrow's bounce toward its target (TutorArrow)
 constexpr float ArrowClearance = 16; // left between the bounced tip and the target
-constexpr float MinArrow = 56, MaxArrow = 150, DefaultArrow = 110;
+constexpr float MinArrow = 56, MaxArrow = 320, DefaultArrow = 110;
 constexpr Vec2 LabelPadding{28, 12};
+constexpr float LabelMargin = 24; // canvas units kept between a label and the window's edge
 
 } // namespace
 
@@ -43,6 +44,7 @@ void TutorScreenController::ShowAreaHighlight(const TutorInfo& info, std::functi
     customToggleListener.clear();
 
     isBlockingOverlay = false;
+    SetOverlayTap({});
     ShowOverlay(ShownOpacity);
     tutorObject->GetView().SetActive(true);
     PointArrow(info);
@@ -77,8 +79,6 @@ void TutorScreenController::ShowAreaHighlight(const TutorInfo& info, std::functi
         highlightRing->SetActive(!_listGOButtons.empty());
     PlaceHighlightRing();
     PlaceBubble();
-    if (_onShowAction)
-        _onShowAction();
 }
 
 void TutorScreenController::PointArrow(const TutorInfo& info) {
@@ -117,6 +117,29 @@ void TutorScreenController::PointArrow(const TutorInfo& info) {
     }
     if (arrowPicture)
         arrowPicture->SetSizeDelta({length, arrowPicture->SizeDelta().y});
+    KeepLabelOnScreen(labelSize);
+}
+
+// A control near the window's edge would push half its label off the screen: the text moves back
+// inside (the arrow stays where it points).
+void TutorScreenController::KeepLabelOnScreen(Vec2 labelSize) {
+    if (!tutorObject->tutorText)
+        return;
+    const float scale = Scene().CanvasScale();
+    const Vec2 window = Scene().WindowSize();
+    const Vec2 centre = tutorObject->GetView().WorldPosition();
+    const Vec2 half = labelSize * (0.5F * scale);
+    const float margin = LabelMargin * scale;
+    auto shift = [margin](float low, float high, float limit) {
+        if (low < margin)
+            return margin - low;
+        if (high > limit - margin)
+            return limit - margin - high;
+        return 0.F;
+    };
+    const Vec2 offset{shift(centre.x - half.x, centre.x + half.x, window.x),
+                      shift(centre.y - half.y, centre.y + half.y, window.y)};
+    tutorObject->tutorText->GetView().SetAnchoredPosition(offset * (1 / scale));
 }
 
 void TutorScreenController::PlaceHighlightRing() {
@@ -163,6 +186,7 @@ void TutorScreenController::EndStep(std::shared_ptr<std::function<void()>> liste
 
 void TutorScreenController::Close() {
     overlayImage->SetAlpha(ClosedOpacity);
+    SetOverlayTap({});
     _listGOButtons.clear();
     for (auto& [toggle, id] : customToggleListener)
         toggle->RemoveListener(id); // one frame later: the toggle may be calling it now
@@ -206,11 +230,12 @@ void TutorScreenController::ShowTutorWithMessage(std::function<void()> clickList
         highlightRing->SetActive(false);
     _clickListener = std::make_shared<std::function<void()>>(std::move(clickListener));
     // With no control to tap, a tap anywhere on the overlay ends the step.
+    SetOverlayTap([this] { ButtonClicked(*blockers); });
+}
+
+void TutorScreenController::SetOverlayTap(std::function<void()> action) {
     if (auto* click = blockers->GetComponent<ClickListener>())
-        click->action = [this] {
-            blockers->GetComponent<ClickListener>()->action = nullptr;
-            ButtonClicked(*blockers);
-        };
+        click->action = std::move(action);
 }
 
 void TutorScreenController::Update(double) {

@@ -65,8 +65,10 @@ protected:
 private:
     void ShowOverlay(float opacity);
     void PointArrow(const TutorInfo& info);
+    void KeepLabelOnScreen(Vec2 labelSize);
     void UpdateBlockers();
     void PlaceBlocker(std::size_t index, const Rect& pixels);
+    void SetOverlayTap(std::function<void()> action); // what a tap on the blockers does
     void EndStep(std::shared_ptr<std::function<void()>> listener);
     void PlaceHighlightRing();
     void PlaceBubble();
@@ -74,7 +76,6 @@ private:
     std::vector<View*> _listGOButtons;
     std::shared_ptr<std::function<void()>> _clickListener;
     std::function<void()> _onCloseAction;
-    std::function<void()> _onShowAction;
     CompositeSubscription compositeDis;
     std::vector<CompositeSubscription> _retired; // a replaced step's handlers, ended next frame
     std::vector<std::pair<CustomToggle*, ICustomToggle::ListenerId>> customToggleListener;
