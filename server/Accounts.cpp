@@ -4,6 +4,7 @@
 #include "server/Crypto.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace idlerig::devserver {
 namespace {
@@ -17,7 +18,8 @@ constexpr std::int64_t ClickBoosterTolerance = 5; // seconds the game's clock ma
 // USER_COLUMNS and whether the user's country is banned by the admin commands, read in the same
 // statement (one lookup per authorized request).
 #define USER_ACCESS_COLUMNS                                                                                  \
-    USER_COLUMNS ", EXISTS (SELECT 1 FROM banned_countries b WHERE b.country = u.country)"
+    USER_COLUMNS ", CASE WHEN EXISTS (SELECT 1 FROM banned_countries b WHERE b.country = u.country) THEN 1 " \
+                 "ELSE 0 END"
 
 UserRecord ReadUser(const Statement& row) {
     UserRecord user;
@@ -85,17 +87,27 @@ SignInResult Accounts::SignIn(Connection& connection, const SignInRequest& reque
     const std::int64_t now = _context.clock.Now();
     Transaction transaction(connection);
     auto user = FindByDevice(connection, request.deviceUuid);
+    std::optional<std::int64_t> created;
     if (!user) {
-        auto insert = connection.Prepare("INSERT INTO users (device_uuid, username, country, platform, "
-                                         "social_id, created_at) VALUES (?, ?, ?, ?, ?, ?)");
+        // Two first sign-ins of one device at once make one user: the second finds the first's.
+        auto insert = connection.Prepare(
+            "INSERT INTO users (device_uuid, username, country, platform, social_id, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (device_uuid) DO NOTHING RETURNING id");
         insert.Bind(1, request.deviceUuid).Bind(2, request.username).Bind(3, _context.config.defaultCountry);
-        insert.Bind(4, request.platform).Bind(5, request.socialId).Bind(6, now).Run();
-        const std::int64_t id = connection.LastInsertId();
+        insert.Bind(4, request.platform).Bind(5, request.socialId).Bind(6, now);
+        if (insert.Step())
+            created = insert.Int(0);
+        else
+            user = FindByDevice(connection, request.deviceUuid);
+    }
+    if (created) {
         if (request.username.empty()) {
             auto name = connection.Prepare("UPDATE users SET username = ? WHERE id = ?");
-            name.Bind(1, "Miner " + std::to_string(id)).Bind(2, id).Run();
+            name.Bind(1, "Miner " + std::to_string(*created)).Bind(2, *created).Run();
         }
     } else {
+        if (!user)
+            throw std::runtime_error("the user of a signing-in device is gone");
         auto update = connection.Prepare("UPDATE users SET platform = ? WHERE id = ?");
         update.Bind(1, request.platform).Bind(2, user->id).Run();
         if (!request.socialId.empty()) {
@@ -181,6 +193,7 @@ void Accounts::StartClickBooster(Connection& connection, const UserRecord& user,
     const std::int64_t now = _context.clock.Now();
     const auto& params = regular ? _context.config.clickBooster : _context.config.eventClickBooster;
     Transaction transaction(connection);
+    transaction.Lock(LockKey::User(user.id));
     const auto current = Load(connection, user.id);
     const std::int64_t last =
         regular ? current.clickBoosterCooldownStart : current.eventClickBoosterCooldownStart;
@@ -211,8 +224,9 @@ void Accounts::SetCountry(Connection& connection, std::int64_t userId, std::stri
 
 void Accounts::SetCountryBanned(Connection& connection, std::string_view country, bool banned) {
     Transaction transaction(connection);
-    auto update = connection.Prepare(banned ? "INSERT OR IGNORE INTO banned_countries (country) VALUES (?)"
-                                            : "DELETE FROM banned_countries WHERE country = ?");
+    auto update =
+        connection.Prepare(banned ? "INSERT INTO banned_countries (country) VALUES (?) ON CONFLICT DO NOTHING"
+                                  : "DELETE FROM banned_countries WHERE country = ?");
     update.Bind(1, country).Run();
     transaction.Commit();
 }

@@ -2,6 +2,8 @@
 
 #include "server/ApiError.h"
 
+#include <stdexcept>
+
 namespace idlerig::devserver {
 namespace {
 
@@ -53,7 +55,7 @@ OwnedBooster Boosters::InsertLocked(Connection& connection, std::int64_t userId,
         connection.Prepare("INSERT INTO owned_boosters (user_id, state_name, catalogue_id, booster_type, "
                            "title, description, coof, "
                            "duration, cooldown_length, start_time, cooldown, viewing_ads, created_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
     insert.Bind(1, userId).Bind(2, stateName);
     if (kind.id > 0)
         insert.Bind(3, kind.id);
@@ -62,8 +64,10 @@ OwnedBooster Boosters::InsertLocked(Connection& connection, std::int64_t userId,
     insert.Bind(4, kind.boosterType).Bind(5, kind.title).Bind(6, kind.description).Bind(7, kind.coof);
     insert.Bind(8, kind.duration).Bind(9, kind.cooldown);
     insert.Bind(10, startNow ? now : 0).Bind(11, startNow ? now + kind.cooldown : 0);
-    insert.Bind(12, viewingAds ? 1 : 0).Bind(13, now).Run();
-    return LoadItem(connection, connection.LastInsertId());
+    insert.Bind(12, viewingAds ? 1 : 0).Bind(13, now);
+    if (!insert.Step())
+        throw std::runtime_error("an owned booster was not stored");
+    return LoadItem(connection, insert.Int(0));
 }
 
 OwnedBooster Boosters::Buy(Connection& connection, const UserRecord& user, std::int64_t catalogueId) {
@@ -73,6 +77,7 @@ OwnedBooster Boosters::Buy(Connection& connection, const UserRecord& user, std::
     if (!kind)
         throw ApiError::NotFound("no booster or warp " + std::to_string(catalogueId) + " in the market");
     Transaction transaction(connection);
+    transaction.Lock(LockKey::User(user.id));
     if (!_accounts.SpendPointsLocked(connection, user.id, kind->points))
         throw ApiError::Refused("not_enough_gems", "not enough gems");
     const auto current = _accounts.Load(connection, user.id);
@@ -84,6 +89,8 @@ OwnedBooster Boosters::Buy(Connection& connection, const UserRecord& user, std::
 OwnedBooster Boosters::Use(Connection& connection, const UserRecord& user, std::int64_t itemId) {
     const std::int64_t now = _context.clock.Now();
     Transaction transaction(connection);
+    // Two items of one kind used at once: the second sees the first running.
+    transaction.Lock(LockKey::User(user.id));
     const auto current = _accounts.Load(connection, user.id);
     std::int64_t cooldownLength = 0;
     {
@@ -101,14 +108,10 @@ OwnedBooster Boosters::Use(Connection& connection, const UserRecord& user, std::
     // Another item of the same kind (the same offer, or the same ad kind) still running or cooling down.
     auto busy = connection.Prepare(
         "SELECT 1 FROM owned_boosters WHERE user_id = ?1 AND state_name = ?2 AND booster_type = ?3 AND "
-        "catalogue_id IS ?4 AND viewing_ads = ?5 AND start_time > 0 AND "
+        "COALESCE(catalogue_id, 0) = ?4 AND viewing_ads = ?5 AND start_time > 0 AND "
         "(cooldown > ?6 OR (booster_type = 'multiplier' AND start_time + duration > ?6)) LIMIT 1");
     busy.Bind(1, user.id).Bind(2, current.currentStateName).Bind(3, item.boosterType);
-    if (item.catalogueId > 0)
-        busy.Bind(4, item.catalogueId);
-    else
-        busy.BindNull(4);
-    busy.Bind(5, item.viewingAds ? 1 : 0).Bind(6, now);
+    busy.Bind(4, item.catalogueId).Bind(5, item.viewingAds ? 1 : 0).Bind(6, now);
     if (busy.Step())
         throw ApiError::Refused("cooldown", "a booster of this kind is still running or cooling down");
 
@@ -128,6 +131,7 @@ OwnedBooster Boosters::GrantForAd(Connection& connection, const UserRecord& user
         throw ApiError::Invalid("field \"booster_type\" must be multiplier or timeskip");
     const std::int64_t now = _context.clock.Now();
     Transaction transaction(connection);
+    transaction.Lock(LockKey::User(user.id));
     const auto current = _accounts.Load(connection, user.id);
     auto busy = connection.Prepare(
         "SELECT 1 FROM owned_boosters WHERE user_id = ?1 AND state_name = ?2 AND booster_type = ?3 AND "

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <stdexcept>
 
 namespace idlerig::devserver {
 namespace {
@@ -119,6 +121,9 @@ void Contests::Refresh(Connection& connection) {
         return;
 
     Transaction transaction(connection);
+    // Every server notices the same end and the same start; the first one here decides, the others
+    // wait and then find nothing left to do.
+    transaction.Lock(LockKey::Contests());
     std::vector<std::int64_t> due;
     {
         auto list = connection.Prepare("SELECT id FROM events WHERE status = 'active' AND finished_at <= ?");
@@ -165,10 +170,16 @@ std::vector<LeaderboardRow> Contests::LiveRanking(Connection& connection, std::i
     return rows;
 }
 
+void Contests::EndAtLocked(Connection& connection, std::int64_t eventId, std::int64_t now) {
+    auto end = connection.Prepare("UPDATE events SET finished_at = CASE WHEN finished_at > ?1 THEN ?1 ELSE "
+                                  "finished_at END WHERE id = ?2");
+    end.Bind(1, now).Bind(2, eventId).Run();
+}
+
 void Contests::FinishLocked(Connection& connection, std::int64_t eventId) {
     auto finish = connection.Prepare("UPDATE events SET status = 'finished' WHERE id = ?");
     finish.Bind(1, eventId).Run();
-    for (const auto& row : LiveRanking(connection, eventId, -1)) {
+    for (const auto& row : LiveRanking(connection, eventId, std::numeric_limits<std::int64_t>::max())) {
         auto rank = connection.Prepare(
             "UPDATE event_participants SET place = ?, score_coof = ?, score_magnitude = ?, reward = ? "
             "WHERE event_id = ? AND user_id = ?");
@@ -183,11 +194,15 @@ void Contests::FinishLocked(Connection& connection, std::int64_t eventId) {
 
 void Contests::Join(Connection& connection, const UserRecord& user) {
     Transaction transaction(connection);
+    // No contest finishes while it is being joined (a joined player always gets a place).
+    transaction.Lock(LockKey::Contests(), LockMode::Shared);
+    transaction.Lock(LockKey::User(user.id));
     const auto event = Current(connection);
     if (!event || event->status != "active")
         throw ApiError::Refused("contest_not_active", "no contest is running");
-    auto join = connection.Prepare(
-        "INSERT OR IGNORE INTO event_participants (event_id, user_id, joined_at) VALUES (?, ?, ?)");
+    auto join =
+        connection.Prepare("INSERT INTO event_participants (event_id, user_id, joined_at) VALUES (?, ?, "
+                           "?) ON CONFLICT (event_id, user_id) DO NOTHING");
     join.Bind(1, event->id).Bind(2, user.id).Bind(3, _context.clock.Now()).Run();
     _accounts.SetCurrentStateLocked(connection, user.id, StateNameOf(event->id));
     transaction.Commit();
@@ -198,6 +213,8 @@ void Contests::Switch(Connection& connection, const UserRecord& user, std::strin
     if (!eventId)
         throw ApiError::NotFound("no game state named like that");
     Transaction transaction(connection);
+    transaction.Lock(LockKey::Contests(), LockMode::Shared);
+    transaction.Lock(LockKey::User(user.id));
     if (*eventId != 0) {
         const auto event = Find(connection, *eventId);
         if (!event)
@@ -307,6 +324,7 @@ EventRecord Contests::StartNow(Connection& connection, std::optional<std::int64_
     if (length <= 0)
         throw ApiError::Invalid("a contest must last at least a second");
     Transaction transaction(connection);
+    transaction.Lock(LockKey::Contests());
     std::vector<std::int64_t> running;
     {
         auto list = connection.Prepare("SELECT id FROM events WHERE status = 'active'");
@@ -314,14 +332,18 @@ EventRecord Contests::StartNow(Connection& connection, std::optional<std::int64_
             running.push_back(list.Int(0));
     }
     for (const auto id : running) {
-        auto end = connection.Prepare("UPDATE events SET finished_at = MIN(finished_at, ?) WHERE id = ?");
-        end.Bind(1, now).Bind(2, id).Run();
+        EndAtLocked(connection, id, now);
         FinishLocked(connection, id);
     }
-    auto insert =
-        connection.Prepare("INSERT INTO events (started_at, finished_at, status) VALUES (?, ?, 'active')");
-    insert.Bind(1, now).Bind(2, now + length).Run();
-    const std::int64_t id = connection.LastInsertId();
+    std::int64_t id = 0;
+    {
+        auto insert = connection.Prepare(
+            "INSERT INTO events (started_at, finished_at, status) VALUES (?, ?, 'active') RETURNING id");
+        insert.Bind(1, now).Bind(2, now + length);
+        if (!insert.Step())
+            throw std::runtime_error("a new contest was not stored");
+        id = insert.Int(0);
+    }
     transaction.Commit();
     return *Find(connection, id);
 }
@@ -329,11 +351,11 @@ EventRecord Contests::StartNow(Connection& connection, std::optional<std::int64_
 std::optional<EventRecord> Contests::FinishNow(Connection& connection) {
     const std::int64_t now = _context.clock.Now();
     Transaction transaction(connection);
+    transaction.Lock(LockKey::Contests());
     const auto event = Current(connection);
     if (!event || event->status != "active")
         return std::nullopt;
-    auto end = connection.Prepare("UPDATE events SET finished_at = MIN(finished_at, ?) WHERE id = ?");
-    end.Bind(1, now).Bind(2, event->id).Run();
+    EndAtLocked(connection, event->id, now);
     FinishLocked(connection, event->id);
     transaction.Commit();
     return Find(connection, event->id);

@@ -53,6 +53,7 @@ public:
 private:
     bool CreationDue(const std::optional<EventRecord>& latest, std::int64_t now) const;
     bool AnyDue(Connection& connection, std::int64_t now);
+    void EndAtLocked(Connection& connection, std::int64_t eventId, std::int64_t now); // ends it by now
     void FinishLocked(Connection& connection, std::int64_t eventId);
     std::vector<LeaderboardRow> LiveRanking(Connection& connection, std::int64_t eventId, std::int64_t limit);
 

@@ -1,36 +1,56 @@
 #pragma once
-// The server's SQLite storage: one database file in WAL mode, a pool of connections shared by the
-// request threads (each thread leases one connection for the length of a request), prepared
-// statements cached per connection, and write transactions that take the write lock up front
-// (BEGIN IMMEDIATE) so that two racing requests are serialised instead of failing. SQL texts are
-// constants of this program; values from requests only ever reach SQLite as bound parameters.
-// The schema is created and migrated by Migrate() (see Schema.h).
+// The server's storage: a pool of connections to one database, shared by the request threads (each
+// thread leases one connection for the length of a request), behind one interface with two backends:
+//   - SQLite (SqliteConnection.h): a file path; one file in WAL mode on this machine.
+//   - PostgreSQL (PostgresConnection.h): a postgresql:// (or postgres://) address; any number of server
+//     processes on any number of machines share it.
+// Both run the same SQL, written in the dialect they share: parameters as ? or ?N (1-based), INSERT ...
+// ON CONFLICT, RETURNING id, integers for truth values. SQL texts are constants of this program;
+// values from requests only ever reach the database as bound parameters. The schema is created and
+// migrated by MigrateSchema() (see Schema.h) when the database is opened.
+//
+// Rules that span requests hold across processes through the database alone: every write runs in a
+// Transaction, conditional updates and unique keys decide races, and a transaction that reads before
+// it writes first takes the lock of what it decides on (Transaction::Lock).
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace idlerig::devserver {
 
-class Connection;
+enum class DatabaseKind { Sqlite, Postgres };
 
-// One prepared statement in use: bind parameters (1-based), step through rows, read columns
-// (0-based). Resets and clears its bindings when it goes out of scope, so the cached statement
-// can be used again.
+// Whether opening a database may create it (a SQLite file; a PostgreSQL database must exist).
+enum class OpenMode { CreateIfMissing, ExistingOnly };
+
+// A backend's prepared statement, cached by its connection. Bind indexes are 1-based, columns 0-based.
+class PreparedStatement {
+public:
+    virtual ~PreparedStatement() = default;
+    virtual void Bind(int index, std::int64_t value) = 0;
+    virtual void Bind(int index, double value) = 0;
+    virtual void Bind(int index, std::string_view text) = 0;
+    virtual void BindNull(int index) = 0;
+    virtual bool Step() = 0; // runs the statement on the first call; true while a row is available
+    virtual std::int64_t Int(int column) const = 0;
+    virtual double Real(int column) const = 0;
+    virtual std::string Text(int column) const = 0;
+    virtual bool IsNull(int column) const = 0;
+    virtual void Reset() = 0; // ready to run again, bindings cleared
+};
+
+// One prepared statement in use: bind parameters, step through rows, read columns. Resets the cached
+// statement when it goes out of scope, so it can be used again.
 class Statement {
 public:
-    Statement(sqlite3_stmt* stmt, Connection& connection);
+    explicit Statement(PreparedStatement& prepared) : _prepared(prepared) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement();
+    ~Statement() { _prepared.Reset(); }
 
     Statement& Bind(int index, std::int64_t value);
     Statement& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
@@ -40,66 +60,88 @@ public:
     Statement& Bind(int index, const std::string& text) { return Bind(index, std::string_view(text)); }
     Statement& BindNull(int index);
 
-    bool Step(); // true while a row is available
-    void Run();  // steps a statement that returns no rows
+    bool Step() { return _prepared.Step(); } // true while a row is available
+    void Run();                              // runs a statement whose rows are not read
 
-    std::int64_t Int(int column) const;
-    double Real(int column) const;
-    std::string Text(int column) const;
-    bool IsNull(int column) const;
+    std::int64_t Int(int column) const { return _prepared.Int(column); }
+    double Real(int column) const { return _prepared.Real(column); }
+    std::string Text(int column) const { return _prepared.Text(column); }
+    bool IsNull(int column) const { return _prepared.IsNull(column); }
 
 private:
-    sqlite3_stmt* _stmt;
-    Connection& _connection;
+    PreparedStatement& _prepared;
 };
 
-// Whether opening a database file may create it.
-enum class OpenMode { CreateIfMissing, ExistingOnly };
+// What a transaction may lock besides the rows it writes: every transaction that locks the same key,
+// in any process, waits for the holder's transaction to end.
+struct LockKey {
+    std::int32_t space = 0;
+    std::int32_t id = 0;
 
+    static LockKey Schema() { return {1, 0}; }   // migrating the schema
+    static LockKey Contests() { return {2, 0}; } // starting, finishing and joining contests
+    static LockKey User(std::int64_t userId) { return {3, static_cast<std::int32_t>(userId)}; }
+};
+
+// Exclusive: one holder at a time. Shared: any number of shared holders, but never beside an exclusive one.
+enum class LockMode { Exclusive, Shared };
+
+// One connection to the database, used by one thread at a time.
 class Connection {
 public:
-    // writeLock, when given, is held by every Transaction on this connection: writers of one process
-    // queue on it instead of sleeping in SQLite's busy handler (other processes still meet that).
-    explicit Connection(const std::string& path, std::mutex* writeLock = nullptr,
-                        OpenMode mode = OpenMode::CreateIfMissing);
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection();
+    virtual ~Connection() = default;
 
-    Statement Prepare(std::string_view sql); // cached by its text
-    void Execute(const char* sql);           // statements without parameters (schema, pragmas)
-    std::int64_t LastInsertId() const;
-    int Changes() const; // rows changed by the last statement
-    [[noreturn]] void Fail(const char* what) const;
-    std::mutex* WriteLock() const { return _writeLock; }
+    virtual DatabaseKind Kind() const = 0;
+    Statement Prepare(std::string_view sql) { return Statement(PrepareCached(sql)); } // cached by its text
+    virtual void Execute(const std::string& sql) = 0; // statements without parameters or rows (schema)
+    virtual int Changes() const = 0;                  // rows changed by the last statement
 
-private:
-    sqlite3* _db = nullptr;
-    std::mutex* _writeLock = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> _cache;
+    // Transaction control, through Transaction.
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() noexcept = 0;
+    virtual void Lock(LockKey key, LockMode mode) = 0; // held until the transaction ends
+
+    // The schema version kept in the database (0 for a new one); set inside the migrating transaction.
+    virtual int SchemaVersion() = 0;
+    virtual void SetSchemaVersion(int version) = 0;
+
+    // False once the connection is broken (the database went away): it is then dropped, not pooled.
+    virtual bool IsUsable() const = 0;
+
+protected:
+    virtual PreparedStatement& PrepareCached(std::string_view sql) = 0;
 };
 
-// A write transaction on one connection: BEGIN IMMEDIATE on creation, rolled back when it goes
-// out of scope without Commit(). Every write of the server goes through one.
+// A write transaction on one connection, rolled back when it goes out of scope without Commit(). Every
+// write of the server goes through one. SQLite runs one write transaction at a time for the whole
+// file; PostgreSQL runs them side by side (read committed), so one that decides on what it read first
+// takes the lock of that decision.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection);
+    explicit Transaction(Connection& connection) : _connection(connection) { _connection.Begin(); }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    ~Transaction();
-    void Commit();
+    ~Transaction() {
+        if (!_done)
+            _connection.Rollback();
+    }
+    void Commit() {
+        _connection.Commit();
+        _done = true;
+    }
+    void Lock(LockKey key, LockMode mode = LockMode::Exclusive) { _connection.Lock(key, mode); }
 
 private:
-    std::unique_lock<std::mutex> _writer;
     Connection& _connection;
     bool _done = false;
 };
 
 class Database {
 public:
-    // Opens the file (creating it if needed and allowed) and migrates its schema to the current
-    // version. Throws std::runtime_error naming the file when it cannot be opened.
-    explicit Database(std::string path, OpenMode mode = OpenMode::CreateIfMissing);
+    // Opens the database of `address` (a file path, or a postgresql:// address) and migrates its schema to
+    // the current version. Throws std::runtime_error naming the (masked) address when it cannot be opened.
+    explicit Database(std::string address, OpenMode mode = OpenMode::CreateIfMissing);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -119,19 +161,25 @@ public:
     };
 
     Lease Acquire();
-    const std::string& Path() const { return _path; }
+    DatabaseKind Kind() const { return _kind; }
+    // The address as it may be shown (a password in it masked).
+    std::string DisplayAddress() const;
 
-    // From now on commits do not checkpoint the write-ahead log themselves (which stalls the request
-    // that happens to cross the threshold); the owner calls Checkpoint() regularly instead.
+    // SQLite only (nothing to do for PostgreSQL): from now on commits do not checkpoint the write-ahead
+    // log themselves (which stalls the request that happens to cross the threshold); the owner calls
+    // Checkpoint() regularly instead.
+    bool NeedsCheckpoints() const { return _kind == DatabaseKind::Sqlite; }
     void UseBackgroundCheckpoints();
     void Checkpoint(); // copies committed pages back into the database file without blocking writers
     int SchemaVersion();
 
 private:
+    std::unique_ptr<Connection> Open(OpenMode mode);
     void Release(std::unique_ptr<Connection> connection);
 
-    std::string _path;
-    std::mutex _writeLock;
+    std::string _address; // may hold a password: never printed as it is
+    DatabaseKind _kind;
+    std::mutex _writeLock; // SQLite: the writers of this process queue here
     std::mutex _mutex;
     std::vector<std::unique_ptr<Connection>> _idle;
     bool _backgroundCheckpoints = false; // guarded by _mutex

@@ -107,9 +107,9 @@ std::string Money(double value) {
 
 } // namespace
 
-DevServer::DevServer(ServerConfig config, const std::string& databasePath,
+DevServer::DevServer(ServerConfig config, const std::string& databaseAddress,
                      std::shared_ptr<const IServerClock> clock)
-    : _store(std::make_unique<GameStore>(std::move(config), databasePath, std::move(clock))) {
+    : _store(std::make_unique<GameStore>(std::move(config), databaseAddress, std::move(clock))) {
     const auto& settings = _store->Config();
     for (int i = 0; i < 3; ++i)
         _pages[i] = ReadFile(settings.assetsDir / "pages" / (std::string(PageNames[i]) + ".html"));
@@ -128,6 +128,8 @@ DevServer::DevServer(ServerConfig config, const std::string& databasePath,
             ReplyError(response, status, ErrorTypeOf(status), message);
         });
     Routes();
+    if (!_store->database.NeedsCheckpoints())
+        return; // PostgreSQL looks after its own write-ahead log
     _store->database.UseBackgroundCheckpoints();
     _checkpointer = std::jthread([this](std::stop_token stop) {
         std::unique_lock lock(_checkpointMutex);

@@ -2,9 +2,10 @@
 // The development game server: the LocalHost environment of the game. Plain HTTP (HttpServer, on
 // Boost.Beast) answering every game-server request under /api/v2 with the protocol's JSON replies,
 // the BTC/USD spot price and daily candles of the price feed, the banner images and the info pages.
-// Requests are served on a small pool of threads; the state lives in the GameStore's SQLite database.
+// Requests are served on a small pool of threads; the state lives in the GameStore's database (a SQLite
+// file, or PostgreSQL shared by any number of these servers).
 //
-// In tests: DevServer server(config, databasePath, clock); server.Start("127.0.0.1", 0);
+// In tests: DevServer server(config, databaseAddress, clock); server.Start("127.0.0.1", 0);
 // then talk to server.Port(); the destructor stops it.
 
 #include <condition_variable>
@@ -22,7 +23,7 @@ namespace idlerig::devserver {
 
 class DevServer {
 public:
-    DevServer(ServerConfig config, const std::string& databasePath,
+    DevServer(ServerConfig config, const std::string& databaseAddress,
               std::shared_ptr<const IServerClock> clock = std::make_shared<SystemServerClock>());
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
@@ -49,7 +50,7 @@ private:
     std::unique_ptr<HttpServer> _http;
     std::filesystem::path _bannerFolder;
     std::thread _thread;
-    std::jthread _checkpointer; // checkpoints the database ten times a second
+    std::jthread _checkpointer; // SQLite: checkpoints the database ten times a second
     std::mutex _checkpointMutex;
     std::condition_variable_any _checkpointWake;
     int _port = 0;

@@ -2,7 +2,8 @@
 // Everything the development server keeps and decides, without HTTP: the database and the parts
 // that work on it (accounts, saved states, boosters, contests, purchases, banners, devices) and
 // the price feed. The HTTP routes and the admin command line both work through one of these.
-// Thread-safe: each caller leases its own database connection.
+// Thread-safe: each caller leases its own database connection. Several GameStores, in one process or
+// many, may work on one PostgreSQL database at once: nothing they decide is kept in process memory.
 
 #include <filesystem>
 #include <memory>
@@ -25,9 +26,10 @@ namespace idlerig::devserver {
 
 class GameStore {
 public:
-    // Opens (and migrates) the database at databasePath and takes the configured banners into it.
-    GameStore(ServerConfig config, const std::string& databasePath, std::shared_ptr<const IServerClock> clock,
-              OpenMode mode = OpenMode::CreateIfMissing);
+    // Opens (and migrates) the database at databaseAddress (a SQLite file or a postgresql:// address,
+    // see Database.h) and takes the configured banners into it.
+    GameStore(ServerConfig config, const std::string& databaseAddress,
+              std::shared_ptr<const IServerClock> clock, OpenMode mode = OpenMode::CreateIfMissing);
     GameStore(const GameStore&) = delete;
     GameStore& operator=(const GameStore&) = delete;
 

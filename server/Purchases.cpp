@@ -18,8 +18,10 @@ void Purchases::BuyProduct(Connection& connection, const UserRecord& user, std::
         throw ApiError::Refused("receipt_invalid", "the store receipt is not valid for this product");
 
     Transaction transaction(connection);
-    auto record = connection.Prepare(
-        "INSERT OR IGNORE INTO receipts (order_id, user_id, sku, points, created_at) VALUES (?, ?, ?, ?, ?)");
+    // The order id is the receipts' key: of two requests with one receipt, in any processes, one inserts
+    // it and the other (waiting for the first to commit) finds it there.
+    auto record = connection.Prepare("INSERT INTO receipts (order_id, user_id, sku, points, created_at) "
+                                     "VALUES (?, ?, ?, ?, ?) ON CONFLICT (order_id) DO NOTHING");
     record.Bind(1, receipt->orderId)
         .Bind(2, user.id)
         .Bind(3, sku)

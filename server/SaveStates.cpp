@@ -185,12 +185,20 @@ StateRecord SaveStates::Save(Connection& connection, std::int64_t userId, const 
     record.fileUpdatedTime = _context.clock.Now();
     Transaction transaction(connection);
     auto save = connection.Prepare(
-        "INSERT OR REPLACE INTO states (user_id, state_name, btc_coof, btc_magnitude, usd_coof, "
-        "usd_magnitude, "
+        "INSERT INTO states (user_id, state_name, btc_coof, btc_magnitude, usd_coof, usd_magnitude, "
         "investors_coof, investors_magnitude, lifetime_btc_coof, lifetime_btc_magnitude, "
         "leaderboard_btc_coof, "
         "leaderboard_btc_magnitude, leaderboard_score, event_id, file_updated_time, miners) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, state_name) DO UPDATE "
+        "SET "
+        "btc_coof = excluded.btc_coof, btc_magnitude = excluded.btc_magnitude, usd_coof = excluded.usd_coof, "
+        "usd_magnitude = excluded.usd_magnitude, investors_coof = excluded.investors_coof, "
+        "investors_magnitude = excluded.investors_magnitude, lifetime_btc_coof = excluded.lifetime_btc_coof, "
+        "lifetime_btc_magnitude = excluded.lifetime_btc_magnitude, "
+        "leaderboard_btc_coof = excluded.leaderboard_btc_coof, "
+        "leaderboard_btc_magnitude = excluded.leaderboard_btc_magnitude, "
+        "leaderboard_score = excluded.leaderboard_score, event_id = excluded.event_id, "
+        "file_updated_time = excluded.file_updated_time, miners = excluded.miners");
     save.Bind(1, userId).Bind(2, stateName);
     save.Bind(3, record.btcCoof)
         .Bind(4, record.btcMagnitude)

@@ -2,6 +2,7 @@
 
 #include "server/CalendarTime.h"
 #include "server/Crypto.h"
+#include "server/DatabaseAddress.h"
 
 #include <nlohmann/json.hpp>
 
@@ -148,8 +149,10 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
     config.threads = GetOr<int>(root, "threads", config.threads, top);
     config.keepAliveMaxCount = GetOr<int>(root, "keep_alive_max_count", config.keepAliveMaxCount, top);
     if (root.contains("database")) {
-        const std::filesystem::path database = Get<std::string>(root, "database", top);
-        config.databasePath = (database.is_absolute() ? database : baseFolder / database).string();
+        const std::string database = Get<std::string>(root, "database", top);
+        const std::filesystem::path file = database;
+        config.databaseAddress =
+            IsPostgresAddress(database) || file.is_absolute() ? database : (baseFolder / file).string();
     }
     if (config.threads < 0 || config.threads > 256)
         Wrong(top + ".threads", "must be 0 (one per CPU) to 256");

@@ -100,7 +100,8 @@ struct PriceFeedSettings {
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 3000;
-    std::string databasePath; // empty: the default file in the user's data folder
+    // A SQLite file or a postgresql:// address; empty: the default file in the user's data folder.
+    std::string databaseAddress;
     int threads = 0; // threads serving connections and running requests; 0: one per CPU the process may use
     int keepAliveMaxCount = 1000;
     double idleTimeoutSeconds = 5;     // a connection waiting for a request is closed after this

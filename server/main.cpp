@@ -1,11 +1,14 @@
 // idlerig-devserver: the development game server (the game's LocalHost environment).
 //
-//   idlerig-devserver [--config FILE] [--db FILE] [--store-public-key FILE] [--host HOST] [--port PORT]
-//   [--log-level LEVEL] idlerig-devserver [--config FILE] [--db FILE] admin <command> ...
+//   idlerig-devserver [--config FILE] [--db FILE|ADDRESS] [--store-public-key FILE] [--host HOST]
+//   [--port PORT] [--log-level LEVEL]
+//   idlerig-devserver [--config FILE] [--db FILE|ADDRESS] admin <command> ...
 //
+// --db names a SQLite file, or a postgresql:// address that any number of servers share.
 // Serves until SIGINT or SIGTERM, then lets running requests finish and exits.
 
 #include "server/Admin.h"
+#include "server/DatabaseAddress.h"
 #include "server/DevServer.h"
 
 #include <CLI/CLI.hpp>
@@ -36,8 +39,8 @@ int main(int argc, char** argv) {
                    "JSON configuration file (default: share/idlerig/devserver/devserver.json beside the "
                    "program, or under its installation prefix)");
     app.add_option("--db", database,
-                   "SQLite database file (default: from the configuration, else devserver.sqlite3 in the "
-                   "data folder)");
+                   "SQLite database file, or a postgresql:// address (default: from the configuration, else "
+                   "devserver.sqlite3 in the data folder)");
     app.add_option(
         "--store-public-key", storePublicKey,
         "the store simulator's public key (PEM) that receipts are checked with (default: "
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
     AdminCommand admin;
     AddAdminCommands(app, admin);
     CLI11_PARSE(app, argc, argv);
+    // A password given in the address is not left readable in the process list.
+    for (int i = 1; i < argc; ++i)
+        MaskSecretsInPlace(argv[i], database);
 
     try {
         spdlog::set_level(spdlog::level::from_str(logLevel));
@@ -56,9 +62,9 @@ int main(int argc, char** argv) {
             configFile = ServerConfig::DefaultFile().string();
         ServerConfig config = ServerConfig::Load(configFile);
         if (!database.empty())
-            config.databasePath = database;
-        if (config.databasePath.empty())
-            config.databasePath = DefaultDatabasePath();
+            config.databaseAddress = database;
+        if (config.databaseAddress.empty())
+            config.databaseAddress = DefaultDatabasePath();
         if (!storePublicKey.empty()) {
             config.storePublicKey = ServerConfig::ReadStorePublicKey(storePublicKey);
         } else if (config.storePublicKey.empty()) {
@@ -72,34 +78,36 @@ int main(int argc, char** argv) {
             config.host = host;
         if (port >= 0)
             config.port = port;
-        const std::string databasePath = config.databasePath;
+        const std::string databaseAddress = config.databaseAddress;
+        const bool sqlite = !IsPostgresAddress(databaseAddress);
 
         if (admin.action) {
             // The admin commands change an existing server's data: a mistyped path must not quietly
-            // give a new empty database.
+            // give a new empty database (a PostgreSQL database is never created by the server).
             std::error_code error;
-            if (!std::filesystem::is_regular_file(databasePath, error)) {
-                std::cerr << "idlerig-devserver: no database at " << databasePath
+            if (sqlite && !std::filesystem::is_regular_file(databaseAddress, error)) {
+                std::cerr << "idlerig-devserver: no database at " << databaseAddress
                           << " (start the server once to create it, or name another with --db)\n";
                 return 1;
             }
-            GameStore store(std::move(config), databasePath, std::make_shared<SystemServerClock>(),
+            GameStore store(std::move(config), databaseAddress, std::make_shared<SystemServerClock>(),
                             OpenMode::ExistingOnly);
             Admin commands(store, std::cout);
             admin.action(commands);
             return 0;
         }
 
-        if (const auto folder = std::filesystem::path(databasePath).parent_path(); !folder.empty())
+        if (const auto folder = std::filesystem::path(databaseAddress).parent_path();
+            sqlite && !folder.empty())
             std::filesystem::create_directories(folder);
         if (config.storePublicKey.empty())
             spdlog::warn("no store public key (--store-public-key): every store receipt is refused");
         const std::string listenHost = config.host;
         const int listenPort = config.port;
-        DevServer server(std::move(config), databasePath);
+        DevServer server(std::move(config), databaseAddress);
         const int bound = server.Start(listenHost, listenPort);
         spdlog::info("idlerig-devserver listening on http://{}:{} (configuration {}, database {})",
-                     listenHost, bound, configFile, databasePath);
+                     listenHost, bound, configFile, MaskedAddress(databaseAddress));
         int signal = 0;
         sigwait(&stopSignals, &signal);
         spdlog::info("stopping on {}", signal == SIGINT ? "SIGINT" : "SIGTERM");

@@ -3,6 +3,7 @@
 #include "server/Admin.h"
 #include "server/Crypto.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace idlerig::devserver::test {
@@ -109,6 +110,15 @@ TEST_F(AccountsTest, FirstSignInMakesTheUserLaterOnesReuseItWithNewTokensStoredO
     for (const auto& hash : stored)
         EXPECT_NE(hash, firstToken);
     EXPECT_NE(std::find(stored.begin(), stored.end(), crypto::Sha256Hex(firstToken)), stored.end());
+}
+
+TEST_F(AccountsTest, FirstSignInsOfOneDeviceAtOnceMakeOneUser) {
+    OpenConnections(8);
+    const auto statuses =
+        Race(8, [&] { return Post("/api/v2/users/sign_in", "", SignInForm("device-new")); });
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 8);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM tokens"), 8);
 }
 
 TEST_F(AccountsTest, RefusedSignInsStoreNothing) {

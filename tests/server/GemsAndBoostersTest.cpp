@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <unistd.h>
@@ -24,23 +25,6 @@ protected:
 
     std::int64_t Points() { return Get("/api/v2/users/me", token).Json()["user"]["points"]; }
 
-    // Runs the request on many threads at once and returns the statuses.
-    template <typename Request> std::vector<int> Race(int threads, Request request) {
-        std::vector<int> statuses(static_cast<std::size_t>(threads));
-        std::atomic<int> ready = 0;
-        std::vector<std::thread> workers;
-        for (int i = 0; i < threads; ++i)
-            workers.emplace_back([&, i] {
-                ++ready;
-                while (ready < threads)
-                    std::this_thread::yield();
-                statuses[static_cast<std::size_t>(i)] = request().status;
-            });
-        for (auto& worker : workers)
-            worker.join();
-        return statuses;
-    }
-
     std::string token;
     std::int64_t userId = 0;
 };
@@ -54,6 +38,42 @@ TEST_F(GemsAndBoostersTest, RacingSpendsNeverSpendTheSameGemsTwice) {
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 422), 13);
     EXPECT_EQ(Points(), offer.points / 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM owned_boosters"), 3);
+}
+
+TEST_F(GemsAndBoostersTest, OfRequestsRacingToStartOneKindOnlyOneStarts) {
+    const BoosterKind& offer = config.boosters.front();
+    GrantGems(userId, offer.points * 2);
+    std::vector<std::string> kept;
+    for (int i = 0; i < 2; ++i)
+        kept.push_back(std::to_string(
+            Post("/api/v2/market/buy_booster/" + std::to_string(offer.id), token).Json()["id"].get<int>()));
+    std::atomic<int> turn = 0;
+    struct Case {
+        const char* name;
+        std::function<Reply()> request;
+    };
+    const Case cases[] = {
+        {"two kept items of one offer",
+         [&] {
+             return Post("/api/v2/users/use_booster/" + kept[static_cast<std::size_t>(turn++ % 2)], token);
+         }},
+        {"the ad booster",
+         [&] {
+             return Post("/api/v2/users/use_ads_booster", token, {{"booster_type", "multiplier"}});
+         }},
+        {"the click booster",
+         [&] {
+             return Post("/api/v2/users/click_booster_cooldown", token,
+                         {{"game_type", "regular"}, {"start", UtcDateTimeText(clock->Now())}});
+         }},
+    };
+    OpenConnections(32);
+    for (const auto& c : cases) {
+        const auto statuses = Race(32, c.request);
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 1) << c.name;
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 422), 31) << c.name;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM owned_boosters WHERE start_time > 0"), 2);
 }
 
 TEST_F(GemsAndBoostersTest, ABoughtBoosterIsKeptThenRunsThenCoolsDown) {

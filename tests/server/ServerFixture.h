@@ -1,8 +1,10 @@
 #pragma once
-// A development server started in-process on an ephemeral loopback port, with its own database
-// file in a fresh temporary folder and a manual clock, plus small helpers to sign in and send the
+// A development server started in-process on an ephemeral loopback port, with its own database (a
+// file in a fresh temporary folder, or a fresh PostgreSQL database: see TestDatabase.h) and a manual
+// clock, plus small helpers to sign in and send the
 // game's requests (the game's own URL-encoded forms, bearer header) with httplib's client.
 
+#include "TestDatabase.h"
 #include "engine/HttpTransport.h"
 #include "mining/MinerGenerator.h"
 #include "mining/SettingsSO.h"
@@ -17,10 +19,12 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -148,24 +152,27 @@ protected:
     }();
     std::shared_ptr<ManualServerClock> clock = std::make_shared<ManualServerClock>(StartTime);
     std::filesystem::path folder;
+    std::unique_ptr<TestDatabase> database;
     std::unique_ptr<DevServer> server;
 
     void SetUp() override {
         std::random_device random;
         folder = std::filesystem::temp_directory_path() / ("idlerig-server-test-" + std::to_string(random()));
         std::filesystem::create_directories(folder);
+        database = std::make_unique<TestDatabase>(folder);
     }
 
     void TearDown() override {
         server.reset();
+        database.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
 
-    std::string DatabasePath() const { return (folder / "devserver.sqlite3").string(); }
+    const std::string& DatabaseAddress() const { return database->Address(); }
 
     void StartServer() {
-        server = std::make_unique<DevServer>(config, DatabasePath(), clock);
+        server = std::make_unique<DevServer>(config, DatabaseAddress(), clock);
         server->Start("127.0.0.1", 0);
     }
 
@@ -228,6 +235,29 @@ protected:
         Transaction transaction(*connection);
         Store().accounts.AddPointsLocked(*connection, userId, gems);
         transaction.Commit();
+    }
+
+    // Runs the request on many threads at once and returns the statuses.
+    template <typename Request> static std::vector<int> Race(int threads, Request request) {
+        std::vector<int> statuses(static_cast<std::size_t>(threads));
+        std::atomic<int> ready = 0;
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i)
+            workers.emplace_back([&, i] {
+                ++ready;
+                while (ready < threads)
+                    std::this_thread::yield();
+                statuses[static_cast<std::size_t>(i)] = request().status;
+            });
+        for (auto& worker : workers)
+            worker.join();
+        return statuses;
+    }
+
+    // Has the server open a database connection for each of `requests` requests running at once (the
+    // pool keeps them), so that requests raced afterwards meet in the database, not in connecting.
+    void OpenConnections(int requests) {
+        Race(requests, [&] { return Get("/api/v2/users/me"); });
     }
 
     std::int64_t Count(const char* sql) {

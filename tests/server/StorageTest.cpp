@@ -27,10 +27,11 @@ TEST_F(StorageTest, EverythingSurvivesARestartOnTheSameDatabase) {
 
 TEST_F(StorageTest, ADatabaseOfANewerServerIsRefused) {
     {
-        Connection connection(DatabasePath());
-        connection.Execute("PRAGMA user_version = 99");
+        Database current(DatabaseAddress());
+        auto connection = current.Acquire();
+        connection->SetSchemaVersion(CurrentSchemaVersion + 1);
     }
-    EXPECT_THROW(Database database(DatabasePath()), std::runtime_error);
+    EXPECT_THROW(Database newer(DatabaseAddress()), std::runtime_error);
 }
 
 TEST_F(StorageTest, TheAdminCommandsWorkOnTheDatabaseOfARunningServer) {
@@ -39,7 +40,7 @@ TEST_F(StorageTest, TheAdminCommandsWorkOnTheDatabaseOfARunningServer) {
     const std::int64_t id = UserId(token);
 
     // A second store on the same file, as the admin command line opens it next to the server.
-    GameStore admin(config, DatabasePath(), clock);
+    GameStore admin(config, DatabaseAddress(), clock);
     std::ostringstream out;
     Admin commands(admin, out);
     commands.GrantGems(id, 75);

@@ -1,0 +1,59 @@
+#pragma once
+// A connection to the server's PostgreSQL database (libpq), with its prepared statements cached by
+// their text. The shared SQL's ? and ?N parameters become PostgreSQL's $N; values travel as text and
+// PostgreSQL infers their types from the statement. Transactions run at read committed, side by side
+// with those of every other server process; Lock() takes a transaction-level advisory lock, which is
+// how a transaction that decides on what it read excludes the others deciding the same thing.
+// Error messages never carry the address's password (see DatabaseAddress.h) nor row values.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "server/Database.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace idlerig::devserver {
+
+class PostgresConnection final : public Connection {
+public:
+    // Connects to the postgresql:// address; throws std::runtime_error (with the address masked) when
+    // the database cannot be reached.
+    explicit PostgresConnection(const std::string& address);
+    ~PostgresConnection() override;
+
+    DatabaseKind Kind() const override { return DatabaseKind::Postgres; }
+    void Execute(const std::string& sql) override;
+    int Changes() const override { return _changes; }
+    void Begin() override;
+    void Commit() override;
+    void Rollback() noexcept override;
+    void Lock(LockKey key, LockMode mode) override;
+    int SchemaVersion() override;
+    void SetSchemaVersion(int version) override;
+    bool IsUsable() const override;
+
+    // The SQL with ? and ?N parameters written as $N (outside quoted text); `count` gets the highest N.
+    static std::string NumberedParameters(std::string_view sql, int& count);
+
+protected:
+    PreparedStatement& PrepareCached(std::string_view sql) override;
+
+private:
+    class CachedStatement;
+    friend class CachedStatement;
+
+    [[noreturn]] void Fail(const char* what, const pg_result* result) const;
+
+    pg_conn* _conn = nullptr;
+    std::string _address; // only to keep its secrets out of messages
+    int _changes = 0;
+    int _statements = 0; // names the prepared statements s1, s2, ...
+    std::unordered_map<std::string, std::unique_ptr<CachedStatement>> _cache;
+};
+
+} // namespace idlerig::devserver

@@ -1,0 +1,63 @@
+// idlerig-devserver on a PostgreSQL address that holds a password: the server and its admin commands
+// work, and the password shows neither in what they print nor in the process list.
+
+#include "ServerFixture.h"
+#include "ServerProgram.h"
+
+#include "server/DatabaseAddress.h"
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+namespace idlerig::devserver::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PostgresProgramTest : public ServerFixture {};
+
+// The test database's address with a password written in, as the user part or as a parameter.
+std::vector<std::string> WithPassword(const std::string& address, const std::string& password) {
+    std::string inUserPart = address;
+    inUserPart.replace(0, std::string("postgresql://").size(), "postgresql://idlerig:" + password + "@");
+    return {inUserPart, address + "&password=" + password};
+}
+
+std::string CommandLineOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PostgresProgramTest, APasswordInTheAddressIsShownNowhere) {
+    const std::string password = "Hunter2-Secret";
+    const std::string config = SourceConfigFile().string();
+    for (const auto& address : WithPassword(DatabaseAddress(), password)) {
+        SCOPED_TRACE(MaskedAddress(address));
+        {
+            Program server({IDLERIG_DEVSERVER_PATH, "--config", config, "--db", address, "--port", "0"},
+                           {"IDLERIG_DATA_DIR=" + folder.string()});
+            ASSERT_TRUE(server.WaitForOutput(" (configuration")) << server.Output();
+            EXPECT_NE(server.Output().find("database " + MaskedAddress(address)), std::string::npos)
+                << server.Output();
+            EXPECT_EQ(CommandLineOf(server.Pid()).find(password), std::string::npos);
+            server.Signal(SIGTERM);
+            EXPECT_EQ(server.Wait(), 0) << server.Output();
+            EXPECT_EQ(server.Output().find(password), std::string::npos) << server.Output();
+        }
+        Program users({IDLERIG_DEVSERVER_PATH, "--config", config, "--db", address, "admin", "users"});
+        EXPECT_EQ(users.Wait(), 0) << users.Output();
+        EXPECT_NE(users.Output().find("device_uuid"), std::string::npos) << users.Output();
+
+        // A refused connection names the database, still without the password.
+        std::string missing = address;
+        missing.replace(missing.find("idlerig_test_"), 13, "no_such_");
+        Program refused({IDLERIG_DEVSERVER_PATH, "--config", config, "--db", missing, "admin", "users"});
+        EXPECT_EQ(refused.Wait(), 1) << refused.Output();
+        EXPECT_NE(refused.Output().find("does not exist"), std::string::npos) << refused.Output();
+        EXPECT_EQ(refused.Output().find(password), std::string::npos) << refused.Output();
+    }
+}
+
+} // namespace
+} // namespace idlerig::devserver::test
