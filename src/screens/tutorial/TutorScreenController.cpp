@@ -82,7 +82,17 @@ void TutorScreenController::ShowAreaHighlight(const TutorInfo& info, std::functi
 }
 
 void TutorScreenController::PointArrow(const TutorInfo& info) {
-    tutorObject->SetArrowDir(info.pos, info.arrowPosition, info.tutorText);
+    // The steps place the label from their control's pivot, which is a corner for some views: the
+    // arrow lines up with the control's middle across its direction.
+    Vec2 pos = info.pos;
+    if (!info.buttons.empty() && info.buttons.front()) {
+        const Vec2 middle = info.buttons.front()->WorldBounds().Center();
+        if (info.arrowPosition == ArrowPosition::top || info.arrowPosition == ArrowPosition::bottom)
+            pos.x = middle.x;
+        else
+            pos.y = middle.y;
+    }
+    tutorObject->SetArrowDir(pos, info.arrowPosition, info.tutorText);
     // The label's box follows its text, so the arrow on its edge stands where the text ends.
     View& object = tutorObject->GetView();
     Vec2 labelSize{200, 80};
@@ -97,7 +107,7 @@ void TutorScreenController::PointArrow(const TutorInfo& info) {
         const Rect target = info.buttons.front()->WorldBounds();
         const float scale = Scene().CanvasScale();
         const Vec2 half = labelSize * (0.5F * scale);
-        const Vec2 p = info.pos;
+        const Vec2 p = pos;
         float gapPixels = 0;
         switch (info.arrowPosition) {
         case ArrowPosition::top:

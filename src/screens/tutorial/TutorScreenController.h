@@ -3,8 +3,9 @@
 // draws its highlighted controls again above the dimmer (they alone take taps: invisible blockers
 // cover the rest of the window), points at them with the bouncing arrow and its label and shows
 // the hint bubble; a tap on a highlighted button (or a highlighted CustomToggle turning on) closes
-// the step and then runs its listener. In hard mode the overlay stays up between steps, nearly
-// clear, and still blocks every tap. The very first hint of a run also shows the terms line.
+// the step and then runs its listener. The arrow lines up with the middle of the first control and
+// its label stays on the screen. In hard mode the overlay stays up between steps, nearly clear,
+// and still blocks every tap. The very first hint of a run also shows the terms line.
 // A component on the overlay's view (TutorScreenView builds it); it owns its subscriptions.
 // Main thread only.
 
