@@ -56,7 +56,7 @@ public:
     void ShowTutorWithMessage(std::function<void()> clickListener); // opaque, the arrow, no control
     bool ButtonClicked(View& go); // Close(), then the step's listener; answers false
 
-    const std::vector<View*>& HighlightedControls() const { return _listGOButtons; }
+    const std::vector<View*>& HighlightedControls() const override { return _listGOButtons; }
     bool IsBlockingOverlay() const { return isBlockingOverlay; }
     float OverlayOpacity() const;
 
