@@ -87,11 +87,15 @@ Candle PriceFeed::DayCandle(std::int64_t day, double open, double close, double 
 }
 
 double PriceFeed::Spot(std::int64_t now) const {
+    // The price moves in five-minute steps (the game refreshes its rate every five minutes): runs
+    // of the same session a few seconds apart see the same rate, so they play the same game.
+    now -= now % SpotStepSeconds;
     const std::int64_t today = DayOf(now);
     const auto closes = Closes(today - 1, today);
     const double fraction = static_cast<double>(now - today * SecondsPerDay) / SecondsPerDay;
-    // A small wobble per five minutes keeps the rate alive between refreshes.
-    const double wobble = 1.0 + _settings.dailyVolatility * 0.05 * Normal(_settings.seed, now / 300, 9);
+    // A small wobble per step keeps the rate alive between refreshes.
+    const double wobble =
+        1.0 + _settings.dailyVolatility * 0.05 * Normal(_settings.seed, now / SpotStepSeconds, 9);
     return Cents((closes[0] + (closes[1] - closes[0]) * fraction) * wobble);
 }
 

@@ -24,7 +24,9 @@ class PriceFeed {
 public:
     explicit PriceFeed(PriceFeedSettings settings) : _settings(settings) {}
 
-    // The sell price at server time now, in USD rounded to cents: moves from the day's open toward its close.
+    static constexpr std::int64_t SpotStepSeconds = 300;
+    // The sell price at server time now, in USD rounded to cents: moves from the day's open toward
+    // its close in steps of SpotStepSeconds.
     double Spot(std::int64_t now) const;
     // One candle per day from the day of start to the day of end, never past today, newest first.
     // Today's candle is the day so far, closing at the spot price.

@@ -24,6 +24,10 @@ TEST_F(FeedAndPagesTest, TheSpotPriceHasThePublicApisFormAndMovesWithTheClock) {
     EXPECT_LT(price, 1e6);
     EXPECT_EQ(amount.find('.'), amount.size() - 3); // cents
     EXPECT_EQ(Get("/v2/prices/BTC-USD/sell/").body, Get("/v2/prices/BTC-USD/sell").body);
+    // The price moves in five-minute steps: within a step every request sees the same rate.
+    const std::int64_t intoStep = clock->Now() % 300;
+    clock->Advance(299 - intoStep);
+    EXPECT_EQ(Get("/v2/prices/BTC-USD/sell/").Json()["data"]["amount"], amount);
     clock->Advance(6 * 3600);
     EXPECT_NE(Get("/v2/prices/BTC-USD/sell/").Json()["data"]["amount"], amount);
 }
