@@ -41,6 +41,9 @@ public:
     virtual std::string Text(int column) const = 0;
     virtual bool IsNull(int column) const = 0;
     virtual void Reset() = 0; // ready to run again, bindings cleared
+    // Runs the statement (its rows unread) as the last of its connection's transaction and commits
+    // the transaction; PostgreSQL sends both in one round trip.
+    virtual void RunAndCommit() = 0;
 };
 
 // One prepared statement in use: bind parameters, step through rows, read columns. Resets the cached
@@ -60,8 +63,9 @@ public:
     Statement& Bind(int index, const std::string& text) { return Bind(index, std::string_view(text)); }
     Statement& BindNull(int index);
 
-    bool Step() { return _prepared.Step(); } // true while a row is available
-    void Run();                              // runs a statement whose rows are not read
+    bool Step() { return _prepared.Step(); }          // true while a row is available
+    void Run();                                       // runs a statement whose rows are not read
+    void RunAndCommit() { _prepared.RunAndCommit(); } // see Transaction::Commit(Statement&)
 
     std::int64_t Int(int column) const { return _prepared.Int(column); }
     double Real(int column) const { return _prepared.Real(column); }
@@ -128,6 +132,11 @@ public:
     }
     void Commit() {
         _connection.Commit();
+        _done = true;
+    }
+    // Runs `last` (its rows unread) as the transaction's last statement, then commits.
+    void Commit(Statement& last) {
+        last.RunAndCommit();
         _done = true;
     }
     void Lock(LockKey key, LockMode mode = LockMode::Exclusive) { _connection.Lock(key, mode); }

@@ -117,7 +117,10 @@ DevServer::DevServer(ServerConfig config, const std::string& databaseAddress,
     if (!std::filesystem::is_directory(_bannerFolder))
         throw std::runtime_error("no banner image folder " + _bannerFolder.string());
     HttpServerSettings http;
-    http.threads = settings.threads > 0 ? settings.threads : UsableCpus();
+    // On PostgreSQL a request spends most of its time waiting for the database's answers, so more
+    // threads than CPUs keep the CPUs busy; on SQLite the work is all here.
+    const int threadsPerCpu = _store->database.Kind() == DatabaseKind::Postgres ? 4 : 1;
+    http.threads = settings.threads > 0 ? settings.threads : UsableCpus() * threadsPerCpu;
     http.keepAliveMaxCount = settings.keepAliveMaxCount;
     http.idleTimeoutSeconds = settings.idleTimeoutSeconds;
     http.requestTimeoutSeconds = settings.requestTimeoutSeconds;

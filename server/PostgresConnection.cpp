@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace idlerig::devserver {
@@ -21,9 +23,6 @@ void LogNotice(void*, const char* message) {
         text.remove_suffix(1);
     spdlog::debug("postgresql: {}", text);
 }
-
-// Owns a libpq result.
-using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 std::string Trimmed(const char* message) {
     std::string text = message ? message : "";
@@ -50,7 +49,7 @@ public:
     }
     void Bind(int index, std::string_view text) override { Set(index, std::string(text)); }
     void BindNull(int index) override {
-        Check(index);
+        CheckIndex(index);
         _isNull[static_cast<std::size_t>(index - 1)] = true;
     }
 
@@ -99,13 +98,18 @@ public:
         std::fill(_isNull.begin(), _isNull.end(), true);
     }
 
+    void RunAndCommit() override {
+        Execute(true);
+        Reset();
+    }
+
 private:
-    void Check(int index) const {
+    void CheckIndex(int index) const {
         if (index < 1 || static_cast<std::size_t>(index) > _values.size())
             throw std::out_of_range("postgresql: no parameter " + std::to_string(index));
     }
     void Set(int index, std::string value) {
-        Check(index);
+        CheckIndex(index);
         _values[static_cast<std::size_t>(index - 1)] = std::move(value);
         _isNull[static_cast<std::size_t>(index - 1)] = false;
     }
@@ -115,28 +119,56 @@ private:
         return PQgetvalue(_result, _row, column);
     }
 
-    void Execute() {
+    // Runs the statement; with `commit`, the transaction's COMMIT goes with it.
+    void Execute(bool commit = false) {
         PGconn* conn = _connection._conn;
         const int count = static_cast<int>(_values.size());
-        if (!_prepared) {
-            const Result prepared(PQprepare(conn, _name.c_str(), _sql.c_str(), count, nullptr), PQclear);
-            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-                _connection.Fail("prepare", prepared.get());
-            _prepared = true;
-        }
         std::vector<const char*> values(_values.size());
         for (std::size_t i = 0; i < _values.size(); ++i)
             values[i] = _isNull[i] ? nullptr : _values[i].c_str();
-        Result result(PQexecPrepared(conn, _name.c_str(), count, values.data(), nullptr, nullptr, 0),
-                      PQclear);
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            _connection.Fail("statement", result.get());
-        if (std::strncmp(PQcmdStatus(result.get()), "SELECT", 6) != 0)
-            _connection._changes = std::atoi(PQcmdTuples(result.get()));
-        _rows = status == PGRES_TUPLES_OK ? PQntuples(result.get()) : 0;
+        const bool begin = std::exchange(_connection._beginPending, false);
+        Result result(nullptr, PQclear);
+        Result committed(nullptr, PQclear);
+        if (!begin && _prepared && !commit) {
+            result.reset(PQexecPrepared(conn, _name.c_str(), count, values.data(), nullptr, nullptr, 0));
+        } else {
+            // In one round trip: the transaction's BEGIN, the statement's first PREPARE, the statement
+            // and the transaction's COMMIT, each as far as it is due.
+            std::vector<Result> results = _connection.Pipeline([&] {
+                return (!begin ||
+                        PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
+                       (_prepared || PQsendPrepare(conn, _name.c_str(), _sql.c_str(), count, nullptr)) &&
+                       PQsendQueryPrepared(conn, _name.c_str(), count, values.data(), nullptr, nullptr, 0) &&
+                       (!commit ||
+                        PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0));
+            });
+            const std::size_t statement = (begin ? 1 : 0) + (_prepared ? 0 : 1);
+            if (results.size() != statement + (commit ? 2 : 1))
+                _connection.Fail("pipeline", nullptr);
+            for (std::size_t i = 0; i < statement; ++i)
+                if (PQresultStatus(results[i].get()) != PGRES_COMMAND_OK)
+                    _connection.Fail(i == 0 && begin ? "begin" : "prepare", results[i].get());
+            _prepared = true;
+            result = std::move(results[statement]);
+            if (commit)
+                committed = std::move(results.back());
+        }
+        Check(result.get());
+        if (commit)
+            _connection.CheckCommitted(committed.get());
+        _rows = PQresultStatus(result.get()) == PGRES_TUPLES_OK ? PQntuples(result.get()) : 0;
         _row = -1;
         _result = result.release();
+    }
+
+    // Throws for a failed statement; keeps the rows changed by a write.
+    void Check(const PGresult* result) const {
+        auto* answer = const_cast<PGresult*>(result);
+        const ExecStatusType status = PQresultStatus(answer);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            _connection.Fail("statement", result);
+        if (std::strncmp(PQcmdStatus(answer), "SELECT", 6) != 0)
+            _connection._changes = std::atoi(PQcmdTuples(answer));
     }
 
     PostgresConnection& _connection;
@@ -225,26 +257,60 @@ PreparedStatement& PostgresConnection::PrepareCached(std::string_view sql) {
     return *found->second;
 }
 
+std::vector<PostgresConnection::Result> PostgresConnection::Pipeline(const std::function<bool()>& send) {
+    if (!PQenterPipelineMode(_conn))
+        Fail("pipeline", nullptr);
+    const bool sent = send() && PQpipelineSync(_conn);
+    // Every query's result (each followed by a null), up to the sync; a query after a failed one
+    // reports PGRES_PIPELINE_ABORTED.
+    std::vector<Result> results;
+    while (sent) {
+        Result result(PQgetResult(_conn), PQclear);
+        if (!result) {
+            if (PQstatus(_conn) != CONNECTION_OK)
+                break;
+            continue;
+        }
+        if (PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC)
+            break;
+        results.push_back(std::move(result));
+    }
+    PQexitPipelineMode(_conn);
+    if (!sent || results.empty())
+        Fail("pipeline", nullptr);
+    return results;
+}
+
 void PostgresConnection::Execute(const std::string& sql) {
-    const Result result(PQexec(_conn, sql.c_str()), PQclear);
+    // Statements without parameters go as one simple query, the transaction's BEGIN in front.
+    const bool begin = std::exchange(_beginPending, false);
+    const Result result(PQexec(_conn, (begin ? "BEGIN; " + sql : sql).c_str()), PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         Fail("exec", result.get());
 }
 
 void PostgresConnection::Begin() {
-    Execute("BEGIN");
+    _beginPending = true; // sent with the transaction's first statement
 }
 
 void PostgresConnection::Commit() {
+    if (std::exchange(_beginPending, false))
+        return; // nothing was run
     const Result result(PQexec(_conn, "COMMIT"), PQclear);
+    CheckCommitted(result.get());
+}
+
+void PostgresConnection::CheckCommitted(const pg_result* result) const {
     // A transaction that failed answers COMMIT with ROLLBACK: that is a failed commit too.
-    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK ||
-        std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0)
-        Fail("commit", result.get());
+    auto* answer = const_cast<PGresult*>(result);
+    if (PQresultStatus(answer) != PGRES_COMMAND_OK || std::strcmp(PQcmdStatus(answer), "COMMIT") != 0)
+        Fail("commit", result);
 }
 
 void PostgresConnection::Rollback() noexcept {
+    if (std::exchange(_beginPending, false))
+        return;
     PQclear(PQexec(_conn, "ROLLBACK"));
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 // A connection to the server's PostgreSQL database (libpq), with its prepared statements cached by
 // their text. The shared SQL's ? and ?N parameters become PostgreSQL's $N; values travel as text and
-// PostgreSQL infers their types from the statement. Transactions run at read committed, side by side
-// with those of every other server process; Lock() takes a transaction-level advisory lock, which is
-// how a transaction that decides on what it read excludes the others deciding the same thing.
+// PostgreSQL infers their types from the statement. A transaction's BEGIN and a statement's first
+// PREPARE travel with the statement in one round trip (libpq's pipeline mode). Transactions run at read
+// committed, side by side with those of every other server process; Lock() takes a transaction-level advisory
+// lock, which is how a transaction that decides on what it read excludes the others deciding the same thing.
 // Error messages never carry the address's password (see DatabaseAddress.h) nor row values.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "server/Database.h"
 
@@ -47,12 +50,18 @@ private:
     class CachedStatement;
     friend class CachedStatement;
 
+    using Result = std::unique_ptr<pg_result, void (*)(pg_result*)>;
+
     [[noreturn]] void Fail(const char* what, const pg_result* result) const;
+    void CheckCommitted(const pg_result* commitResult) const; // throws unless the transaction committed
+    // Sends what `send` queues (false: sending failed) as one pipeline and returns every result.
+    std::vector<Result> Pipeline(const std::function<bool()>& send);
 
     pg_conn* _conn = nullptr;
     std::string _address; // only to keep its secrets out of messages
     int _changes = 0;
-    int _statements = 0; // names the prepared statements s1, s2, ...
+    bool _beginPending = false; // Begin() was called; BEGIN goes with the next statement
+    int _statements = 0;        // names the prepared statements s1, s2, ...
     std::unordered_map<std::string, std::unique_ptr<CachedStatement>> _cache;
 };
 

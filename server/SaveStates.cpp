@@ -209,8 +209,7 @@ StateRecord SaveStates::Save(Connection& connection, std::int64_t userId, const 
     save.Bind(11, record.leaderboardBtcCoof).Bind(12, record.leaderboardBtcMagnitude);
     save.Bind(13, AmountLog(record.leaderboardBtcCoof, record.leaderboardBtcMagnitude));
     save.Bind(14, record.eventId).Bind(15, record.fileUpdatedTime).Bind(16, MinersJson(record.miners));
-    save.Run();
-    transaction.Commit();
+    transaction.Commit(save);
     return record;
 }
 

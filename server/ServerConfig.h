@@ -102,7 +102,9 @@ struct ServerConfig {
     int port = 3000;
     // A SQLite file or a postgresql:// address; empty: the default file in the user's data folder.
     std::string databaseAddress;
-    int threads = 0; // threads serving connections and running requests; 0: one per CPU the process may use
+    // Threads serving connections and running requests; 0: one per CPU the process may use (four per CPU on
+    // PostgreSQL, where requests wait for the database).
+    int threads = 0;
     int keepAliveMaxCount = 1000;
     double idleTimeoutSeconds = 5;     // a connection waiting for a request is closed after this
     double requestTimeoutSeconds = 10; // a request (head and body) must arrive within this

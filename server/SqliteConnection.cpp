@@ -50,6 +50,12 @@ public:
         sqlite3_reset(_stmt);
         sqlite3_clear_bindings(_stmt);
     }
+    void RunAndCommit() override {
+        while (Step()) {
+        }
+        sqlite3_reset(_stmt); // a finished statement holds no lock into the commit
+        _connection.Commit();
+    }
 
 private:
     sqlite3_stmt* _stmt;

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     CLI::App app{"idlerig development game server"};
     std::string configFile, database, storePublicKey, host, logLevel = "info";
     int port = -1;
+    int threads = -1;
     app.add_option("--config", configFile,
                    "JSON configuration file (default: share/idlerig/devserver/devserver.json beside the "
                    "program, or under its installation prefix)");
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     app.add_option("--host", host, "address to listen on (default from the configuration: 127.0.0.1)");
     app.add_option("--port", port,
                    "port to listen on (default from the configuration: 3000; 0 picks a free one)");
+    app.add_option("--threads", threads,
+                   "threads serving requests (default from the configuration; 0: one per usable CPU, four on "
+                   "PostgreSQL)")
+        ->check(CLI::Range(0, 256));
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
     AdminCommand admin;
     AddAdminCommands(app, admin);
@@ -78,6 +83,8 @@ int main(int argc, char** argv) {
             config.host = host;
         if (port >= 0)
             config.port = port;
+        if (threads >= 0)
+            config.threads = threads;
         const std::string databaseAddress = config.databaseAddress;
         const bool sqlite = !IsPostgresAddress(databaseAddress);
 

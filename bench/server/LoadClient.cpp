@@ -2,7 +2,10 @@
 //
 //   game mode: --clients N concurrent clients, each in a loop for --seconds: open a new connection,
 //              send one request (Connection: close, as the game does), read the whole reply.
-//              The latency of a request runs from the connect to the end of the reply.
+//              The latency of a request runs from the connect to the end of the reply. With several
+//              --port values each request goes to one of them at random (as behind a load
+//              balancer); with --tokens-file client i signs its requests with the file's line i
+//              (modulo its length), so the clients act as many players.
 //   slow mode: --idle connections that send nothing, --keepalive connections that send one request
 //              and then stay open and silent, --trickle connections that send a header byte every
 //              --trickle-ms (reopened when the server drops them), while one probe client sends a
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,8 +42,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-    int port = 3917;
+    std::vector<int> ports = {3917};
     std::string token;
+    std::string tokensFile;
     std::string mode = "game";
     std::string method = "GET";
     std::string path = "/api/v2/users/me";
@@ -117,11 +122,11 @@ int ReadReply(int fd) {
     return std::atoi(data.c_str() + 9);
 }
 
-std::string Request(const Options& options, const std::string& body, bool close) {
+std::string Request(const Options& options, const std::string& body, bool close, const std::string& token) {
     std::string request = options.method + " " + options.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     request += "AppVersion: 1.0\r\n";
-    if (!options.token.empty())
-        request += "Authorization: Bearer " + options.token + "\r\n";
+    if (!token.empty())
+        request += "Authorization: Bearer " + token + "\r\n";
     if (options.method != "GET") {
         request += "Content-Type: application/x-www-form-urlencoded\r\n";
         request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
@@ -134,9 +139,9 @@ std::string Request(const Options& options, const std::string& body, bool close)
 }
 
 // One request on a new connection, as the game sends it: latency in milliseconds, or negative.
-double OneRequest(const Options& options, const std::string& request) {
+double OneRequest(const Options& options, int port, const std::string& request) {
     const auto start = Clock::now();
-    const int fd = Connect(options.port, options.timeoutMs);
+    const int fd = Connect(port, options.timeoutMs);
     if (fd < 0)
         return -1;
     const bool sent = SendAll(fd, request);
@@ -185,20 +190,25 @@ std::string Summary(Samples& samples, double seconds) {
     return text;
 }
 
-void RunGame(const Options& options, const std::string& body) {
-    const std::string request = Request(options, body, true);
+void RunGame(const Options& options, const std::string& body, const std::vector<std::string>& tokens) {
+    std::vector<std::string> requests;
+    for (const auto& token : tokens)
+        requests.push_back(Request(options, body, true, token));
     Samples samples;
     const auto deadline = Clock::now() + std::chrono::duration<double>(options.seconds);
     std::vector<std::thread> clients;
     for (int i = 0; i < options.clients; ++i)
-        clients.emplace_back([&] {
+        clients.emplace_back([&, i] {
+            const std::string& request = requests[static_cast<std::size_t>(i) % requests.size()];
+            std::mt19937 random(static_cast<std::uint32_t>(i));
+            std::uniform_int_distribution<std::size_t> pick(0, options.ports.size() - 1);
             while (Clock::now() < deadline)
-                samples.Add(OneRequest(options, request));
+                samples.Add(OneRequest(options, options.ports[pick(random)], request));
         });
     for (auto& client : clients)
         client.join();
-    std::printf("RESULT mode=game clients=%d %s\n", options.clients,
-                Summary(samples, options.seconds).c_str());
+    std::printf("RESULT mode=game clients=%d players=%zu servers=%zu %s\n", options.clients, tokens.size(),
+                options.ports.size(), Summary(samples, options.seconds).c_str());
 }
 
 // The slow connections: one thread, polling, never blocking; reopened when the server drops them.
@@ -210,8 +220,9 @@ struct SlowConnection {
 };
 
 void RunSlow(const Options& options) {
-    const std::string normal = Request(options, "", true);
-    const std::string keepAliveRequest = Request(options, "", false);
+    const int port = options.ports.front();
+    const std::string normal = Request(options, "", true, options.token);
+    const std::string keepAliveRequest = Request(options, "", false, options.token);
     // Never ends: a header line that grows by one byte per tick.
     const std::string trickleHead = "GET /api/v2/users/me HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
     const auto deadline = Clock::now() + std::chrono::duration<double>(options.seconds);
@@ -231,7 +242,7 @@ void RunSlow(const Options& options) {
         add(SlowConnection::KeepAlive, options.keepalive);
         add(SlowConnection::Trickle, options.trickle);
         auto open = [&](SlowConnection& c) {
-            c.fd = Connect(options.port, options.timeoutMs, false);
+            c.fd = Connect(port, options.timeoutMs, false);
             c.sent = 0;
             c.next = Clock::now();
             ++opened;
@@ -289,7 +300,7 @@ void RunSlow(const Options& options) {
     const auto probeStart = Clock::now();
     while (Clock::now() < deadline) {
         const auto next = Clock::now() + std::chrono::milliseconds(options.intervalMs);
-        samples.Add(OneRequest(options, normal));
+        samples.Add(OneRequest(options, port, normal));
         std::this_thread::sleep_until(next);
     }
     const double probeSeconds = std::chrono::duration<double>(Clock::now() - probeStart).count();
@@ -305,8 +316,12 @@ void RunSlow(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     CLI::App app{"loopback load client for idlerig-devserver"};
-    app.add_option("--port", options.port, "the server's port on 127.0.0.1");
+    app.add_option("--port", options.ports,
+                   "the server's port on 127.0.0.1 (game mode: several, comma-separated)")
+        ->delimiter(',');
     app.add_option("--token", options.token, "bearer token");
+    app.add_option("--tokens-file", options.tokensFile,
+                   "game mode: bearer tokens, one a line, one per player");
     app.add_option("--mode", options.mode, "game or slow")->check(CLI::IsMember({"game", "slow"}));
     app.add_option("--method", options.method, "GET or PUT")->check(CLI::IsMember({"GET", "PUT"}));
     app.add_option("--path", options.path, "request path");
@@ -332,8 +347,17 @@ int main(int argc, char** argv) {
         while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
             body.pop_back();
     }
+    std::vector<std::string> tokens;
+    if (!options.tokensFile.empty()) {
+        std::ifstream in(options.tokensFile);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                tokens.push_back(line);
+    }
+    if (tokens.empty())
+        tokens.push_back(options.token);
     if (options.mode == "game")
-        RunGame(options, body);
+        RunGame(options, body, tokens);
     else
         RunSlow(options);
     return 0;

@@ -34,6 +34,26 @@ TEST_F(StorageTest, ADatabaseOfANewerServerIsRefused) {
     EXPECT_THROW(Database newer(DatabaseAddress()), std::runtime_error);
 }
 
+TEST_F(StorageTest, AFailedStatementUndoesItsWholeTransactionAndLeavesTheConnectionUsable) {
+    Database storage(DatabaseAddress());
+    for (const bool withTheCommit : {false, true}) {
+        {
+            auto connection = storage.Acquire();
+            Transaction transaction(*connection);
+            connection->Prepare("INSERT INTO users (device_uuid, created_at) VALUES ('a', 1)").Run();
+            auto again = connection->Prepare("INSERT INTO users (device_uuid, created_at) VALUES ('a', 2)");
+            if (withTheCommit)
+                EXPECT_THROW(transaction.Commit(again), std::runtime_error);
+            else
+                EXPECT_THROW(again.Run(), std::runtime_error);
+        }
+        auto connection = storage.Acquire();
+        auto users = connection->Prepare("SELECT COUNT(*) FROM users");
+        ASSERT_TRUE(users.Step());
+        EXPECT_EQ(users.Int(0), 0) << (withTheCommit ? "sent with the commit" : "before the commit");
+    }
+}
+
 TEST_F(StorageTest, TheAdminCommandsWorkOnTheDatabaseOfARunningServer) {
     StartServer();
     const std::string token = SignIn("device-a");
