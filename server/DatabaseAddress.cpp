@@ -33,13 +33,14 @@ std::string PercentDecoded(std::string_view text) {
     return decoded;
 }
 
-// Where the user part's password lies: between the first ':' of the user part and its last '@'
-// (a raw '@' or '/' in a password is a malformed address, but it is still hidden).
 struct Span {
     std::size_t begin = 0;
     std::size_t end = 0;
 };
 
+// Where the passwords lie: in the user part, between its first ':' and the last '@' before the
+// parameters (a raw '@' or '/' in a password makes a malformed address, but it is still hidden), and
+// the values of password= parameters.
 std::vector<Span> PasswordSpans(std::string_view address) {
     std::vector<Span> spans;
     const std::size_t start = AfterScheme(address);
@@ -73,7 +74,7 @@ std::vector<std::string> Secrets(std::string_view address) {
             secrets.push_back(PercentDecoded(raw));
             // libpq may split a malformed address at these and quote a piece in its error message.
             for (std::size_t piece = 0; piece < raw.size();) {
-                const std::size_t end = std::min(raw.find_first_of(":/@", piece), raw.size());
+                const std::size_t end = std::min(raw.find_first_of("/@", piece), raw.size());
                 secrets.emplace_back(raw.substr(piece, end - piece));
                 piece = end + 1;
             }
@@ -129,7 +130,7 @@ std::string WithoutSecrets(std::string text, std::string_view address) {
 void MaskSecretsInPlace(char* text, std::string_view address) {
     for (const auto& secret : Secrets(address)) {
         for (char* found = std::strstr(text, secret.c_str()); found;
-             found = std::strstr(found, secret.c_str()))
+             found = std::strstr(found + secret.size(), secret.c_str()))
             std::fill(found, found + secret.size(), '*');
     }
 }
