@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
     app.add_option("--host", host, "address to listen on (default from the configuration: 127.0.0.1)");
     app.add_option("--port", port,
                    "port to listen on (default from the configuration: 3000; 0 picks a free one)");
-    app.add_option("--threads", threads,
-                   "threads serving requests (default from the configuration; 0: one per usable CPU, four on "
-                   "PostgreSQL)")
+    app.add_option(
+           "--threads", threads,
+           "threads serving requests (default from the configuration; 0: one per usable CPU, four per "
+           "usable CPU on PostgreSQL)")
         ->check(CLI::Range(0, 256));
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
     AdminCommand admin;
