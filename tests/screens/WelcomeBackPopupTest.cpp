@@ -76,8 +76,11 @@ TEST_F(WelcomeBackPopupTest, TheAdWatchedToItsEndTriplesTheOfflineEarnings) {
     EXPECT_TRUE(IsActive("WelcomeBackPopup/PlayIcon"));
     Screenshot("welcome_back.png");
 
-    Tap("WelcomeBackPopup/WatchAdButton");
-    Tap("WelcomeBackPopup/WatchAdButton"); // within 0.5 s: one ad
+    // A double tap, both in one frame (the next frame the ad covers the popup): one ad.
+    View* watch = Find("WelcomeBackPopup/WatchAdButton");
+    ASSERT_NE(watch, nullptr);
+    EXPECT_TRUE(ViewPath::Tap(Ui(), *watch));
+    EXPECT_TRUE(ViewPath::Tap(Ui(), *watch));
     Step(0.1);
     ASSERT_NE(app->AdsSimulator().ShownAd(), nullptr);
     app->AdsSimulator().CompleteShownAd();

@@ -1,7 +1,9 @@
 // The shop in the main scene: its views under the screens layer, the factories of its three kinds
 // of buttons (each from its template under its list, constructed with the scene's services), its
-// presenter, and the store simulator's purchase sheet above everything (over the navigation
-// overlay that blocks the shop while a purchase runs).
+// presenter, and the outside services' own sheets above everything: the store simulator's purchase
+// sheet (over the navigation overlay that blocks the shop while a purchase runs) and the ads
+// simulator's full-screen rewarded ad (the bottom panel, the time skip and the welcome-back popup
+// show it; closing it ends the ad, so the next one can load).
 
 #include "game/GameApp.h"
 #include "screens/main/MainSceneBuilder.h"
@@ -12,9 +14,11 @@
 #include "screens/shop/ShopView.h"
 #include "screens/shop/WarpShopButton.h"
 #include "services/Purchaser.h"
+#include "services/SimulatedAdsService.h"
 #include "services/SimulatedStore.h"
 #include "ui/NavigationSystem.h"
 #include "ui/PurchaseDialogView.h"
+#include "ui/RewardedAdView.h"
 #include "ui/ScrollView.h"
 #include "ui/UiScene.h"
 #include "ui/View.h"
@@ -54,6 +58,12 @@ void InstallShopScreen(MainSceneBuilder& builder) {
         safe.Stretch();
         safe.AddComponent<SafeAreaFitter>();
         PurchaseDialogView::Build(safe).Bind(store->DialogShown());
+    }
+    if (auto ads = builder.Container().TryResolve<SimulatedAdsService>()) {
+        View& safe = builder.Ui().Root().AddChild("RewardedAdSafeArea");
+        safe.Stretch();
+        safe.AddComponent<SafeAreaFitter>();
+        RewardedAdView::Build(safe).Bind(ads->AdShown());
     }
 
     builder.OnConstruct([scene, shop](GameController&) {
