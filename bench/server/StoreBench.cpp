@@ -1,12 +1,14 @@
 // The development server's work for one request without the network, as its routes do it: the
 // ten-line state upload (form parse, checks, the write transaction, the reply) and the user
-// record, on a real database file.
+// record, on a real database file, or on the PostgreSQL database that $IDLERIG_BENCH_DATABASE
+// names (a postgresql:// address; the round trips to it are then part of the work).
 // The load tests of run.sh add the connection and HTTP costs on top.
 
 #include "server/GameStore.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,8 +24,10 @@ struct Fixture {
         std::filesystem::create_directories(folder);
         ServerConfig config =
             ServerConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) / "server/devserver.json");
-        store = std::make_unique<GameStore>(config, (folder / "bench.sqlite3").string(),
-                                            std::make_shared<SystemServerClock>());
+        const char* address = std::getenv("IDLERIG_BENCH_DATABASE");
+        store = std::make_unique<GameStore>(
+            config, address && *address ? std::string(address) : (folder / "bench.sqlite3").string(),
+            std::make_shared<SystemServerClock>());
         store->database.UseBackgroundCheckpoints(); // as the server does: commits never checkpoint
         auto connection = store->database.Acquire();
         const auto& client = store->Config().clients.front();
