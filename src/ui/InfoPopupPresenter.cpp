@@ -16,6 +16,7 @@
 #include "ui/View.h"
 
 #include <cmath>
+#include <fmt/format.h>
 
 namespace idlerig {
 
@@ -126,6 +127,7 @@ void InfoPopupPresenter::SetLogo(const Sprite* sprite) {
     if (sprite)
         logo->sprite = *sprite;
     Show(&logo->GetView(), sprite != nullptr);
+    Show(logoBadge ? logoBadge->GetView().Parent() : nullptr, false);
 }
 
 void InfoPopupPresenter::SetSubtitle(const std::string* text) {
@@ -199,6 +201,10 @@ void InfoPopupPresenter::ConfigureShopBoostReward(std::function<void()> onClickA
     SetText(ctaButtonText, InfoPopupTexts::ok);
     Show(ViewOf(ctaButtonText), true);
     SetLogo(&logoBoostShop);
+    if (logoBadge) {
+        logoBadge->SetText(fmt::format("x{}", coof));
+        Show(logoBadge->GetView().Parent(), true);
+    }
     SetBlocks(false, false, true);
     SetCtaReady(true);
 }

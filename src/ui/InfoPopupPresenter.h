@@ -74,6 +74,7 @@ public:
     Text* subtitle = nullptr;
     Text* ctaButtonText = nullptr;
     Image* logo = nullptr;
+    Text* logoBadge = nullptr; // on the logo's corner: the shop booster's multiplier, "x5"
     View* timeSkipReward = nullptr;
     View* gemsSkipReward = nullptr;
     View* loader = nullptr;

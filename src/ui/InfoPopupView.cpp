@@ -79,6 +79,15 @@ InfoPopupPresenter& Build(View& parent, const std::string& name) {
 
     View& logo = Picture(card, "Logo", {{0.5f, 1}, {0.5f, 1}, {}, {300, 300}}, nullptr);
     p.logo = logo.GetComponent<Image>();
+    // The multiplier of a shop booster on the corner of its icon (the icon itself has none).
+    View& badge = logo.AddChild("LogoBadge");
+    badge.Place({0.5f, 0.5f}, {0.5f, 0.5f}, {70, -67}, {118, 82});
+    badge.AddComponent<Image>(Sprites::Rounded(26), ColorManager::GetGold());
+    p.logoBadge = Label(badge, "LogoBadgeText", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {110, 82}}, "", 52,
+                        ColorManager::GetDarkTextColor(), FontFace::Bold)
+                      .GetComponent<Text>();
+    p.logoBadge->SetAutoSize(true, 30);
+    badge.SetActive(false);
     View& titleView = Label(card, "Title", {{0.5f, 1}, {0.5f, 1}, {}, {860, 110}}, "", 70,
                             ColorManager::GetAccentBlue(), FontFace::Bold);
     p.title = titleView.GetComponent<Text>();

@@ -12,7 +12,9 @@
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 
+#include <fmt/format.h>
 #include <functional>
+#include <tuple>
 
 namespace idlerig {
 namespace {
@@ -136,6 +138,22 @@ TEST_F(InfoPopup, InviteWaitsForAnAdAndBecomesUsableWithoutReopening) {
     nav.ShowTimeWarpInvite({}, "1-DAY"); // an ad is ready now
     EXPECT_TRUE(popup->ctaButton->interactable);
     EXPECT_FALSE(Visible(popup->loader));
+}
+
+TEST_F(InfoPopup, TheShopBoostersIconCarriesItsOwnMultiplier) {
+    auto badgeShown = [this] { return Visible(popup->logoBadge->GetView().Parent()); };
+    auto booster = std::make_shared<FiniteBooster>();
+    booster->id = 9;
+    booster->coof = 10;
+    miners.Apply(booster);
+    for (const auto& [id, coof, shown] : {std::tuple{7, 5, "5"}, std::tuple{9, 2, "10"}}) {
+        nav.ShowBoostShopReward({}, id, coof);
+        EXPECT_EQ(popup->title->GetText(), fmt::format("enjoy your {}X boost!", shown));
+        EXPECT_TRUE(badgeShown());
+        EXPECT_EQ(popup->logoBadge->GetText(), fmt::format("x{}", shown));
+    }
+    nav.ShowBoostReward({}, 7, 2); // the ad booster's popup has the plain rocket
+    EXPECT_FALSE(badgeShown());
 }
 
 TEST_F(InfoPopup, BoostRewardFollowsItsBoosterOnly) {
