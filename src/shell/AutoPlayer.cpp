@@ -6,19 +6,26 @@
 #include "engine/MainLoop.h"
 #include "game/GameApp.h"
 #include "mining/MinerGenerator.h"
+#include "mining/SettingsSO.h"
+#include "net/Messages.h"
 #include "numbers/Utils.h"
+#include "persistence/AvailableBoosterResponse.h"
 #include "screens/common/Tutorial.h"
 #include "screens/common/ViewPath.h"
 #include "screens/main/MainSceneBuilder.h"
 #include "screens/main/WindowedScreens.h"
+#include "screens/menu/BottomPanelPresenter.h"
 #include "screens/miner/MinerPresenter.h"
 #include "screens/playground/PlaygroundScreenPresenter.h"
+#include "services/SimulatedAdsService.h"
 #include "ui/Button.h"
 #include "ui/NavigationSystem.h"
+#include "ui/RewardedAdView.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/UiScene.h"
 #include "ui/View.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -39,10 +46,26 @@ std::string CardPath(const MinerGenerator& generator, const char* child) {
 constexpr const char* ClosingButtons[] = {"ClaimButton",   "ContinueButton", "CtaButton",
                                           "PlaceholderOk", "CloseButton",    "CancelButton"};
 
+bool Runs(const BoosterResponse& offer) {
+    return std::any_of(offer.available.begin(), offer.available.end(),
+                       [](const auto& item) { return item && item->GetStatus() == BoosterStatus::active; });
+}
+
+bool HasKept(const BoosterResponse& offer) {
+    return std::any_of(offer.available.begin(), offer.available.end(),
+                       [](const auto& item) { return item && item->GetStatus() == BoosterStatus::kept; });
+}
+
 } // namespace
 
-AutoPlayer::AutoPlayer(GameApp& app, WindowedScreens& screens) : _app(app), _screens(screens) {
+AutoPlayer::AutoPlayer(GameApp& app, WindowedScreens& screens, AutoPlayerHabits habits)
+    : _app(app), _screens(screens), _habits(habits) {
     _timer = app.Loop().GetTimers().Interval(ActSeconds, [this] { Act(); });
+}
+
+bool AutoPlayer::Shows(UiScene& ui, const std::string& path) const {
+    View* view = ViewPath::Find(ui, path);
+    return view && view->ActiveInHierarchy();
 }
 
 bool AutoPlayer::Usable(UiScene& ui, const std::string& path) const {
@@ -54,22 +77,59 @@ bool AutoPlayer::Usable(UiScene& ui, const std::string& path) const {
 bool AutoPlayer::Tap(UiScene& ui, const std::string& path) {
     if (!Usable(ui, path))
         return false;
-    ++_taps;
+    ++_counts.taps;
     return ViewPath::Tap(ui, path);
+}
+
+void AutoPlayer::Plan(Intent intent, std::vector<std::string> taps) {
+    _plan = std::move(taps);
+    _planIntent = intent;
+    _planWaits = 0;
 }
 
 void AutoPlayer::Act() {
     UiScene* ui = _screens.CurrentScene();
     if (!_app.InMainScene() || !_app.Player().IsDataReady().Value() || !ui || !_screens.MainScene())
         return;
-    if (FollowTutorial(*ui) || FollowPlan(*ui) || ClosePopups(*ui))
+    _played += ActSeconds;
+    if (WatchAd(*ui) || FollowTutorial(*ui) || FollowPlan(*ui) || AnswerPopups(*ui))
         return;
     if (_screens.MainScene()->Tutor().IsHardTutorial())
         return; // between two steps of the tutorial every tap is blocked
     MineIdleLines(*ui);
-    Exchange(*ui);
-    if (!ResetForInvestorsWhenItPays())
-        BuyBestNext(*ui);
+    if (InContest()) {
+        if (!LeaveContestWhenDone())
+            BuyCheapestSteps(*ui);
+        return;
+    }
+    SwitchAutoExchangeOn(*ui);
+    TapClickBooster(*ui);
+    if (WatchAdsForBoosters(*ui) || SpendGems(*ui) || VisitContest(*ui) || ResetForInvestorsWhenItPays())
+        return;
+    BuyCheapestSteps(*ui);
+}
+
+// An ad covers the screen: watched to its end, then closed (closing it earlier forfeits the reward).
+bool AutoPlayer::WatchAd(UiScene& ui) {
+    const auto ad = _app.AdsSimulator().ShownAd();
+    if (!ad || !ad->IsOpen())
+        return false;
+    View* view = ViewPath::Find(ui, "RewardedAd");
+    auto* adView = view ? view->GetComponent<RewardedAdView>() : nullptr;
+    if (ad->IsRewardEarned() && adView && adView->IsShowing() && Tap(ui, "RewardedAd/AdCloseButton")) {
+        switch (_adFor) {
+        case Intent::TimeSkip:
+            ++_counts.timeSkips;
+            break;
+        case Intent::WelcomeBackAd:
+            ++_counts.welcomeBackAds;
+            break;
+        default:
+            ++_counts.adBoosters;
+            break;
+        }
+    }
+    return true;
 }
 
 // A tutorial step shows: its highlighted control is the one tap that counts.
@@ -80,7 +140,7 @@ bool AutoPlayer::FollowTutorial(UiScene& ui) {
     for (View* control : controls) {
         auto* button = control ? control->GetComponent<Button>() : nullptr;
         if (control && control->ActiveInHierarchy() && (!button || button->IsInteractable())) {
-            ++_taps;
+            ++_counts.taps;
             ViewPath::Tap(ui, *control);
             break;
         }
@@ -93,39 +153,84 @@ bool AutoPlayer::FollowPlan(UiScene& ui) {
         return false;
     if (_screens.MainScene()->Navigation().CheckAnimationPlaying())
         return true;
-    if (Tap(ui, _plan.front())) {
-        _plan.erase(_plan.begin());
-        _planWaits = 0;
-        if (_plan.empty()) {
-            if (_planIsReset)
-                ++_resets;
-            else
-                ++_purchases;
+    // A step "A|B" takes whichever of its taps can be made.
+    const std::string& step = _plan.front();
+    bool tapped = false;
+    for (std::size_t from = 0; !tapped && from <= step.size();) {
+        const std::size_t bar = std::min(step.find('|', from), step.size());
+        tapped = Tap(ui, step.substr(from, bar - from));
+        from = bar + 1;
+    }
+    if (!tapped) {
+        if (++_planWaits > PlanPatience) {
+            Log::Info("Autoplay: gave up waiting for {}", step);
+            _plan.clear();
         }
-    } else if (++_planWaits > PlanPatience) {
-        Log::Info("Autoplay: gave up waiting for {}", _plan.front());
-        _plan.clear();
+        return true;
+    }
+    _plan.erase(_plan.begin());
+    _planWaits = 0;
+    if (!_plan.empty())
+        return true;
+    switch (_planIntent) {
+    case Intent::Purchase:
+        ++_counts.purchases;
+        break;
+    case Intent::Reset:
+        ++_counts.resets;
+        break;
+    case Intent::ShopBooster:
+        ++_counts.shopBoosters;
+        break;
+    case Intent::KeptItem:
+        ++_counts.keptItemsUsed;
+        break;
+    case Intent::JoinContest:
+        ++_counts.contestVisits;
+        break;
+    case Intent::AdBooster:
+    case Intent::TimeSkip:
+        _adFor = _planIntent; // the ad starts now
+        break;
+    case Intent::WelcomeBackAd:
+    case Intent::LeaveContest:
+        break;
     }
     return true;
 }
 
-// The screen or popup on top goes away as a player sends it.
-bool AutoPlayer::ClosePopups(UiScene& ui) {
+// The popup or screen on top: its offer taken, its reward claimed, or sent away.
+bool AutoPlayer::AnswerPopups(UiScene& ui) {
     auto& navigation = _screens.MainScene()->Navigation();
     ScreenPresenter* top = navigation.Top();
-    if (!top)
+    if (!top) {
+        _popupWaits = 0;
         return false;
+    }
     if (navigation.CheckAnimationPlaying())
         return true;
+    if (top == navigation.welcomeBackPopup && _habits.welcomeBackAd) {
+        // Three times the offline earnings for an ad: worth waiting a moment for one to load.
+        if (Tap(ui, "WelcomeBackPopup/WatchAdButton")) {
+            _adFor = Intent::WelcomeBackAd;
+            _popupWaits = 0;
+            return true;
+        }
+        if (++_popupWaits <= PlanPatience)
+            return true;
+    }
     for (const char* name : ClosingButtons) {
         View* button = top->GetView().Find(name);
         auto* control = button ? button->GetComponent<Button>() : nullptr;
         if (control && button->ActiveInHierarchy() && control->IsInteractable()) {
-            ++_taps;
-            ViewPath::Tap(ui, *button);
+            ++_counts.taps;
+            if (ViewPath::Tap(ui, *button) && top == navigation.rewardPopupScreen &&
+                std::string_view(name) == "ClaimButton")
+                ++_counts.rewardsClaimed;
             break;
         }
     }
+    _popupWaits = 0;
     return true;
 }
 
@@ -135,16 +240,124 @@ void AutoPlayer::MineIdleLines(UiScene& ui) {
             Tap(ui, CardPath(*generator, "ActivateMinerButton"));
 }
 
-// With auto-exchange on, the header exchanges every 5 s by itself.
-void AutoPlayer::Exchange(UiScene& ui) {
-    auto& player = _app.Player();
-    if (!player.IsAutoExchange().Value() && player.BtcAmount().Value() > LargeNumber())
-        Tap(ui, "HeaderRoot/ExchangeButton");
+// The toggle shows from the end of the first tutorial on (which switches it on itself).
+void AutoPlayer::SwitchAutoExchangeOn(UiScene& ui) {
+    if (!_app.Player().IsAutoExchange().Value() && Shows(ui, "AutoExchangeToggle")) {
+        ++_counts.taps;
+        ViewPath::Tap(ui, "AutoExchangeToggle");
+    }
 }
 
-void AutoPlayer::BuyBestNext(UiScene& ui) {
+// One tap when it is ready (its "TAP TO BOOST" face), then it runs out.
+void AutoPlayer::TapClickBooster(UiScene& ui) {
+    if (_habits.clickBooster && Shows(ui, "ClickBoosterButton/InactivePanel") &&
+        Tap(ui, "ClickBoosterButton"))
+        ++_counts.clickBoosters;
+}
+
+// The profit booster first (a warp taken while it runs mines with it), then the time skip.
+bool AutoPlayer::WatchAdsForBoosters(UiScene& ui) {
+    // The booster button looks ready whenever an ad is; the player remembers whether its last
+    // booster still runs (a tap would only show that booster's reward popup again).
+    auto* panel = dynamic_cast<BottomPanelPresenter*>(_screens.MainScene()->parts.bottomPanel);
+    const bool boosterRuns = panel && panel->BoosterSubscribeId() != -1;
+    if (_habits.adBooster && !boosterRuns && Shows(ui, "BoostButton/BoostBtnFree") &&
+        Usable(ui, "BoostButton")) {
+        Plan(Intent::AdBooster, {"BoostButton", "InfoPopup/CtaButton"});
+        return true;
+    }
+    if (_habits.adTimeSkip && Usable(ui, "SkipButton")) {
+        Plan(Intent::TimeSkip, {"SkipButton", "InfoPopup/CtaButton"});
+        return true;
+    }
+    return false;
+}
+
+// Kept boosters and warps (contest rewards) are used at once; otherwise the dearest booster the
+// gems pay for is bought (and so used). A kind that still runs waits for its end: the server
+// starts one of a kind at a time.
+bool AutoPlayer::SpendGems(UiScene& ui) {
+    const auto market = _app.Player().MarketRP().Value();
+    if (!_habits.gemBoosters || !market || market.get() == _marketAtShopVisit || !Usable(ui, "ShopButton"))
+        return false;
+    auto visit = [&](Intent intent, const std::string& button) {
+        _marketAtShopVisit = market.get(); // the next visit waits for the catalogue it brings
+        Plan(intent, {"ShopButton", "ShopScreen/" + button + "/ActiveButton"});
+        return true;
+    };
+    for (const auto& offer : market->boosters)
+        if (offer && HasKept(*offer) && !Runs(*offer))
+            return visit(Intent::KeptItem, "BoostShopButton" + std::to_string(offer->id));
+    const bool anyBot = std::any_of(_app.Generators().begin(), _app.Generators().end(),
+                                    [](const auto& line) { return line->IsAutoMiner(); });
+    for (const auto& offer : market->skippers)
+        if (offer && anyBot && HasKept(*offer))
+            return visit(Intent::KeptItem, "WarpShopButton" + std::to_string(offer->id));
+    const std::shared_ptr<BoosterResponse>* dearest = nullptr;
+    for (const auto& offer : market->boosters)
+        if (offer && offer->points <= _app.Player().PremiumCredits().Value() && !Runs(*offer) &&
+            (!dearest || offer->points > (*dearest)->points))
+            dearest = &offer;
+    if (dearest)
+        return visit(Intent::ShopBooster, "BoostShopButton" + std::to_string((*dearest)->id));
+    return false;
+}
+
+bool AutoPlayer::InContest() const {
+    const auto response = _app.Player().GetLastUserResponse();
+    return response && response->user && response->user->current_state_name != "default";
+}
+
+// One visit of each running contest, once the first hour is played: join it (or switch to it when
+// joined before), play it a while, and switch back to the main game.
+bool AutoPlayer::VisitContest(UiScene& ui) {
+    const auto response = _app.Player().GetLastUserResponse();
+    const auto contest = response ? response->current_event : nullptr;
+    if (!_habits.contests || _played < _habits.contestVisitAfter || !contest ||
+        contest->GetStatus() != EventStatus::active || contest->id == _visitedContest ||
+        !Usable(ui, "ContestButton"))
+        return false;
+    _visitedContest = contest->id;
+    _contestEnteredAt = -1;
+    Plan(Intent::JoinContest, {"ContestButton", "ContestScreen/JoinButton|ContestScreen/SwitchStateButton"});
+    return true;
+}
+
+bool AutoPlayer::LeaveContestWhenDone() {
+    if (_contestEnteredAt < 0)
+        _contestEnteredAt = _played;
+    if (_played - _contestEnteredAt < _habits.contestVisitSeconds)
+        return false;
+    Plan(Intent::LeaveContest, {"ContestButton", "ContestScreen/SwitchStateButton"});
+    return true;
+}
+
+// The reset pays when it brings at least the minimum and doubles the profit factor:
+// 1 + (owned + expected) x coef >= 2 x (1 + owned x coef), that is expected >= owned + 1 / coef.
+bool AutoPlayer::ResetForInvestorsWhenItPays() {
     auto& player = _app.Player();
-    // One rig at a time, as the cards offer them by default.
+    const auto settings = _app.Container().Resolve<SettingsSO>();
+    const double coef = settings->coreProtoSettings ? settings->coreProtoSettings->prestigeCoef : 0.0;
+    if (!_habits.resets || coef <= 0)
+        return false;
+    LargeNumber expected = player.CalculateExpectedInvestorsAmount();
+    // The investors screen offers the expected amount cut to a whole-number coefficient.
+    expected = LargeNumber(std::trunc(expected.coefficient), expected.magnitude);
+    const LargeNumber doubling = player.PrestigeAmount().Value() + LargeNumber(1.0 / coef);
+    if (expected < LargeNumber(_habits.minimumInvestors) || expected < doubling)
+        return false;
+    Log::Info("Autoplay: reset for {} investors", expected.ToString());
+    Plan(Intent::Reset, {"MenuButton", "MenuScreen/WhaleInvestorsButton", "InvestorsScreen/RestartButton",
+                         "InfoPopup/CtaButton"});
+    return true;
+}
+
+// The cheapest next step, again and again while one is paid for: a rig (one at a time, as the
+// cards offer them by default) or a new line on its card, an upgrade or a bot through the menu.
+// The cards take a price below the USD balance; when USD alone falls short but USD and BTC
+// together would do, the header's exchange button turns the BTC into USD first.
+void AutoPlayer::BuyCheapestSteps(UiScene& ui) {
+    auto& player = _app.Player();
     if (player.CurrentBuyRigModifier().Value() != static_cast<std::int32_t>(BuyRigModifier::X1)) {
         Tap(ui, "SwitchBuyRigModifier");
         return;
@@ -157,13 +370,11 @@ void AutoPlayer::BuyBestNext(UiScene& ui) {
         std::string bestKey;
         std::function<bool()> bestStep;
         auto consider = [&](const LargeNumber& usd, std::string key, std::function<bool()> step) {
-            if (!(usd < player.UsdAmount().Value()) || failed.count(key))
+            if (failed.count(key) || (bestStep && !(usd < bestPrice)))
                 return;
-            if (!bestStep || usd < bestPrice) {
-                bestPrice = usd;
-                bestKey = std::move(key);
-                bestStep = std::move(step);
-            }
+            bestPrice = usd;
+            bestKey = std::move(key);
+            bestStep = std::move(step);
         };
         for (std::size_t i = 0; i < _app.Generators().size() && i < cards.size(); ++i) {
             MinerGenerator* g = _app.Generators()[i].get();
@@ -184,43 +395,35 @@ void AutoPlayer::BuyBestNext(UiScene& ui) {
             // An upgrade or a bot is a plan: the menu, its entry, the line's buy button.
             const std::string upgrade = "UpgradeScreen/UpgradeButton" + TypeName(*g) + "/BuyUpgradeButton";
             consider(Utils::ExchangeBtcToUsd(g->GetNextUpgradePrice()), upgrade, [this, upgrade] {
-                _planIsReset = false;
-                _plan = {"MenuButton", "MenuScreen/UpgradesButton", upgrade};
+                Plan(Intent::Purchase, {"MenuButton", "MenuScreen/UpgradesButton", upgrade});
                 return false;
             });
             const std::string bot = "BotsScreen/BotsButton" + TypeName(*g) + "/BuyBotButton";
             if (!g->IsAutoMiner())
                 consider(Utils::ExchangeBtcToUsd(g->GetBotPrice()), bot, [this, bot] {
-                    _planIsReset = false;
-                    _plan = {"MenuButton", "MenuScreen/BotsButton", bot};
+                    Plan(Intent::Purchase, {"MenuButton", "MenuScreen/BotsButton", bot});
                     return false;
                 });
         }
         if (!bestStep)
-            return; // nothing affordable
+            return;
+        if (!(bestPrice < player.UsdAmount().Value())) {
+            const LargeNumber worth =
+                player.UsdAmount().Value() + Utils::ExchangeBtcToUsd(player.BtcAmount().Value());
+            if (!(bestPrice < worth) || !Tap(ui, "HeaderRoot/ExchangeButton"))
+                return; // it waits for the money
+            ++_counts.manualExchanges;
+            if (!(bestPrice < player.UsdAmount().Value()))
+                return;
+        }
         if (!bestStep()) {
             if (!_plan.empty())
                 return; // a plan to follow from the next turn
             failed.insert(bestKey);
             continue;
         }
-        ++_purchases;
+        ++_counts.purchases;
     }
-}
-
-bool AutoPlayer::ResetForInvestorsWhenItPays() {
-    auto& player = _app.Player();
-    LargeNumber expected = player.CalculateExpectedInvestorsAmount();
-    // The investors screen offers the expected amount cut to a whole-number coefficient.
-    expected = LargeNumber(std::floor(expected.coefficient), expected.magnitude);
-    const LargeNumber owned = player.PrestigeAmount().Value();
-    if (expected < LargeNumber(10.0) || expected < owned * 2.0)
-        return false;
-    Log::Info("Autoplay: reset for {} investors", expected.ToString());
-    _plan = {"MenuButton", "MenuScreen/WhaleInvestorsButton", "InvestorsScreen/RestartButton",
-             "InfoPopup/CtaButton"};
-    _planIsReset = true;
-    return true;
 }
 
 } // namespace idlerig

@@ -1,20 +1,30 @@
 #pragma once
-// A simple built-in player for the headless game. Every quarter second of game time it plays as a
-// person would, only by tapping the screens' views by name through the input layer, so every
-// autoplay run exercises the real screens:
+// The built-in player. Every quarter second of game time it plays as a person would, only by
+// tapping the screens' views by name through the input layer, so every autoplay run exercises the
+// real screens. Its habits, in the order it minds them:
+//   - an ad on screen: it watches it to the end, then closes it ("RewardedAd/AdCloseButton");
 //   - a tutorial step showing: it taps the highlighted control;
-//   - a screen or popup open: it goes on with what it opened it for, or closes it (its call to
-//     action, OK or close button);
-//   - otherwise it taps the rigs of the idle lines without a bot, the header's exchange button
-//     while auto-exchange is off, and buys the cheapest affordable next step: a rig or a new line
-//     on its card, an upgrade ("MenuButton", "MenuScreen/UpgradesButton",
-//     "UpgradeScreen/UpgradeButton<MinerType>/BuyUpgradeButton") or a bot (the same through
-//     "MenuScreen/BotsButton" and "BotsScreen/BotsButton<MinerType>/BuyBotButton"); and it resets
-//     for investors ("MenuScreen/WhaleInvestorsButton", "InvestorsScreen/RestartButton", then the
-//     confirmation's "InfoPopup/CtaButton") once that at least doubles them.
-// A plan of several taps (menu, entry, buy) goes one tap per turn, the screens' animations
-// between; a tap that stays impossible for a few turns drops the plan.
-// Main thread only; it acts only while the main scene is loaded.
+//   - a plan of taps under way (menu, entry, buy): the next tap, one a turn, the screens'
+//     animations between; a tap that stays impossible for a few turns drops the plan;
+//   - a popup or screen on top: the welcome-back popup's offer ("WatchAdButton", three times the
+//     earnings for an ad), a reward claimed ("ClaimButton"), or it is sent away (its call to action,
+//     OK or close button);
+//   - then, in the main game: it taps the rigs of the idle lines without a bot, switches
+//     auto-exchange on ("AutoExchangeToggle"), taps the tap booster when it is ready
+//     ("ClickBoosterButton"), watches an ad for the profit booster when none runs ("BoostButton",
+//     then "InfoPopup/CtaButton") or else for the time skip when it shows ("SkipButton"), uses kept
+//     boosters and warps and buys the dearest shop booster its gems pay for ("ShopButton", then
+//     "ShopScreen/BoostShopButton<id>/ActiveButton"), visits the running contest once after the
+//     first hour ("ContestButton", "ContestScreen/JoinButton"; about ten minutes later
+//     "ContestScreen/SwitchStateButton" back to the main game), resets for investors when the
+//     reset at least doubles its profit factor, and otherwise buys the cheapest next step: a rig or
+//     a new line on its card, an upgrade or a bot through the menu and their screens, exchanging by
+//     hand ("HeaderRoot/ExchangeButton") when the USD alone cannot pay the step but USD and BTC
+//     together can;
+//   - in a contest it only taps its lines and buys.
+// The economy report (idlerig-economy-report) models these habits; keep the two the same.
+// Main thread only; it acts only while the main scene is loaded; the app and the screens must
+// outlive it.
 
 #include "reactive/Subscription.h"
 
@@ -28,38 +38,93 @@ class GameApp;
 class UiScene;
 class WindowedScreens;
 
+struct AutoPlayerHabits {
+    bool adBooster = true;            // an ad for the profit booster whenever none runs
+    bool adTimeSkip = true;           // an ad for the time skip whenever it shows
+    bool welcomeBackAd = true;        // the welcome-back popup's ad for three times the earnings
+    bool clickBooster = true;         // one tap on the tap booster whenever it is ready
+    bool gemBoosters = true;          // kept items used at once, the dearest booster the gems pay for
+    bool contests = true;             // one visit of each running contest
+    double contestVisitAfter = 3600;  // game seconds played before the first visit
+    double contestVisitSeconds = 600; // game seconds played in the contest
+    bool resets = true;               // reset for investors when it pays
+    double minimumInvestors = 10;     // the smallest reset taken
+};
+
+// What the player did, for the run's summary.
+struct AutoPlayerCounts {
+    std::int32_t taps = 0;
+    std::int32_t purchases = 0; // rigs, lines, upgrades, bots
+    std::int32_t resets = 0;
+    std::int32_t manualExchanges = 0;
+    std::int32_t adBoosters = 0, timeSkips = 0, welcomeBackAds = 0; // ads watched to the end
+    std::int32_t clickBoosters = 0;
+    std::int32_t shopBoosters = 0, keptItemsUsed = 0; // bought with gems / used from the kept ones
+    std::int32_t contestVisits = 0;
+    std::int32_t rewardsClaimed = 0;
+};
+
 class AutoPlayer {
 public:
     static constexpr double ActSeconds = 0.25;
     static constexpr int PlanPatience = 12; // turns a planned tap may wait for its view
 
-    AutoPlayer(GameApp& app, WindowedScreens& screens);
+    AutoPlayer(GameApp& app, WindowedScreens& screens, AutoPlayerHabits habits = {});
     void Act();
 
-    std::int32_t Purchases() const { return _purchases; }
-    std::int32_t Resets() const { return _resets; }
-    std::int32_t Taps() const { return _taps; }
+    const AutoPlayerCounts& Counts() const { return _counts; }
+    std::int32_t Purchases() const { return _counts.purchases; }
+    std::int32_t Resets() const { return _counts.resets; }
+    std::int32_t Taps() const { return _counts.taps; }
+    double PlayedSeconds() const { return _played; } // game time it has spent in the main scene
 
 private:
+    enum class Intent {
+        Purchase,
+        Reset,
+        AdBooster,
+        TimeSkip,
+        WelcomeBackAd,
+        ShopBooster,
+        KeptItem,
+        JoinContest,
+        LeaveContest
+    };
+
     bool Tap(UiScene& ui, const std::string& path); // a player's tap; false when it cannot be made
     bool Usable(UiScene& ui, const std::string& path) const;
+    bool Shows(UiScene& ui, const std::string& path) const;
+    void Plan(Intent intent, std::vector<std::string> taps);
+
+    bool WatchAd(UiScene& ui);
     bool FollowTutorial(UiScene& ui);
     bool FollowPlan(UiScene& ui);
-    bool ClosePopups(UiScene& ui);
+    bool AnswerPopups(UiScene& ui);
     void MineIdleLines(UiScene& ui);
-    void Exchange(UiScene& ui);
-    void BuyBestNext(UiScene& ui);
+    void SwitchAutoExchangeOn(UiScene& ui);
+    void TapClickBooster(UiScene& ui);
+    bool WatchAdsForBoosters(UiScene& ui);
+    bool SpendGems(UiScene& ui);
+    bool VisitContest(UiScene& ui);
+    bool LeaveContestWhenDone();
     bool ResetForInvestorsWhenItPays();
+    void BuyCheapestSteps(UiScene& ui);
+    bool InContest() const;
 
     GameApp& _app;
     WindowedScreens& _screens;
+    AutoPlayerHabits _habits;
+    AutoPlayerCounts _counts;
     Subscription _timer;
-    std::vector<std::string> _plan; // taps still to make, first first
+    std::vector<std::string> _plan; // taps still to make, first first; "A|B": whichever is usable
+    Intent _planIntent = Intent::Purchase;
     int _planWaits = 0;
-    bool _planIsReset = false;
-    std::int32_t _purchases = 0;
-    std::int32_t _resets = 0;
-    std::int32_t _taps = 0;
+    Intent _adFor = Intent::AdBooster;        // what the ad on screen was asked for
+    int _popupWaits = 0;                      // turns spent waiting on the popup on top
+    const void* _marketAtShopVisit = nullptr; // the catalogue seen when the shop was last visited
+    double _played = 0;
+    std::int32_t _visitedContest = -1; // id of the contest visited
+    double _contestEnteredAt = -1;     // played seconds when the contest's state was entered
 };
 
 } // namespace idlerig

@@ -306,10 +306,20 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::
                        wall, frames, frames / (wall > 0 ? wall : 1))
         << '\n';
     out << fmt::format("main scene reached after {:.3f} s wall", mainSceneWallSeconds.value_or(0)) << '\n';
-    if (player)
-        out << fmt::format("autoplay: {} taps, {} purchases, {} resets for investors", player->Taps(),
-                           player->Purchases(), player->Resets())
+    if (player) {
+        const auto& c = player->Counts();
+        out << fmt::format("autoplay: {} taps, {} purchases, {} resets for investors, {} exchanges by hand",
+                           c.taps, c.purchases, c.resets, c.manualExchanges)
             << '\n';
+        out << fmt::format("autoplay: ads watched for {} boosters, {} time skips, {} welcome-back offers; "
+                           "{} tap boosters",
+                           c.adBoosters, c.timeSkips, c.welcomeBackAds, c.clickBoosters)
+            << '\n';
+        out << fmt::format("autoplay: {} shop boosters bought with gems, {} kept items used, {} contest "
+                           "visits, {} rewards claimed",
+                           c.shopBoosters, c.keptItemsUsed, c.contestVisits, c.rewardsClaimed)
+            << '\n';
+    }
     if (!shots.empty())
         out << fmt::format("screenshots of the main screen ({}) in {}", shots.size(),
                            *options.screenshotFolder)
