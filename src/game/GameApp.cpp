@@ -132,12 +132,12 @@ void GameApp::SingletonInstaller() {
         transport = std::make_shared<CurlHttpTransport>(_loop, transportSettings);
     BoundedHttpTransport::Settings bounds;
     // Replies that change nothing the game shows or plays: uploads, leaderboards, banner and device
-    // reports, the click-booster cooldown.
+    // reports. (The tap booster starts on its reply, so its request is awaited like the others.)
     bounds.isBackground = [](const HttpRequest& request) {
         const std::string_view url = request.url;
         return request.method == HttpMethod::Put || url.ends_with("/events/leaderboards") ||
                url.ends_with("/banners/show") || url.ends_with("/banners/click") ||
-               url.ends_with("/devices/create") || url.ends_with("/users/click_booster_cooldown");
+               url.ends_with("/devices/create");
     };
     _requests = std::make_shared<BoundedHttpTransport>(_loop, std::move(transport), bounds);
     transport = _requests;
