@@ -111,7 +111,10 @@ public:
 private:
     // --- time -------------------------------------------------------------------------------
 
-    std::int64_t ServerNow() const { return kSessionStart + static_cast<std::int64_t>(_now); }
+    // The server's clock, which times the boosters, the ad and tap-booster cooldowns, the contests
+    // and the offline time: it keeps to the game's time, or stands still in a fast-forwarded run.
+    double ServerSeconds() const { return _habits.fastForwarded ? 0.0 : _now; }
+    std::int64_t ServerNow() const { return kSessionStart + static_cast<std::int64_t>(ServerSeconds()); }
 
     bool AnyManualLine() const {
         return std::any_of(_lines.begin(), _lines.end(),
@@ -129,6 +132,11 @@ private:
             if (time > _now)
                 step = std::min(step, time - _now);
         };
+        // Server times come only while the server's clock keeps to the game's.
+        auto untilServer = [&](double time) {
+            if (!_habits.fastForwarded)
+                until(time);
+        };
         const double income = TotalIncome() * _habits.exchangeRate;
         if (const Step* next = CheapestStep(); next && income > 0) {
             const double missing = (next->usd - _wallet.Worth(_habits.exchangeRate)).Standard();
@@ -138,15 +146,16 @@ private:
             const double missing = (ResetTarget() - _wallet.thisRunBtc).Standard();
             step = std::min(step, std::max(missing, 0.0) / TotalIncome());
         }
-        until(_adBoosterFreeAt);
-        until(_timeSkipFreeAt);
-        until(_clickReadyAt);
-        until(std::max(_contestStart, _habits.contestVisitAfter));
-        until(_contestEnd);
+        untilServer(_adBoosterFreeAt);
+        untilServer(_timeSkipFreeAt);
+        untilServer(_clickReadyAt);
+        untilServer(_contestStart);
+        until(_habits.contestVisitAfter);
+        untilServer(_contestEnd);
         for (const auto& [id, booster] : _manager->GetActiveFiniteBoosters())
-            until(static_cast<double>(booster->startTime + booster->duration + 1 - kSessionStart));
+            untilServer(static_cast<double>(booster->startTime + booster->duration + 1 - kSessionStart));
         for (const auto& [id, end] : _marketBoosterEnds)
-            until(end);
+            untilServer(end);
         return std::max(act, std::ceil(step / act) * act);
     }
 
@@ -330,10 +339,10 @@ private:
         if (!_tutorialDone)
             return;
         // The tap booster: one tap when it is ready, then it runs out.
-        if (_habits.clickBooster && _clickUntil < 0 && _now >= _clickReadyAt) {
+        if (_habits.clickBooster && _clickUntil < 0 && ServerSeconds() >= _clickReadyAt) {
             _manager->AddAddNewExternalAPSCoef(kClickBoosterKey, _offers.clickBooster.coof);
-            _clickUntil = _now + _offers.clickBooster.duration;
-            _clickReadyAt = _now + _offers.clickBooster.cooldown;
+            _clickUntil = _now + _offers.clickBooster.duration; // it runs out in game time
+            _clickReadyAt = ServerSeconds() + _offers.clickBooster.cooldown;
             ++_run.clickBoosters;
         }
 
@@ -342,9 +351,9 @@ private:
             (this->*_pendingAd)();
             _pendingAd = nullptr;
         }
-        if (_habits.adBooster && _now >= _adBoosterFreeAt) {
+        if (_habits.adBooster && ServerSeconds() >= _adBoosterFreeAt) {
             Watch(&Session::TakeAdBooster);
-        } else if (_habits.adTimeSkip && _now >= _timeSkipFreeAt && AnyBot()) {
+        } else if (_habits.adTimeSkip && ServerSeconds() >= _timeSkipFreeAt && AnyBot()) {
             Watch(&Session::TakeAdTimeSkip);
         }
 
@@ -367,14 +376,14 @@ private:
         booster->boosterType = "multiplier";
         _manager->ApplyFiniteBooster(booster);
         _serverBoosters.push_back(booster);
-        _adBoosterFreeAt = _now + std::max(kind.duration, kind.cooldown);
+        _adBoosterFreeAt = ServerSeconds() + std::max(kind.duration, kind.cooldown);
         ++_run.adBoosters;
         Event(EconomyEvent::Kind::AdBooster, MinerType::Junkcoin, kind.coof);
     }
 
     void TakeAdTimeSkip() {
         Warp(_offers.adTimeSkip);
-        _timeSkipFreeAt = _now + _offers.adTimeSkip.cooldown;
+        _timeSkipFreeAt = ServerSeconds() + _offers.adTimeSkip.cooldown;
     }
 
     void Warp(const ServerOffers::Booster& kind) {
@@ -422,7 +431,7 @@ private:
     // The server starts a booster only when none of its kind runs or cools down.
     bool KindFree(const ServerOffers::Booster& offer) const {
         auto it = _marketBoosterEnds.find(offer.id);
-        return it == _marketBoosterEnds.end() || _now >= it->second;
+        return it == _marketBoosterEnds.end() || ServerSeconds() >= it->second;
     }
 
     bool StartMarketBooster(const ServerOffers::Booster& offer) {
@@ -436,7 +445,7 @@ private:
         booster->boosterType = "multiplier";
         _manager->ApplyFiniteBooster(booster);
         _serverBoosters.push_back(booster);
-        _marketBoosterEnds[offer.id] = _now + std::max(offer.duration, offer.cooldown);
+        _marketBoosterEnds[offer.id] = ServerSeconds() + std::max(offer.duration, offer.cooldown);
         Event(EconomyEvent::Kind::GemBooster, MinerType::Junkcoin, offer.coof);
         return true;
     }
@@ -446,12 +455,12 @@ private:
     void Contests() {
         if (!_habits.contests || !_tutorialDone)
             return;
-        if (!_visitedContest && _now >= std::max(_contestStart, _habits.contestVisitAfter) &&
-            _now < _contestEnd) {
+        if (!_visitedContest && _now >= _habits.contestVisitAfter && ServerSeconds() >= _contestStart &&
+            ServerSeconds() < _contestEnd) {
             _visitedContest = true;
             Away(std::min(_habits.contestVisitSeconds, _run.seconds - _now));
         }
-        if (_now >= _contestEnd) {
+        if (ServerSeconds() >= _contestEnd) {
             if (_visitedContest)
                 if (const auto* band = _offers.RewardFor(_habits.contestPlace)) {
                     _gems += band->gems;
@@ -473,17 +482,25 @@ private:
                 _kept.push_back({offer, warp});
     }
 
-    // Time in another game state: on return the main game's lines mine it as offline time.
+    // Time in another game state: on return the main game's lines mine the server's time since
+    // then as offline time, and after more than a minute with a bot line the welcome-back popup
+    // offers twice as much again for an ad.
     void Away(double seconds) {
         const std::int64_t left = ServerNow();
         _now += seconds;
         ServerTime::UtcNowTotalSeconds = ServerNow();
+        const std::int64_t offline = ServerNow() - left;
         LargeNumber mined;
         auto subscription = _manager->GetOfflineMinedResult().Subscribe(
             [&mined](const LargeNumber& total) { mined = total; });
-        _manager->MineIdleEarnings(static_cast<std::int64_t>(seconds), left);
+        _manager->MineIdleEarnings(offline, left);
         _wallet.AddMinedAmount(mined);
         _loop.StepFrame(seconds);
+        if (_habits.welcomeBackAd && offline > 60 && AnyBot()) {
+            _wallet.AddMinedAmount(mined * 2.0);
+            _adUntil = _now + _habits.adSeconds;
+            ++_run.welcomeBackAds;
+        }
         Sample();
     }
 

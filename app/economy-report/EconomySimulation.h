@@ -5,8 +5,9 @@
 // cheapest next step it can pay for (a rig, a new line, an upgrade, a bot), exchanges BTC by hand
 // when that completes a purchase (besides the automatic exchange every 5 s), watches the rewarded
 // ads for the profit booster and the time warp whenever the server offers them, starts the tap
-// booster when it is ready, spends contest gems on boosters, and resets for investors when the
-// reset at least doubles its profit factor. While an ad plays it does nothing else. Money moves as in the
+// booster when it is ready, spends contest gems on boosters, resets for investors when the reset
+// at least doubles its profit factor, and back from a contest watches the welcome-back popup's ad
+// for three times the offline earnings. While an ad plays it does nothing else. Money moves as in the
 // player data: BTC and USD balances that keep a credit only when it shows to three decimals, exchanged at the
 // stored rate. One call runs a whole session to completion on the calling thread.
 
@@ -40,6 +41,12 @@ struct PlayerHabits {
     double contestVisitSeconds = 600;     // played in the contest's state, away from the main game
     double contestVisitAfter = 3600;      // the first visit waits for this much play
     int contestPlace = 1;                 // the place the player reaches in every contest
+    bool welcomeBackAd = true;            // back from a contest: the ad for three times the earnings
+    // A fast-forwarded game plays hours in seconds of real time while the server's clock keeps to
+    // the real one: boosters never run out, the ads, the tap booster and the contests keep the
+    // state they had at the start (one booster, one time warp and one tap booster for the run, no
+    // contest ends), and no offline time passes in another game state.
+    bool fastForwarded = false;
 };
 
 struct IncomeSample {
@@ -98,7 +105,7 @@ struct EconomyRun {
     double finalIncomePerSecond = 0;
     std::int32_t rigsBought = 0, linesBought = 0, upgradesBought = 0, botsBought = 0;
     std::int32_t manualExchanges = 0, autoExchanges = 0;
-    std::int32_t adBoosters = 0, timeWarps = 0, clickBoosters = 0;
+    std::int32_t adBoosters = 0, timeWarps = 0, clickBoosters = 0, welcomeBackAds = 0;
     std::int32_t gemsEarned = 0, gemsSpent = 0, gemBoostersBought = 0, keptItemsUsed = 0;
 
     std::int32_t Resets() const { return static_cast<std::int32_t>(runs.size()) - 1; }

@@ -35,6 +35,9 @@ void PrintReport(const EconomyRun& run, const std::string& settingsPath, const s
                  const PlayerHabits& habits) {
     fmt::print("Economy report: the built-in player, {} of play\n", Duration(run.seconds));
     fmt::print("settings: {}\nserver offers: {}\n", settingsPath, offersPath);
+    if (habits.fastForwarded)
+        fmt::print("fast-forwarded: the server's clock stands still (boosters, cooldowns, contests and "
+                   "offline time keep to real time)\n");
     fmt::print("habits: acts every {} s; exchange {}{}; buys rigs and lines{}; ads for {}; tap booster {}; "
                "resets {}; contests {} (first ends at {}, place {})\n\n",
                habits.actSeconds, habits.autoExchange ? "every 5 s" : "never automatically",
@@ -120,11 +123,11 @@ void PrintReport(const EconomyRun& run, const std::string& settingsPath, const s
     fmt::print("\nPurchases: {} rigs, {} lines, {} upgrades, {} bots; exchanges: {} by hand, {} automatic\n",
                run.rigsBought, run.linesBought, run.upgradesBought, run.botsBought, run.manualExchanges,
                run.autoExchanges);
-    fmt::print(
-        "Boosters: {} from ads, {} tap boosters, {} time warps; gems: {} earned, {} spent on {} boosters; "
-        "{} kept items used\n",
-        run.adBoosters, run.clickBoosters, run.timeWarps, run.gemsEarned, run.gemsSpent,
-        run.gemBoostersBought, run.keptItemsUsed);
+    fmt::print("Boosters: {} from ads, {} tap boosters, {} time warps, {} welcome-back ads; gems: {} earned, "
+               "{} spent "
+               "on {} boosters; {} kept items used\n",
+               run.adBoosters, run.clickBoosters, run.timeWarps, run.welcomeBackAds, run.gemsEarned,
+               run.gemsSpent, run.gemBoostersBought, run.keptItemsUsed);
     fmt::print("Investors at the end: {}\n", run.investors.ToString());
 }
 
@@ -175,6 +178,7 @@ int main(int argc, char** argv) {
     PlayerHabits habits;
     double firstContestEndDays = habits.firstContestEnd / 86400;
     bool noAds = false, noResets = false, rigsOnly = false, noContests = false, noTapBooster = false;
+    bool fastForwarded = false;
     bool listEvents = false;
     bool linearTime = false;
     std::string svgPath = "economy-report.svg";
@@ -202,6 +206,10 @@ int main(int argc, char** argv) {
     app.add_flag("--rigs-only", rigsOnly, "buy rigs and lines only (no upgrades, no bots)");
     app.add_flag("--no-contests", noContests, "never visit a contest");
     app.add_flag("--no-tap-booster", noTapBooster, "never start the tap booster");
+    app.add_flag("--fast-forwarded", fastForwarded,
+                 "as a fast-forwarded game against a server on the real clock plays: the server's clock "
+                 "stands still (one ad booster that never ends, one time warp, one tap booster, no contest "
+                 "ends, no offline time)");
     app.add_flag("--events", listEvents,
                  "also list every event of the session (purchases of lines and bots, upgrades, "
                  "milestones, resets, boosters, warps, contest rewards)");
@@ -210,11 +218,12 @@ int main(int argc, char** argv) {
     app.add_option("--png", pngPath, "where to write the chart as PNG (empty: none)");
     CLI11_PARSE(app, argc, argv);
 
-    habits.adBooster = habits.adTimeSkip = !noAds;
+    habits.adBooster = habits.adTimeSkip = habits.welcomeBackAd = !noAds;
     habits.resets = !noResets;
     habits.upgradesAndBots = !rigsOnly;
     habits.contests = !noContests;
     habits.clickBooster = !noTapBooster;
+    habits.fastForwarded = fastForwarded;
     habits.firstContestEnd = firstContestEndDays * 86400;
 
     Log::SetStderrEnabled(false);
