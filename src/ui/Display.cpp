@@ -17,7 +17,7 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     bool noDisplay = (driver && std::strcmp(driver, "dummy") == 0) ||
                      (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
-    bool headless = options.forceHeadless || noDisplay;
+    bool headless = options.forceHeadless || (noDisplay && !options.forceWindow);
     if (headless && !driver)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     // Each display holds one reference on SDL's video subsystem (SDL counts them).
@@ -45,6 +45,11 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
             SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
         d->_sdl = d->_surface ? SDL_CreateSoftwareRenderer(d->_surface) : nullptr;
     } else {
+        // A software window draws straight into the window's own surface, which SDL then shows
+        // (X11: shared memory). Without this hint SDL on X11 keeps that surface in a texture of a
+        // second, OpenGL renderer and uploads the whole frame on every present.
+        if (options.softwareRenderer)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         d->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       options.width, options.height,
                                       SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0));
@@ -56,7 +61,12 @@ std::unique_ptr<Display> Display::Open(const Options& options) {
         Log::Error("ui: cannot create the renderer: {}", SDL_GetError());
         return nullptr; // the destructor releases what was made
     }
-    d->_renderer = std::make_unique<Renderer>(d->_sdl, options.width, options.height, d->_surface);
+    SDL_Surface* target = d->_surface;
+    if (d->_window && options.softwareRenderer) {
+        d->_windowSurface = true;
+        target = SDL_GetWindowSurface(d->_window); // the surface SDL's software renderer draws into
+    }
+    d->_renderer = std::make_unique<Renderer>(d->_sdl, options.width, options.height, target);
     return d;
 }
 
@@ -120,6 +130,8 @@ bool Display::PollEvents(UiScene& scene) {
                 int w = 0, hPixels = 0;
                 SDL_GetRendererOutputSize(_sdl, &w, &hPixels);
                 _renderer->SetOutputSize(w, hPixels);
+                if (_windowSurface) // SDL made a new surface of the new size
+                    _renderer->SetTarget(SDL_GetWindowSurface(_window));
                 h = static_cast<float>(hPixels);
                 if (_events.resized)
                     _events.resized(w, hPixels);

@@ -1,8 +1,10 @@
 #pragma once
 // The place the game is drawn: a desktop window when a display is there (under Xvfb too), or an
 // off-screen software surface when there is none (SDL_VIDEODRIVER=dummy, or no DISPLAY), which
-// can still be saved as PNG. It owns the SDL window/surface, the SDL_Renderer and the Renderer,
-// and turns SDL's events into the scene's pointer and keyboard input. Main thread only.
+// can still be saved as PNG. A window with the software renderer is drawn straight into the
+// window's own surface, as the off-screen one is. It owns the SDL window/surface, the SDL_Renderer
+// and the Renderer, and turns SDL's events into the scene's pointer and keyboard input. Main
+// thread only.
 
 #include "ui/Renderer.h"
 
@@ -27,6 +29,7 @@ public:
         bool forceHeadless = false;    // draw off-screen even when a display is there
         bool softwareRenderer = false; // a window drawn by SDL's software renderer
         bool resizable = false;        // the player may resize the window
+        bool forceWindow = false;      // a window even on SDL's dummy or offscreen driver (tests)
     };
     // What the window tells its driver, called from PollEvents (none are called headless).
     struct WindowEvents {
@@ -39,6 +42,7 @@ public:
     ~Display();
 
     bool IsHeadless() const { return _window == nullptr; }
+    SDL_Window* SdlWindow() const { return _window; } // none headless
     Renderer& GetRenderer() { return *_renderer; }
     std::string RendererName() const;
     // Feeds pending SDL events into the scene; false once the window was asked to close.
@@ -55,6 +59,7 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Surface* _surface = nullptr;
     struct SDL_Renderer* _sdl = nullptr;
+    bool _windowSurface = false; // a software window: the Renderer draws into the window's surface
     std::unique_ptr<Renderer> _renderer;
     WindowEvents _events;
 };

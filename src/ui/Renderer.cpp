@@ -81,12 +81,25 @@ void RoundedPath(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_close_path(cr);
 }
 
+// The window pixels (y down) a local rectangle covers under an axis-aligned transform, its edges
+// rounded to whole pixels so that neighbouring pieces (nine-slices, fills) leave no seams.
+struct PixelEdges {
+    float x0, y0, x1, y1;
+};
+PixelEdges EdgesOf(const Rect& r, const Affine& m, int height) {
+    const auto h = static_cast<float>(height);
+    return {std::round(m.tx + m.a * r.x), std::round(h - (m.ty + m.d * (r.y + r.h))),
+            std::round(m.tx + m.a * (r.x + r.w)), std::round(h - (m.ty + m.d * r.y))};
+}
+
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, int width, int height, SDL_Surface* target)
-    : _sdl(renderer), _width(width), _height(height), _target(target) {
+    : _sdl(renderer), _width(width), _height(height) {
+    SetTarget(target);
     SDL_RendererInfo info{};
-    _batchGlyphs = SDL_GetRendererInfo(_sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    _software = SDL_GetRendererInfo(_sdl, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    _batchGlyphs = !_software;
     SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
 }
 
@@ -95,14 +108,23 @@ Renderer::~Renderer() {
         for (auto& [key, t] : sizes)
             if (t.texture)
                 SDL_DestroyTexture(t.texture);
-    for (auto& [key, pages] : _pages)
-        for (auto& p : pages)
+    for (auto& [key, set] : _glyphs)
+        for (auto& p : set.pages)
             SDL_DestroyTexture(p.texture);
 }
 
 void Renderer::SetOutputSize(int width, int height) {
     _width = width;
     _height = height;
+}
+
+void Renderer::SetTarget(SDL_Surface* target) {
+    _target = target;
+    // ARGB8888 off-screen, RGB888 for an X11 or dummy window: the same channel layout (the window
+    // ignores the top byte).
+    _fillTarget = target && !SDL_MUSTLOCK(target) &&
+                  (target->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                   target->format->format == SDL_PIXELFORMAT_RGB888);
 }
 
 void Renderer::Clear(Color color) {
@@ -275,14 +297,20 @@ void Renderer::Quad(SDL_Texture* tex, const Vec2 (&c)[4], const float (&uv)[4], 
 }
 
 void Renderer::Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Rect& r, const Affine& m,
-                    Color color) {
+                    Color color, bool ownSize) {
     if (r.w <= 0 || r.h <= 0)
         return;
     if (m.IsAxisAligned()) {
-        // Edges snap to whole pixels so that neighbouring pieces (nine-slices, glyphs) leave no seams.
-        float x0 = std::round(m.tx + m.a * r.x), x1 = std::round(m.tx + m.a * (r.x + r.w));
-        float y0 = std::round(static_cast<float>(_height) - (m.ty + m.d * (r.y + r.h)));
-        float y1 = std::round(static_cast<float>(_height) - (m.ty + m.d * r.y));
+        auto [x0, y0, x1, y1] = EdgesOf(r, m, _height);
+        if (ownSize) {
+            // Pixels made for this size (a glyph, art at rest) lose at most a pixel to the rounding
+            // of both edges: keep their size, so they are copied unscaled, sharp and without the
+            // software renderer's scaling pass (which makes a surface for every scaled copy).
+            if (std::abs(x1 - x0 - static_cast<float>(src.w)) <= 1)
+                x1 = x0 + static_cast<float>(src.w);
+            if (std::abs(y1 - y0 - static_cast<float>(src.h)) <= 1)
+                y1 = y0 + static_cast<float>(src.h);
+        }
         if (x1 <= x0 || y1 <= y0)
             return;
         SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
@@ -298,15 +326,30 @@ void Renderer::Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Re
     Quad(tex, c, uv, color);
 }
 
+void Renderer::CopyCorner(const Texture& t, int corner, const Rect& part, const Affine& m, Color color) {
+    // A corner piece holds the arc and one solid pixel inside it. Drawn one pixel smaller than
+    // that (a pill, whose half height is its radius), it loses that inner pixel instead of being
+    // scaled: sharper, and the software renderer makes no surface for a scaled copy.
+    int w = t.border, h = t.border;
+    if (m.IsAxisAligned()) {
+        const auto [x0, y0, x1, y1] = EdgesOf(part, m, _height);
+        if (static_cast<int>(x1 - x0) == t.border - 1)
+            w = t.border - 1;
+        if (static_cast<int>(y1 - y0) == t.border - 1)
+            h = t.border - 1;
+    }
+    // corner: 0 top left, 1 top right, 2 bottom left, 3 bottom right; the outer sides are kept.
+    const SDL_Rect src{corner & 1 ? t.w - w : 0, corner & 2 ? t.h - h : 0, w, h};
+    Copy(t.texture, t.w, t.h, src, part, m, color);
+}
+
 void Renderer::FillRect(const Rect& r, const Affine& m, Color color) {
     if (m.IsAxisAligned()) {
-        float x0 = std::round(m.tx + m.a * r.x), x1 = std::round(m.tx + m.a * (r.x + r.w));
-        float y0 = std::round(static_cast<float>(_height) - (m.ty + m.d * (r.y + r.h)));
-        float y1 = std::round(static_cast<float>(_height) - (m.ty + m.d * r.y));
+        const auto [x0, y0, x1, y1] = EdgesOf(r, m, _height);
         if (x1 <= x0 || y1 <= y0)
             return;
         SDL_Color c = ToSdlColor(color);
-        if (_target && _target->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        if (_fillTarget) {
             FillPixels(x0, y0, x1, y1, c);
             return;
         }
@@ -333,43 +376,54 @@ void Renderer::Sliced(const Texture& t, const Rect& r, const Affine& m, Color co
         FillRect({r.x + b, r.y, r.w - 2 * b, r.h}, m, fill);
         FillRect({r.x, r.y + b, b, r.h - 2 * b}, m, fill);
         FillRect({r.x + r.w - b, r.y + b, b, r.h - 2 * b}, m, fill);
-        SDL_Rect corners[4] = {{0, 0, t.border, t.border},
-                               {t.w - t.border, 0, t.border, t.border},
-                               {0, t.h - t.border, t.border, t.border},
-                               {t.w - t.border, t.h - t.border, t.border, t.border}};
         Rect parts[4] = {{r.x, r.y + r.h - b, b, b},
                          {r.x + r.w - b, r.y + r.h - b, b, b},
                          {r.x, r.y, b, b},
                          {r.x + r.w - b, r.y, b, b}};
         for (int i = 0; i < 4; ++i)
-            Copy(t.texture, t.w, t.h, corners[i], parts[i], m, color);
+            CopyCorner(t, i, parts[i], m, color);
         return;
     }
     float xs[4] = {r.x, r.x + b, r.x + r.w - b, r.x + r.w};
     float ys[4] = {r.y + r.h, r.y + r.h - b, r.y + b, r.y}; // top to bottom
     int us[4] = {0, t.border, t.w - t.border, t.w};
     int vs[4] = {0, t.border, t.h - t.border, t.h};
+    for (int j = 0; j < 3; j += 2)
+        for (int i = 0; i < 3; i += 2)
+            CopyCorner(t, (j ? 2 : 0) + (i ? 1 : 0), {xs[i], ys[j + 1], xs[i + 1] - xs[i], ys[j] - ys[j + 1]},
+                       m, color);
+    // With the corners at their own size, the edges and the middle are stretched only along
+    // texels that are alike, so nearest sampling draws the same pixels; the software renderer then
+    // blends while it scales instead of scaling into a new surface first.
+    const bool nearest =
+        _software && m.IsAxisAligned() && std::abs(b * m.a - static_cast<float>(t.border)) < 0.5f;
+    if (nearest) {
+        SDL_RenderFlush(_sdl); // queued copies keep the texture's current sampling
+        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+    }
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
+            if (i != 1 && j != 1)
+                continue; // a corner
             Rect part{xs[i], ys[j + 1], xs[i + 1] - xs[i], ys[j] - ys[j + 1]};
             SDL_Rect src{us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]};
             Copy(t.texture, t.w, t.h, src, part, m, color);
         }
+    if (nearest) {
+        SDL_RenderFlush(_sdl);
+        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    }
 }
 
 void Renderer::Corners(const Texture& t, const Rect& r, const Affine& m, Color color) {
     float sx = std::max(std::hypot(m.a, m.b), 1e-4f);
     float b = std::min({t.border / sx, r.w / 2, r.h / 2});
-    SDL_Rect src[4] = {{0, 0, t.border, t.border},
-                       {t.w - t.border, 0, t.border, t.border},
-                       {0, t.h - t.border, t.border, t.border},
-                       {t.w - t.border, t.h - t.border, t.border, t.border}};
     Rect parts[4] = {{r.x, r.y + r.h - b, b, b},
                      {r.x + r.w - b, r.y + r.h - b, b, b},
                      {r.x, r.y, b, b},
                      {r.x + r.w - b, r.y, b, b}};
     for (int i = 0; i < 4; ++i)
-        Copy(t.texture, t.w, t.h, src[i], parts[i], m, color);
+        CopyCorner(t, i, parts[i], m, color);
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const Rect& r, const Affine& m, Color color) {
@@ -393,7 +447,8 @@ void Renderer::DrawSprite(const Sprite& sprite, const Rect& r, const Affine& m, 
         return;
     bool isBaked = sprite->kind == SpriteData::Kind::Disc || sprite->kind == SpriteData::Kind::Ring ||
                    sprite->kind == SpriteData::Kind::Triangle;
-    Copy(t->texture, t->w, t->h, SDL_Rect{0, 0, t->w, t->h}, r, m, isBaked && baked ? Color::White() : color);
+    Copy(t->texture, t->w, t->h, SDL_Rect{0, 0, t->w, t->h}, r, m, isBaked && baked ? Color::White() : color,
+         true);
 }
 
 void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affine& m, Color color,
@@ -457,30 +512,40 @@ void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affin
     SDL_RenderGeometry(_sdl, t->texture, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
 }
 
-const Renderer::Glyph* Renderer::GetGlyph(std::unordered_map<std::uint64_t, Glyph>& glyphs,
-                                          std::uint32_t baked, std::uint8_t face, int px, char32_t cp) {
+const Renderer::Glyph* Renderer::GetGlyph(GlyphSet& set, std::uint32_t baked, std::uint8_t face, int px,
+                                          char32_t cp) {
     ++_stats.glyphLookups;
-    std::uint64_t key =
-        (static_cast<std::uint64_t>(face) << 56) | (static_cast<std::uint64_t>(px) << 32) | cp;
-    if (auto it = glyphs.find(key); it != glyphs.end())
+    if (cp < set.ascii.size()) {
+        Glyph& g = set.ascii[cp];
+        if (!set.asciiTried[cp]) {
+            set.asciiTried[cp] = true;
+            RenderGlyph(set, g, baked, face, px, cp);
+        }
+        return g.page ? &g : nullptr;
+    }
+    if (auto it = set.others.find(cp); it != set.others.end())
         return it->second.page ? &it->second : nullptr;
+    Glyph& g = set.others[cp];
+    return RenderGlyph(set, g, baked, face, px, cp) ? &g : nullptr;
+}
+
+bool Renderer::RenderGlyph(GlyphSet& set, Glyph& g, std::uint32_t baked, std::uint8_t face, int px,
+                           char32_t cp) {
     ++_stats.glyphMisses;
-    Glyph& g = glyphs[key];
     TTF_Font* font = Fonts::Instance().ForGlyph(static_cast<FontFace>(face), px, cp);
     if (!font)
-        return nullptr;
+        return false;
     SDL_Color ink = baked ? SDL_Color{static_cast<Uint8>(baked >> 16), static_cast<Uint8>(baked >> 8),
                                       static_cast<Uint8>(baked), 255}
                           : SDL_Color{255, 255, 255, 255};
     SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, cp, ink);
     if (!rendered)
-        return nullptr;
+        return false;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(rendered);
     if (!s)
-        return nullptr;
-    auto& pages = _pages[(static_cast<std::uint64_t>(baked) << 32) |
-                         (static_cast<std::uint64_t>(face) << 16) | static_cast<std::uint64_t>(px)];
+        return false;
+    auto& pages = set.pages;
     int pageSize = std::max({PageSize, s->w + 2, s->h + 2});
     auto newPage = [&] {
         Page p;
@@ -511,7 +576,7 @@ const Renderer::Glyph* Renderer::GetGlyph(std::unordered_map<std::uint64_t, Glyp
     }
     if (!page->texture) {
         SDL_FreeSurface(s);
-        return nullptr;
+        return false;
     }
     SDL_Rect dst{page->penX, page->penY, s->w, s->h};
     SDL_UpdateTexture(page->texture, &dst, s->pixels, s->pitch);
@@ -519,13 +584,13 @@ const Renderer::Glyph* Renderer::GetGlyph(std::unordered_map<std::uint64_t, Glyp
     page->rowHeight = std::max(page->rowHeight, s->h);
     g = {page->texture, dst.x, dst.y, dst.w, dst.h, w, h};
     SDL_FreeSurface(s);
-    return &g;
+    return true;
 }
 
 void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha, const Color* colour) {
     float ppu = layout.pixelsPerUnit;
-    std::uint32_t current = 1; // no colour has this value
-    std::unordered_map<std::uint64_t, Glyph>* glyphs = nullptr;
+    std::uint64_t current = 0; // the key of `glyphs`
+    GlyphSet* glyphs = nullptr;
     // GPU renderers: one geometry call per run of glyphs sharing a page and a colour, instead of
     // one copy per glyph (the software renderer blits faster than it rasterises triangles).
     const bool batch = _batchGlyphs && m.IsAxisAligned();
@@ -545,19 +610,22 @@ void Renderer::DrawText(const TextLayout& layout, const Affine& m, float alpha, 
     for (const PlacedGlyph& pg : layout.glyphs) {
         Color c = (colour ? *colour : pg.color).WithAlpha(pg.color.a * alpha);
         std::uint32_t baked = Baked(c);
-        if (baked != current || !glyphs) {
-            current = baked;
-            glyphs = &_glyphs[baked];
+        const auto face = static_cast<std::uint8_t>(pg.face);
+        const std::uint64_t key = (static_cast<std::uint64_t>(baked) << 32) |
+                                  (static_cast<std::uint64_t>(face) << 24) |
+                                  (static_cast<std::uint64_t>(pg.pixelSize) & 0xFFFFFF);
+        if (!glyphs || key != current) {
+            current = key;
+            glyphs = &_glyphs[key];
         }
-        const Glyph* g =
-            GetGlyph(*glyphs, baked, static_cast<std::uint8_t>(pg.face), pg.pixelSize, pg.codepoint);
+        const Glyph* g = GetGlyph(*glyphs, baked, face, pg.pixelSize, pg.codepoint);
         if (!g)
             continue;
         float w = g->w / ppu, h = g->h / ppu;
         Rect r{pg.x, pg.y - h, w, h};
         if (!batch) {
             Copy(g->page, g->pageW, g->pageH, SDL_Rect{g->x, g->y, g->w, g->h}, r, m,
-                 baked ? Color::White() : c);
+                 baked ? Color::White() : c, true);
             continue;
         }
         if (g->page != batchPage)

@@ -9,6 +9,7 @@
 #include "ui/Image.h"
 #include "ui/Sprite.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,14 +29,17 @@ struct TextLayout;
 
 class Renderer {
 public:
-    // `target`: the surface a software renderer draws into, when there is one; solid fills then
-    // go straight into its pixels (SDL's own fill is far slower on this path).
+    // `target`: the surface a software renderer draws into (an off-screen surface or a window's
+    // own), when there is one; solid fills then go straight into its pixels (SDL's own fill is far
+    // slower on this path).
     Renderer(SDL_Renderer* renderer, int width, int height, SDL_Surface* target = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     void SetOutputSize(int width, int height);
+    // The software renderer's surface after it changed (a window's surface is remade on resize).
+    void SetTarget(SDL_Surface* target);
     int Width() const { return _width; }
     int Height() const { return _height; }
     SDL_Renderer* Sdl() const { return _sdl; }
@@ -81,17 +85,28 @@ private:
         SDL_Texture* texture = nullptr;
         int penX = 0, penY = 0, rowHeight = 0;
     };
+    // The glyphs of one baked colour, face and pixel size and the atlas pages they sit in. ASCII
+    // glyphs have fixed slots, so a text showing a character for the first time (a counter
+    // reaching a new digit) adds no node to a map.
+    struct GlyphSet {
+        std::array<Glyph, 128> ascii{};
+        std::array<bool, 128> asciiTried{}; // rendered once (page stays empty when it failed)
+        std::unordered_map<char32_t, Glyph> others;
+        std::vector<Page> pages;
+    };
     // `baked`: an opaque colour drawn into the pixels (0: white, tinted when copied). Copies of
     // baked pixels need no colour modulation, which keeps the software renderer on its fast path.
     const Texture* Resolve(const Sprite& sprite, float pixelW, float pixelH, float restScale,
                            std::uint32_t baked);
     Texture Rasterise(const SpriteData& data, int w, int h, int radiusPx, int outlinePx, std::uint32_t baked);
     Texture FromSurface(SDL_Surface* surface, int border);
-    const Glyph* GetGlyph(std::unordered_map<std::uint64_t, Glyph>& glyphs, std::uint32_t baked,
-                          std::uint8_t face, int px, char32_t cp);
+    const Glyph* GetGlyph(GlyphSet& set, std::uint32_t baked, std::uint8_t face, int px, char32_t cp);
+    bool RenderGlyph(GlyphSet& set, Glyph& g, std::uint32_t baked, std::uint8_t face, int px, char32_t cp);
     void Quad(SDL_Texture* tex, const Vec2 (&corners)[4], const float (&uv)[4], Color color);
+    // `ownSize`: the pixels were made for this size; a rounding difference of a pixel is not scaled.
     void Copy(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Rect& local, const Affine& world,
-              Color color);
+              Color color, bool ownSize = false);
+    void CopyCorner(const Texture& t, int corner, const Rect& part, const Affine& world, Color color);
     void Sliced(const Texture& t, const Rect& local, const Affine& world, Color color, float borderUnits,
                 bool solidInside, Color fill);
     void Corners(const Texture& t, const Rect& local, const Affine& world, Color color);
@@ -101,13 +116,14 @@ private:
 
     SDL_Renderer* _sdl;
     int _width, _height;
-    SDL_Surface* _target;
+    SDL_Surface* _target = nullptr;
+    bool _fillTarget = false;  // _target's pixels are 32-bit xRGB and can be written directly
+    bool _software = true;     // SDL's software renderer
     bool _batchGlyphs = false; // texts as one geometry call per glyph run (GPU renderers)
     float _canvasScale = 0;
     std::unordered_map<const SpriteData*, std::map<std::uint64_t, Texture>> _sprites;
-    // Glyphs by baked colour (0: white), then by face, pixel size and code point.
-    std::unordered_map<std::uint32_t, std::unordered_map<std::uint64_t, Glyph>> _glyphs;
-    std::map<std::uint64_t, std::vector<Page>> _pages; // by baked colour, face and pixel size
+    // Glyph sets by baked colour (0: white), face and pixel size.
+    std::unordered_map<std::uint64_t, GlyphSet> _glyphs;
     std::vector<Rect> _clips;
     std::vector<SDL_Vertex> _vertices; // scratch, kept between draws
     Stats _stats;
