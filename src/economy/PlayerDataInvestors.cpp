@@ -11,10 +11,10 @@
 namespace idlerig {
 
 LargeNumber PlayerData::CalculateExpectedInvestorsAmount() {
-    auto coefs = PlayerPrefsHelper::GetInvestorsCoefs();
-    const std::int32_t m = coefs[PlayerPrefsHelper::InvestorsMultiplierKey];
-    const std::int32_t d = coefs[PlayerPrefsHelper::InvestorsDividerKey];
-    const std::int32_t p = coefs[PlayerPrefsHelper::InvestorsDividerPowerKey];
+    const auto coefs = PlayerPrefsHelper::ReadInvestorsCoefs();
+    const std::int32_t m = coefs.multiplier;
+    const std::int32_t d = coefs.divider;
+    const std::int32_t p = coefs.dividerPower;
     const std::int32_t k = -p / 3; // rounds toward zero: 15, 16 and 17 all give -5
     const LargeNumber scale(static_cast<double>(d), k);
     LargeNumber product = LargeNumber::MulNonAlloc(tempLargeNumber, {thisrunBtc, scale});

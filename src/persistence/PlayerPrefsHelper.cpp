@@ -62,11 +62,19 @@ void PlayerPrefsHelper::SaveLastExchangeRate(float rate) {
 }
 
 std::map<std::string, std::int32_t> PlayerPrefsHelper::GetInvestorsCoefs() {
+    const InvestorsCoefValues coefs = ReadInvestorsCoefs();
     return {
-        {InvestorsMultiplierKey, Store().GetInt(InvestorsMultiplierKey, 150)},
-        {InvestorsDividerKey, Store().GetInt(InvestorsDividerKey, 10)},
-        {InvestorsDividerPowerKey, Store().GetInt(InvestorsDividerPowerKey, 15)},
+        {InvestorsMultiplierKey, coefs.multiplier},
+        {InvestorsDividerKey, coefs.divider},
+        {InvestorsDividerPowerKey, coefs.dividerPower},
     };
+}
+
+PlayerPrefsHelper::InvestorsCoefValues PlayerPrefsHelper::ReadInvestorsCoefs() {
+    const InvestorsCoefValues defaults;
+    return {Store().GetInt(InvestorsMultiplierKey, defaults.multiplier),
+            Store().GetInt(InvestorsDividerKey, defaults.divider),
+            Store().GetInt(InvestorsDividerPowerKey, defaults.dividerPower)};
 }
 
 void PlayerPrefsHelper::SaveInvestorsCoefs(std::int32_t investorsMultiplier, std::int32_t investorsDivider,

@@ -42,6 +42,14 @@ public:
 
     // The three investors formula keys with their values (defaults 150, 10 and 15).
     static std::map<std::string, std::int32_t> GetInvestorsCoefs();
+    // The same three values read without building any text (the expected investors are
+    // recalculated on every mined amount).
+    struct InvestorsCoefValues {
+        std::int32_t multiplier = 150;
+        std::int32_t divider = 10;
+        std::int32_t dividerPower = 15;
+    };
+    static InvestorsCoefValues ReadInvestorsCoefs();
     static void SaveInvestorsCoefs(std::int32_t investorsMultiplier, std::int32_t investorsDivider,
                                    std::int32_t investorsDividerPower);
     // From a sign-in reply with the fields investors_multiplier, investors_divider and

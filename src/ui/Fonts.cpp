@@ -4,8 +4,10 @@
 #include "engine/Log.h"
 #include <SDL_ttf.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 namespace idlerig {
 
@@ -82,6 +84,7 @@ void Fonts::Reset() {
     }
     _fonts.clear();
     _advances.clear();
+    _asciiAdvances.clear();
     _reported = false;
 }
 
@@ -134,14 +137,28 @@ _TTF_Font* Fonts::ForGlyph(FontFace face, int pixelSize, char32_t codepoint) {
 }
 
 float Fonts::Advance(FontFace face, int pixelSize, char32_t codepoint) {
+    auto measure = [&] {
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        TTF_Font* font = ForGlyph(face, pixelSize, codepoint);
+        if (font && TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &advance) != 0)
+            advance = 0;
+        return static_cast<float>(advance);
+    };
+    if (codepoint < 128) {
+        auto it = _asciiAdvances.find(Key(face, pixelSize));
+        if (it == _asciiAdvances.end()) {
+            it = _asciiAdvances.emplace(Key(face, pixelSize), std::array<float, 128>{}).first;
+            it->second.fill(std::numeric_limits<float>::quiet_NaN());
+        }
+        float& slot = it->second[codepoint];
+        if (std::isnan(slot))
+            slot = measure();
+        return slot;
+    }
     auto key = Key(face, pixelSize, codepoint);
     if (auto it = _advances.find(key); it != _advances.end())
         return it->second;
-    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    TTF_Font* font = ForGlyph(face, pixelSize, codepoint);
-    if (font && TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &advance) != 0)
-        advance = 0;
-    return _advances[key] = static_cast<float>(advance);
+    return _advances[key] = measure();
 }
 
 int Fonts::Kerning(FontFace face, int pixelSize, char32_t previous, char32_t codepoint) {

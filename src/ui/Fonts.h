@@ -9,6 +9,7 @@
 // labels fall back to DejaVu; when no font at all can be opened, Check() says so and the display
 // refuses to open, so labels are never silently blank. Process-wide (SDL2_ttf is), main thread only.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ private:
     Pair& Open(FontFace face, int pixelSize);
     std::unordered_map<std::uint64_t, Pair> _fonts;
     std::unordered_map<std::uint64_t, float> _advances;
+    // ASCII advances by face and size in fixed slots (NaN: not measured yet), so laying out a
+    // character for the first time in a known size adds nothing to a map.
+    std::unordered_map<std::uint64_t, std::array<float, 128>> _asciiAdvances;
     bool _reported = false;
 };
 

@@ -84,6 +84,9 @@ std::optional<Color> StyleByName(std::string_view name) {
 
 } // namespace
 
+thread_local std::vector<Text::Item> Text::_items;
+thread_local std::vector<Text::Line> Text::_lines;
+
 void Text::SetText(std::string_view text) {
     if (_text == text)
         return;
@@ -153,11 +156,17 @@ void Text::LayoutAt(float fontSize, float scale, float maxWidth) {
     _layout.fontSize = fontSize;
     _items.clear();
     _lines.clear();
-    // Never more items, glyphs or lines than bytes: sized once for the longest text, so later
-    // layouts of any text up to that length allocate nothing.
-    _items.reserve(_text.size());
-    _layout.glyphs.reserve(_text.size());
-    _lines.reserve(_text.size() + 1);
+    // Never more items, glyphs or lines than bytes. A label keeps room for at least 16 glyphs and
+    // its room grows at least twofold, so a text that changes (a counter, a timer) reallocates
+    // rarely or never as it gets longer; later layouts of any text up to that length allocate
+    // nothing.
+    auto atLeast = [](auto& v, std::size_t n) {
+        if (v.capacity() < n)
+            v.reserve(std::max(n, 2 * v.capacity()));
+    };
+    atLeast(_items, _text.size());
+    atLeast(_layout.glyphs, std::max<std::size_t>(_text.size(), 16));
+    atLeast(_lines, _text.size() + 1);
 
     // 1. Rich text to styled items.
     struct Style {

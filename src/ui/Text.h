@@ -127,12 +127,13 @@ private:
         std::int16_t link;
         float advance;
     };
-    std::vector<Item> _items; // scratch, kept to avoid allocating per layout
     struct Line {
         std::size_t begin, end;
         float width, ascent, skip;
     };
-    std::vector<Line> _lines;
+    // Scratch of every label's layout (one layout runs at a time), kept to avoid allocating per layout.
+    static thread_local std::vector<Item> _items;
+    static thread_local std::vector<Line> _lines;
 };
 
 } // namespace idlerig

@@ -113,6 +113,15 @@ public:
                 return t;
         return nullptr;
     }
+    // The first of GetComponentsInChildren's order (this view, then its subtrees in order), or none.
+    template <typename T> T* GetComponentInChildren() const {
+        if (auto* t = GetComponent<T>())
+            return t;
+        for (auto& child : _children)
+            if (auto* t = child->template GetComponentInChildren<T>())
+                return t;
+        return nullptr;
+    }
     template <typename T> void GetComponentsInChildren(std::vector<T*>& out) const {
         if (auto* t = GetComponent<T>())
             out.push_back(t);

@@ -384,9 +384,7 @@ void MinerPresenter::SetStandardColors() {
 }
 
 AutobarAnim* MinerPresenter::RunningBar() const {
-    std::vector<AutobarAnim*> bars;
-    autobar->GetComponentsInChildren(bars);
-    return bars.empty() ? nullptr : bars.front();
+    return autobar->GetComponentInChildren<AutobarAnim>();
 }
 
 // The running bar's colour (orange in the main game, blue in a contest) and the progress fill's.
