@@ -40,14 +40,18 @@ std::string GameController::CurrentStateName() const {
 void GameController::Start() {
     _currentGameState = GameState::Playing;
 
-    // A request waits for the next 2-second tick.
+    // A request waits for the next 2-second tick. Neither timer saves while the app is away: the
+    // pause has saved, and a later save would move the last save time on and swallow the offline
+    // earnings of the absence (a phone runs no timers then; a desktop window's loop goes on).
     _subscriptions += _loop.GetTimers().Interval(DeferredSaveSeconds, [this] {
-        if (_needSave.Value()) {
+        if (_needSave.Value() && _currentGameState == GameState::Playing) {
             Save();
             _needSave.Set(false);
         }
     });
     _subscriptions += _loop.GetTimers().Interval(PeriodicSaveSeconds, [this] {
+        if (_currentGameState != GameState::Playing)
+            return;
         Save();
         _needSave.Set(false);
     });

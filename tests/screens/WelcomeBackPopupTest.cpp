@@ -30,9 +30,11 @@ protected:
         app->Controller()->ForceSaveData();
         PumpFor(0.5);
     }
-    // The app goes to the background for an hour of the server's time and comes back.
-    void BeAwayForAnHour() {
+    // The app goes to the background for an hour of the server's time and comes back. Meanwhile
+    // the frame loop runs `loopSeconds` (a desktop window's loop goes on while it is hidden).
+    void BeAwayForAnHour(double loopSeconds = 0) {
         loop->NotifyBackground();
+        Step(loopSeconds);
         PumpFor(0.2);
         proxy->AdvanceClock(3630); // "1h 0m" whatever second the last save fell on
         lifetimeBefore = Player().GetLifetimeBtc();
@@ -97,6 +99,11 @@ TEST_F(WelcomeBackPopupTest, TheAdWatchedToItsEndTriplesTheOfflineEarnings) {
     EXPECT_EQ(Events("offline_earnings_claimed")[0]["type"], "ads");
     CloseHouseAd();
     EXPECT_TRUE(Main().Navigation().navigationStack.empty()) << "every popup closed through the stack";
+}
+
+TEST_F(WelcomeBackPopupTest, TheWholeAbsenceCountsThoughTheLoopRanOnWhileAway) {
+    BeAwayForAnHour(130); // two ticks of the minute's save timer while away
+    EXPECT_EQ(TextOf("WelcomeBackPopup/TimeSpent"), "1h 0m");
 }
 
 TEST_F(WelcomeBackPopupTest, AnAdClosedEarlyOnlyClosesThePopup) {
