@@ -94,6 +94,10 @@ struct History {
     int status;
     std::string body;
 };
+// Printed by name: the default printer shows the bytes of the pointers inside.
+void PrintTo(const History& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class ExchangeChartTest : public ExchangePopupTest, public ::testing::WithParamInterface<History> {
 protected:

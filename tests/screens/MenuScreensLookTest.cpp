@@ -28,6 +28,10 @@ struct Shape {
     const char* name;
     int width, height;
 };
+// Printed by name: the default printer shows the bytes of the pointers inside.
+void PrintTo(const Shape& value, std::ostream* out) {
+    *out << value.name;
+}
 
 struct Screen {
     const char* file;   // the screenshot's name
@@ -36,6 +40,10 @@ struct Screen {
     const char* tap;    // a view to tap then, or none
     std::function<void(NavigationSystem&)> open;
 };
+// Printed by name: the default printer shows the bytes of the pointers inside.
+void PrintTo(const Screen& value, std::ostream* out) {
+    *out << value.file;
+}
 
 class MenuScreensLookTest : public ScreenTest,
                             public ::testing::WithParamInterface<std::tuple<Screen, Shape>> {

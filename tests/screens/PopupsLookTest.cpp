@@ -22,6 +22,10 @@ struct Shape {
     const char* name;
     int width, height;
 };
+// Printed by name: the default printer shows the bytes of the pointers inside.
+void PrintTo(const Shape& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class PopupsLookTest : public PopupsTest, public ::testing::WithParamInterface<Shape> {
 protected:

@@ -21,6 +21,10 @@ struct Shape {
     const char* name;
     int width, height;
 };
+// Printed by name: the default printer shows the bytes of the pointers inside.
+void PrintTo(const Shape& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class ScreenLookTest : public ScreenTest, public ::testing::WithParamInterface<Shape> {
 protected:

@@ -220,6 +220,10 @@ struct GemPackCase {
     bool confirm;
     bool credited;
 };
+// Printed by name: the default printer shows the bytes of the pointers inside.
+void PrintTo(const GemPackCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class GemPackTest : public ShopTest, public ::testing::WithParamInterface<GemPackCase> {
 protected:
