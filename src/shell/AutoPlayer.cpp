@@ -27,8 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <set>
 
 namespace idlerig {
 
@@ -36,10 +34,6 @@ namespace {
 
 std::string TypeName(const MinerGenerator& generator) {
     return std::string(MinerTypeName(generator.GetMinerType()));
-}
-
-std::string CardPath(const MinerGenerator& generator, const char* child) {
-    return "Miner" + TypeName(generator) + "/" + child;
 }
 
 // The buttons that send a popup away, in the order a player would take them.
@@ -60,25 +54,47 @@ bool HasKept(const BoosterResponse& offer) {
 
 AutoPlayer::AutoPlayer(GameApp& app, WindowedScreens& screens, AutoPlayerHabits habits)
     : _app(app), _screens(screens), _habits(habits) {
+    for (const auto& generator : app.Generators()) {
+        const std::string card = "Miner" + TypeName(*generator) + "/";
+        _paths.push_back({card + "ActivateMinerButton", card + "BuyNewRigsButton", card + "InactiveButton",
+                          "UpgradeScreen/UpgradeButton" + TypeName(*generator) + "/BuyUpgradeButton",
+                          "BotsScreen/BotsButton" + TypeName(*generator) + "/BuyBotButton"});
+    }
     _timer = app.Loop().GetTimers().Interval(ActSeconds, [this] { Act(); });
 }
 
-bool AutoPlayer::Shows(UiScene& ui, const std::string& path) const {
-    View* view = ViewPath::Find(ui, path);
+bool AutoPlayer::Shows(const View* view) {
     return view && view->ActiveInHierarchy();
 }
 
-bool AutoPlayer::Usable(UiScene& ui, const std::string& path) const {
-    View* view = ViewPath::Find(ui, path);
+bool AutoPlayer::Usable(const View* view) {
     auto* button = view ? view->GetComponent<Button>() : nullptr;
     return button && view->ActiveInHierarchy() && button->IsInteractable();
 }
 
-bool AutoPlayer::Tap(UiScene& ui, const std::string& path) {
-    if (!Usable(ui, path))
+bool AutoPlayer::Tap(UiScene& ui, View* view) {
+    if (!Usable(view))
         return false;
     ++_counts.taps;
-    return ViewPath::Tap(ui, path);
+    return ViewPath::Tap(ui, *view);
+}
+
+bool AutoPlayer::Tap(UiScene& ui, const std::string& path) {
+    return Tap(ui, ViewPath::Find(ui, path));
+}
+
+View* AutoPlayer::Stable(UiScene& ui, const std::string& path) {
+    if (&ui != _stableScene || _app.MainSceneLoads() != _stableLoad) {
+        _stable.clear();
+        _stableScene = &ui;
+        _stableLoad = _app.MainSceneLoads();
+    }
+    if (auto it = _stable.find(path); it != _stable.end())
+        return it->second;
+    View* view = ViewPath::Find(ui, path);
+    if (view) // not yet built: looked up again next time
+        _stable.emplace(path, view);
+    return view;
 }
 
 void AutoPlayer::Plan(Intent intent, std::vector<std::string> taps) {
@@ -104,9 +120,12 @@ void AutoPlayer::Act() {
     }
     SwitchAutoExchangeOn(*ui);
     TapClickBooster(*ui);
-    if (WatchAdsForBoosters(*ui) || SpendGems(*ui) || VisitContest(*ui) || ResetForInvestorsWhenItPays())
-        return;
+    // What the money pays for now is bought before an ad covers the screen for a while.
     BuyCheapestSteps(*ui);
+    if (!_plan.empty())
+        return; // an upgrade or a bot on its way
+    if (!WatchAdsForBoosters(*ui) && !SpendGems(*ui) && !VisitContest(*ui))
+        ResetForInvestorsWhenItPays();
 }
 
 // An ad covers the screen: watched to its end, then closed (closing it earlier forfeits the reward).
@@ -114,9 +133,14 @@ bool AutoPlayer::WatchAd(UiScene& ui) {
     const auto ad = _app.AdsSimulator().ShownAd();
     if (!ad || !ad->IsOpen())
         return false;
-    View* view = ViewPath::Find(ui, "RewardedAd");
+    View* view = Stable(ui, "RewardedAd");
     auto* adView = view ? view->GetComponent<RewardedAdView>() : nullptr;
-    if (ad->IsRewardEarned() && adView && adView->IsShowing() && Tap(ui, "RewardedAd/AdCloseButton")) {
+    if (ad->IsRewardEarned() && adView && adView->IsShowing() &&
+        Tap(ui, Stable(ui, "RewardedAd/AdCloseButton"))) {
+        Log::Info("Autoplay: {:.0f} s played: an ad watched to its end ({})", _played,
+                  _adFor == Intent::TimeSkip        ? "time skip"
+                  : _adFor == Intent::WelcomeBackAd ? "welcome back"
+                                                    : "booster");
         switch (_adFor) {
         case Intent::TimeSkip:
             ++_counts.timeSkips;
@@ -137,6 +161,7 @@ bool AutoPlayer::FollowTutorial(UiScene& ui) {
     const auto& controls = _screens.MainScene()->Tutor().HighlightedControls();
     if (controls.empty())
         return false;
+    _plan.clear(); // the tutorial leads through the screens now
     for (View* control : controls) {
         auto* button = control ? control->GetComponent<Button>() : nullptr;
         if (control && control->ActiveInHierarchy() && (!button || button->IsInteractable())) {
@@ -163,7 +188,7 @@ bool AutoPlayer::FollowPlan(UiScene& ui) {
     }
     if (!tapped) {
         if (++_planWaits > PlanPatience) {
-            Log::Info("Autoplay: gave up waiting for {}", step);
+            Log::Info("Autoplay: {:.0f} s played: gave up waiting for {}", _played, step);
             _plan.clear();
         }
         return true;
@@ -211,7 +236,7 @@ bool AutoPlayer::AnswerPopups(UiScene& ui) {
         return true;
     if (top == navigation.welcomeBackPopup && _habits.welcomeBackAd) {
         // Three times the offline earnings for an ad: worth waiting a moment for one to load.
-        if (Tap(ui, "WelcomeBackPopup/WatchAdButton")) {
+        if (Tap(ui, Stable(ui, "WelcomeBackPopup/WatchAdButton"))) {
             _adFor = Intent::WelcomeBackAd;
             _popupWaits = 0;
             return true;
@@ -235,24 +260,28 @@ bool AutoPlayer::AnswerPopups(UiScene& ui) {
 }
 
 void AutoPlayer::MineIdleLines(UiScene& ui) {
-    for (const auto& generator : _app.Generators())
-        if (generator->IsOwned().Value() && !generator->IsAutoMiner() && !generator->IsActivated())
-            Tap(ui, CardPath(*generator, "ActivateMinerButton"));
+    const auto& lines = _app.Generators();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i]->IsOwned().Value() && !lines[i]->IsAutoMiner() && !lines[i]->IsActivated())
+            Tap(ui, Stable(ui, _paths[i].activate));
 }
 
 // The toggle shows from the end of the first tutorial on (which switches it on itself).
 void AutoPlayer::SwitchAutoExchangeOn(UiScene& ui) {
-    if (!_app.Player().IsAutoExchange().Value() && Shows(ui, "AutoExchangeToggle")) {
+    View* toggle = Stable(ui, "AutoExchangeToggle");
+    if (!_app.Player().IsAutoExchange().Value() && Shows(toggle)) {
         ++_counts.taps;
-        ViewPath::Tap(ui, "AutoExchangeToggle");
+        ViewPath::Tap(ui, *toggle);
     }
 }
 
 // One tap when it is ready (its "TAP TO BOOST" face), then it runs out.
 void AutoPlayer::TapClickBooster(UiScene& ui) {
-    if (_habits.clickBooster && Shows(ui, "ClickBoosterButton/InactivePanel") &&
-        Tap(ui, "ClickBoosterButton"))
+    if (_habits.clickBooster && Shows(Stable(ui, "ClickBoosterButton/InactivePanel")) &&
+        Tap(ui, Stable(ui, "ClickBoosterButton"))) {
+        Log::Info("Autoplay: {:.0f} s played: the tap booster", _played);
         ++_counts.clickBoosters;
+    }
 }
 
 // The profit booster first (a warp taken while it runs mines with it), then the time skip.
@@ -261,12 +290,12 @@ bool AutoPlayer::WatchAdsForBoosters(UiScene& ui) {
     // booster still runs (a tap would only show that booster's reward popup again).
     auto* panel = dynamic_cast<BottomPanelPresenter*>(_screens.MainScene()->parts.bottomPanel);
     const bool boosterRuns = panel && panel->BoosterSubscribeId() != -1;
-    if (_habits.adBooster && !boosterRuns && Shows(ui, "BoostButton/BoostBtnFree") &&
-        Usable(ui, "BoostButton")) {
+    if (_habits.adBooster && !boosterRuns && Shows(Stable(ui, "BoostButton/BoostBtnFree")) &&
+        Usable(Stable(ui, "BoostButton"))) {
         Plan(Intent::AdBooster, {"BoostButton", "InfoPopup/CtaButton"});
         return true;
     }
-    if (_habits.adTimeSkip && Usable(ui, "SkipButton")) {
+    if (_habits.adTimeSkip && Usable(Stable(ui, "SkipButton"))) {
         Plan(Intent::TimeSkip, {"SkipButton", "InfoPopup/CtaButton"});
         return true;
     }
@@ -278,9 +307,11 @@ bool AutoPlayer::WatchAdsForBoosters(UiScene& ui) {
 // starts one of a kind at a time.
 bool AutoPlayer::SpendGems(UiScene& ui) {
     const auto market = _app.Player().MarketRP().Value();
-    if (!_habits.gemBoosters || !market || market.get() == _marketAtShopVisit || !Usable(ui, "ShopButton"))
+    if (!_habits.gemBoosters || !market || market.get() == _marketAtShopVisit ||
+        !Usable(Stable(ui, "ShopButton")))
         return false;
     auto visit = [&](Intent intent, const std::string& button) {
+        Log::Info("Autoplay: {:.0f} s played: the shop's {}", _played, button);
         _marketAtShopVisit = market.get(); // the next visit waits for the catalogue it brings
         Plan(intent, {"ShopButton", "ShopScreen/" + button + "/ActiveButton"});
         return true;
@@ -315,8 +346,9 @@ bool AutoPlayer::VisitContest(UiScene& ui) {
     const auto contest = response ? response->current_event : nullptr;
     if (!_habits.contests || _played < _habits.contestVisitAfter || !contest ||
         contest->GetStatus() != EventStatus::active || contest->id == _visitedContest ||
-        !Usable(ui, "ContestButton"))
+        !Usable(Stable(ui, "ContestButton")))
         return false;
+    Log::Info("Autoplay: {:.0f} s played: visits contest {}", _played, contest->id);
     _visitedContest = contest->id;
     _contestEnteredAt = -1;
     Plan(Intent::JoinContest, {"ContestButton", "ContestScreen/JoinButton|ContestScreen/SwitchStateButton"});
@@ -328,6 +360,7 @@ bool AutoPlayer::LeaveContestWhenDone() {
         _contestEnteredAt = _played;
     if (_played - _contestEnteredAt < _habits.contestVisitSeconds)
         return false;
+    Log::Info("Autoplay: {:.0f} s played: back to the main game", _played);
     Plan(Intent::LeaveContest, {"ContestButton", "ContestScreen/SwitchStateButton"});
     return true;
 }
@@ -346,7 +379,7 @@ bool AutoPlayer::ResetForInvestorsWhenItPays() {
     const LargeNumber doubling = player.PrestigeAmount().Value() + LargeNumber(1.0 / coef);
     if (expected < LargeNumber(_habits.minimumInvestors) || expected < doubling)
         return false;
-    Log::Info("Autoplay: reset for {} investors", expected.ToString());
+    Log::Info("Autoplay: {:.0f} s played: reset for {} investors", _played, expected.ToString());
     Plan(Intent::Reset, {"MenuButton", "MenuScreen/WhaleInvestorsButton", "InvestorsScreen/RestartButton",
                          "InfoPopup/CtaButton"});
     return true;
@@ -359,71 +392,78 @@ bool AutoPlayer::ResetForInvestorsWhenItPays() {
 void AutoPlayer::BuyCheapestSteps(UiScene& ui) {
     auto& player = _app.Player();
     if (player.CurrentBuyRigModifier().Value() != static_cast<std::int32_t>(BuyRigModifier::X1)) {
-        Tap(ui, "SwitchBuyRigModifier");
+        Tap(ui, Stable(ui, "SwitchBuyRigModifier"));
         return;
     }
-    auto* playground = static_cast<PlaygroundScreenPresenter*>(_screens.MainScene()->parts.playground);
-    const auto& cards = playground->MinerPresenters();
-    std::set<std::string> failed; // taps of this turn that did not buy (covered, or refused)
-    for (int round = 0; round < 20; ++round) {
-        LargeNumber bestPrice;
-        std::string bestKey;
-        std::function<bool()> bestStep;
-        auto consider = [&](const LargeNumber& usd, std::string key, std::function<bool()> step) {
-            if (failed.count(key) || (bestStep && !(usd < bestPrice)))
-                return;
-            bestPrice = usd;
-            bestKey = std::move(key);
-            bestStep = std::move(step);
-        };
-        for (std::size_t i = 0; i < _app.Generators().size() && i < cards.size(); ++i) {
-            MinerGenerator* g = _app.Generators()[i].get();
-            if (!g->IsOwned().Value()) {
-                const std::string unlock = CardPath(*g, "InactiveButton");
-                consider(Utils::ExchangeBtcToUsd(g->GetBasePrice()), unlock, [this, &ui, g, unlock] {
-                    Tap(ui, unlock);
-                    return g->IsOwned().Value();
-                });
-                continue;
-            }
-            const std::string buy = CardPath(*g, "BuyNewRigsButton");
-            consider(cards[i]->rigsCost, buy, [this, &ui, g, buy] {
-                const auto before = g->GetMinerCount().Value();
-                Tap(ui, buy);
-                return g->GetMinerCount().Value() > before;
-            });
-            // An upgrade or a bot is a plan: the menu, its entry, the line's buy button.
-            const std::string upgrade = "UpgradeScreen/UpgradeButton" + TypeName(*g) + "/BuyUpgradeButton";
-            consider(Utils::ExchangeBtcToUsd(g->GetNextUpgradePrice()), upgrade, [this, upgrade] {
-                Plan(Intent::Purchase, {"MenuButton", "MenuScreen/UpgradesButton", upgrade});
-                return false;
-            });
-            const std::string bot = "BotsScreen/BotsButton" + TypeName(*g) + "/BuyBotButton";
-            if (!g->IsAutoMiner())
-                consider(Utils::ExchangeBtcToUsd(g->GetBotPrice()), bot, [this, bot] {
-                    Plan(Intent::Purchase, {"MenuButton", "MenuScreen/BotsButton", bot});
-                    return false;
-                });
-        }
-        if (!bestStep)
+    std::vector<std::size_t> failed; // steps of this turn that did not buy (covered, or refused)
+    for (int round = 0; round < MostPurchasesAnAct; ++round) {
+        const std::optional<Step> step = CheapestStep(failed);
+        if (!step)
             return;
-        if (!(bestPrice < player.UsdAmount().Value())) {
+        if (!(step->usd < player.UsdAmount().Value())) {
             const LargeNumber worth =
                 player.UsdAmount().Value() + Utils::ExchangeBtcToUsd(player.BtcAmount().Value());
-            if (!(bestPrice < worth) || !Tap(ui, "HeaderRoot/ExchangeButton"))
+            if (!(step->usd < worth) || !Tap(ui, Stable(ui, "HeaderRoot/ExchangeButton")))
                 return; // it waits for the money
             ++_counts.manualExchanges;
-            if (!(bestPrice < player.UsdAmount().Value()))
+            if (!(step->usd < player.UsdAmount().Value()))
                 return;
         }
-        if (!bestStep()) {
-            if (!_plan.empty())
-                return; // a plan to follow from the next turn
-            failed.insert(bestKey);
+        if (Take(ui, *step)) {
+            ++_counts.purchases;
+        } else if (!_plan.empty()) {
+            return; // a plan to follow from the next turn
+        } else {
+            failed.push_back(step->line * 4 + static_cast<std::size_t>(step->kind));
+        }
+    }
+}
+
+// Prices in USD as the cards and the menu's screens offer them.
+std::optional<AutoPlayer::Step> AutoPlayer::CheapestStep(const std::vector<std::size_t>& failed) const {
+    auto* playground = static_cast<PlaygroundScreenPresenter*>(_screens.MainScene()->parts.playground);
+    const auto& cards = playground->MinerPresenters();
+    std::optional<Step> best;
+    auto consider = [&](Step::Kind kind, std::size_t line, const LargeNumber& usd) {
+        const std::size_t key = line * 4 + static_cast<std::size_t>(kind);
+        if (std::find(failed.begin(), failed.end(), key) == failed.end() && (!best || usd < best->usd))
+            best = Step{kind, line, usd};
+    };
+    const auto& lines = _app.Generators();
+    for (std::size_t i = 0; i < lines.size() && i < cards.size(); ++i) {
+        MinerGenerator& line = *lines[i];
+        if (!line.IsOwned().Value()) {
+            consider(Step::Kind::Unlock, i, Utils::ExchangeBtcToUsd(line.GetBasePrice()));
             continue;
         }
-        ++_counts.purchases;
+        consider(Step::Kind::Rig, i, cards[i]->rigsCost);
+        consider(Step::Kind::Upgrade, i, Utils::ExchangeBtcToUsd(line.GetNextUpgradePrice()));
+        if (!line.IsAutoMiner())
+            consider(Step::Kind::Bot, i, Utils::ExchangeBtcToUsd(line.GetBotPrice()));
     }
+    return best;
+}
+
+bool AutoPlayer::Take(UiScene& ui, const Step& step) {
+    const MinerGenerator& line = *_app.Generators()[step.line];
+    const LinePaths& paths = _paths[step.line];
+    switch (step.kind) {
+    case Step::Kind::Unlock:
+        Tap(ui, Stable(ui, paths.unlock));
+        return line.IsOwned().Value();
+    case Step::Kind::Rig: {
+        const auto before = line.GetMinerCount().Value();
+        Tap(ui, Stable(ui, paths.buy));
+        return line.GetMinerCount().Value() > before;
+    }
+    case Step::Kind::Upgrade: // the menu, its entry, the line's offer
+        Plan(Intent::Purchase, {"MenuButton", "MenuScreen/UpgradesButton", paths.upgrade});
+        return false;
+    case Step::Kind::Bot:
+        Plan(Intent::Purchase, {"MenuButton", "MenuScreen/BotsButton", paths.bot});
+        return false;
+    }
+    return false;
 }
 
 } // namespace idlerig

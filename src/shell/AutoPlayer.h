@@ -26,16 +26,20 @@
 // Main thread only; it acts only while the main scene is loaded; the app and the screens must
 // outlive it.
 
+#include "numbers/LargeNumber.h"
 #include "reactive/Subscription.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace idlerig {
 
 class GameApp;
 class UiScene;
+class View;
 class WindowedScreens;
 
 struct AutoPlayerHabits {
@@ -67,7 +71,8 @@ struct AutoPlayerCounts {
 class AutoPlayer {
 public:
     static constexpr double ActSeconds = 0.25;
-    static constexpr int PlanPatience = 12; // turns a planned tap may wait for its view
+    static constexpr int PlanPatience = 12;         // turns a planned tap may wait for its view
+    static constexpr int MostPurchasesAnAct = 1000; // it buys while it can pay; this only bounds it
 
     AutoPlayer(GameApp& app, WindowedScreens& screens, AutoPlayerHabits habits = {});
     void Act();
@@ -91,9 +96,25 @@ private:
         LeaveContest
     };
 
-    bool Tap(UiScene& ui, const std::string& path); // a player's tap; false when it cannot be made
-    bool Usable(UiScene& ui, const std::string& path) const;
-    bool Shows(UiScene& ui, const std::string& path) const;
+    // A step of the economy: one more rig of a line, a line unlocked, its next upgrade, its bot.
+    struct Step {
+        enum class Kind { Rig, Unlock, Upgrade, Bot };
+        Kind kind = Kind::Rig;
+        std::size_t line = 0;
+        LargeNumber usd;
+    };
+    // The views of a line's card and of its offers in the menu's screens.
+    struct LinePaths {
+        std::string activate, buy, unlock, upgrade, bot;
+    };
+
+    bool Tap(UiScene& ui, View* view); // a player's tap; false when it cannot be made
+    bool Tap(UiScene& ui, const std::string& path);
+    static bool Usable(const View* view);
+    static bool Shows(const View* view);
+    // A view built with the main scene and kept as long as it (the panels, the cards): looked up
+    // once a scene.
+    View* Stable(UiScene& ui, const std::string& path);
     void Plan(Intent intent, std::vector<std::string> taps);
 
     bool WatchAd(UiScene& ui);
@@ -109,12 +130,18 @@ private:
     bool LeaveContestWhenDone();
     bool ResetForInvestorsWhenItPays();
     void BuyCheapestSteps(UiScene& ui);
+    std::optional<Step> CheapestStep(const std::vector<std::size_t>& failed) const;
+    bool Take(UiScene& ui, const Step& step); // true: bought now; false: a plan started, or refused
     bool InContest() const;
 
     GameApp& _app;
     WindowedScreens& _screens;
     AutoPlayerHabits _habits;
     AutoPlayerCounts _counts;
+    std::vector<LinePaths> _paths; // by line, in the generators' order
+    std::unordered_map<std::string, View*> _stable;
+    const UiScene* _stableScene = nullptr;
+    std::int32_t _stableLoad = -1;
     Subscription _timer;
     std::vector<std::string> _plan; // taps still to make, first first; "A|B": whichever is usable
     Intent _planIntent = Intent::Purchase;
