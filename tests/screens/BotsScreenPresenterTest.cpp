@@ -30,6 +30,25 @@ protected:
     }
 };
 
+TEST_F(BotsScreenTest, ADoubleTapInOneFrameBuysOneBot) {
+    StartGame();
+    PlayerPrefsHelper::SaveTutorFinished();
+    RestartGame();
+    Open();
+    const LargeNumber price = BotsButton::getBotPriceInUsd(Line(0));
+    GiveUsd(Utils::ExchangeUsdToBtc(price) * 3.0);
+    const LargeNumber usd = Player().UsdAmount().Value();
+    // Both taps reach the offer before the frame that hides it (a slow frame gathers them).
+    View* buy = Find(Offer(0) + "/BuyBotButton");
+    ASSERT_NE(buy, nullptr);
+    EXPECT_TRUE(ViewPath::Tap(Ui(), *buy));
+    EXPECT_TRUE(ViewPath::Tap(Ui(), *buy));
+    Step(Frame);
+    EXPECT_TRUE(Line(0).IsAutoMiner());
+    EXPECT_TRUE(Player().UsdAmount().Value() == usd - price) << "paid " << usd - Player().UsdAmount().Value();
+    EXPECT_EQ(Events("purchase_bot").size(), 1u);
+}
+
 TEST_F(BotsScreenTest, ABoughtBotTakesItsOfferAwayAndAResetBringsEveryOfferBack) {
     // A player past the tutorial (whose overlay would take the taps).
     StartGame();

@@ -46,6 +46,9 @@ void BotsButton::Configure(MinerGenerator& generator, DestroyButton destroyButto
 }
 
 void BotsButton::OnBuy() {
+    // The offer hides on the frame after the purchase; a second tap in the same frame buys nothing.
+    if (_generator->IsAutoMiner())
+        return;
     _playerData->TryToBuyForUsd(getBotPriceInUsd(*_generator), [this] {
         _generator->SetAutomaticMiner(true);
         _gameController->ForceSaveData();
