@@ -45,6 +45,7 @@ AnimationClip AnimationClip::Bob(std::string name, float h, double p) {
 }
 
 void Animation::AddClip(AnimationClip clip) {
+    _current.reserve(clip.name.size()); // playing a clip then copies its name into room it has
     for (auto& c : _clips)
         if (c.name == clip.name) {
             c = std::move(clip);
@@ -53,14 +54,14 @@ void Animation::AddClip(AnimationClip clip) {
     _clips.push_back(std::move(clip));
 }
 
-const AnimationClip* Animation::Find(const std::string& name) const {
+const AnimationClip* Animation::Find(std::string_view name) const {
     for (auto& c : _clips)
         if (c.name == name)
             return &c;
     return nullptr;
 }
 
-bool Animation::HasClip(const std::string& name) const {
+bool Animation::HasClip(std::string_view name) const {
     return Find(name) != nullptr;
 }
 
@@ -74,7 +75,7 @@ void Animation::CaptureRest() {
     _hasRest = true;
 }
 
-bool Animation::Play(const std::string& name) {
+bool Animation::Play(std::string_view name) {
     const AnimationClip* clip = Find(name);
     if (!clip)
         return false;
@@ -82,7 +83,7 @@ bool Animation::Play(const std::string& name) {
         CaptureRest();
     if (_current != name)
         _time = 0;
-    _current = name;
+    _current.assign(name); // keeps its buffer
     _playing = true;
     Apply(clip->Sample(_time));
     return true;
@@ -130,10 +131,11 @@ void Animation::Update(double dt) {
 
 void Animator::AddState(AnimationClip clip) {
     clip.loop = true;
+    _state.reserve(clip.name.size());
     _states.push_back(std::move(clip));
 }
 
-bool Animator::Play(const std::string& state) {
+bool Animator::Play(std::string_view state) {
     for (auto& s : _states)
         if (s.name == state) {
             if (!_hasRest) {
@@ -143,7 +145,7 @@ bool Animator::Play(const std::string& state) {
             }
             if (_state != state)
                 _time = 0;
-            _state = state;
+            _state.assign(state);
             Apply();
             return true;
         }

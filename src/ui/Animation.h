@@ -12,6 +12,7 @@
 #include "ui/Component.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace idlerig {
@@ -44,11 +45,12 @@ struct AnimationClip {
 class Animation : public Component {
 public:
     void AddClip(AnimationClip clip);
-    bool HasClip(const std::string& name) const;
-    bool Play(const std::string& name); // false when there is no such clip
+    bool HasClip(std::string_view name) const;
+    bool Play(std::string_view name); // false when there is no such clip; allocates nothing once
+                                      // the longest name has been played
     void Stop();
     void Rewind();
-    void PlayOneShot(const std::string& name) {
+    void PlayOneShot(std::string_view name) {
         Stop();
         Rewind();
         Play(name);
@@ -61,7 +63,7 @@ protected:
     void Update(double dt) override;
 
 private:
-    const AnimationClip* Find(const std::string& name) const;
+    const AnimationClip* Find(std::string_view name) const;
     void Apply(const AnimationKey& key);
     void CaptureRest();
     std::vector<AnimationClip> _clips;
@@ -78,7 +80,7 @@ private:
 class Animator : public Component {
 public:
     void AddState(AnimationClip clip); // plays looping
-    bool Play(const std::string& state);
+    bool Play(std::string_view state);
     void RewindState();
     const std::string& CurrentState() const { return _state; }
     double StateTime() const { return _time; }

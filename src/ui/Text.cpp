@@ -90,6 +90,8 @@ thread_local std::vector<Text::Line> Text::_lines;
 void Text::SetText(std::string_view text) {
     if (_text == text)
         return;
+    if (_text.capacity() < text.size())
+        _text.reserve(2 * text.size()); // room for a counter or a timer to get longer
     _text.assign(text.data(), text.size());
     _dirty = true;
 }
@@ -157,15 +159,15 @@ void Text::LayoutAt(float fontSize, float scale, float maxWidth) {
     _items.clear();
     _lines.clear();
     // Never more items, glyphs or lines than bytes. A label keeps room for at least 16 glyphs and
-    // its room grows at least twofold, so a text that changes (a counter, a timer) reallocates
+    // for twice the text it grew for, so a text that changes (a counter, a timer) reallocates
     // rarely or never as it gets longer; later layouts of any text up to that length allocate
     // nothing.
     auto atLeast = [](auto& v, std::size_t n) {
         if (v.capacity() < n)
-            v.reserve(std::max(n, 2 * v.capacity()));
+            v.reserve(std::max(2 * n, 2 * v.capacity()));
     };
     atLeast(_items, _text.size());
-    atLeast(_layout.glyphs, std::max<std::size_t>(_text.size(), 16));
+    atLeast(_layout.glyphs, std::max<std::size_t>(_text.size(), 8));
     atLeast(_lines, _text.size() + 1);
 
     // 1. Rich text to styled items.

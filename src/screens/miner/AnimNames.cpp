@@ -3,8 +3,6 @@
 #include "ui/Animation.h"
 #include "ui/View.h"
 
-#include <string>
-
 namespace idlerig {
 
 std::string_view AnimName(AnimNames name) {
@@ -13,12 +11,12 @@ std::string_view AnimName(AnimNames name) {
 
 void PlayAnimOneShot(View& view, AnimNames name) {
     if (auto* animation = view.GetComponent<Animation>())
-        animation->PlayOneShot(std::string(AnimName(name)));
+        animation->PlayOneShot(AnimName(name));
 }
 
 void PlayAnim(View& view, AnimNames name) {
     if (auto* animation = view.GetComponent<Animation>())
-        animation->Play(std::string(AnimName(name)));
+        animation->Play(AnimName(name));
 }
 
 } // namespace idlerig
