@@ -6,14 +6,25 @@
 
 namespace {
 std::atomic<std::uint64_t> gAllocations{0};
-}
+std::atomic<AllocationHook> gHook{nullptr};
+thread_local bool tInHook = false;
+} // namespace
 
 std::uint64_t AllocationCount() {
     return gAllocations.load(std::memory_order_relaxed);
 }
 
+void SetAllocationHook(AllocationHook hook) {
+    gHook.store(hook);
+}
+
 void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (AllocationHook hook = gHook.load(std::memory_order_relaxed); hook && !tInHook) {
+        tInHook = true;
+        hook(size);
+        tInHook = false;
+    }
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
