@@ -1,19 +1,23 @@
 #pragma once
 // A loopback proxy in front of a test's development server: every request is forwarded as it is,
 // except that the test can make the server refuse a path (an error reply, as a failing server
-// sends), shift the server clock's reply (an absence without waiting for it), and count the
-// requests of a path. Handlers run on the proxy's threads; the settings are guarded.
+// sends), answer a path late (a slow server), shift the server clock's reply (an absence without
+// waiting for it), and count the requests of a path. Handlers run on the proxy's threads; the settings are
+// guarded.
 
 #include "../net/LivePeers.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace idlerig::testing {
 
@@ -37,6 +41,11 @@ public:
     void Allow(const std::string& prefix) {
         std::lock_guard lock(_mutex);
         _refused.erase(prefix);
+    }
+    // Requests whose path starts with `prefix` are answered `seconds` late (real time).
+    void Delay(const std::string& prefix, double seconds) {
+        std::lock_guard lock(_mutex);
+        _delays[prefix] = seconds;
     }
     // The server clock's replies run `seconds` ahead from now on.
     void AdvanceClock(std::int64_t seconds) {
@@ -64,9 +73,13 @@ private:
     }
     void Forward(const httplib::Request& request, httplib::Response& response) {
         std::int64_t offset = 0;
+        double delay = 0;
         {
             std::lock_guard lock(_mutex);
             ++_counts[request.path];
+            for (const auto& [prefix, seconds] : _delays)
+                if (request.path.rfind(prefix, 0) == 0)
+                    delay = std::max(delay, seconds);
             for (const auto& [prefix, status] : _refused)
                 if (request.path.rfind(prefix, 0) == 0) {
                     response.status = status;
@@ -77,6 +90,8 @@ private:
                 }
             offset = _clockOffset;
         }
+        if (delay > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(delay));
         httplib::Client client(_target);
         client.set_read_timeout(10, 0);
         httplib::Headers headers;
@@ -107,6 +122,7 @@ private:
     std::string _target;
     mutable std::mutex _mutex;
     std::map<std::string, int> _refused;
+    std::map<std::string, double> _delays;
     std::map<std::string, int> _counts;
     std::map<std::string, int> _answered;
     std::int64_t _clockOffset = 0;

@@ -4,6 +4,7 @@
 // gets no answer (nothing changes, the overlay lifts), the warps shown only with a bot, and gem
 // packs bought, refused and cancelled through the store simulator and the server's receipt check.
 
+#include "DevServerProxy.h"
 #include "ScreenFixture.h"
 
 #include "mining/IMinerManager.h"
@@ -91,7 +92,9 @@ TEST_F(ShopTest, ABoosterBoughtWithGemsRunsAtOnceAndItsGemsLeaveOnce) {
     EXPECT_EQ(Events("shop_showed").size(), 1u);
 
     Tap(std::string(Booster) + "/ActiveButton");
-    Tap(std::string(Booster) + "/ActiveButton"); // within a second: ignored
+    // A second tap at once meets the overlay that holds the shop while the purchase runs.
+    EXPECT_FALSE(ViewPath::Tap(Ui(), *Find(std::string(Booster) + "/ActiveButton")));
+    Step(Frame);
     EXPECT_EQ(Player().PremiumCredits().Value(), 60);
     ASSERT_TRUE(PumpUntil([&] { return IsShown("InfoPopup"); }));
     EXPECT_FALSE(OverlayUp());
@@ -210,6 +213,33 @@ TEST_F(ShopTest, ARefusedOrUnansweredPurchaseChangesNothingAndLiftsTheOverlay) {
     Tap(std::string(Warp) + "/ActiveButton");
     EXPECT_TRUE(OverlayUp());
     EXPECT_TRUE(WaitForOverlay());
+}
+
+TEST_F(ShopTest, WhileABoosterPurchaseRunsTheShopWaitsBehindTheOverlay) {
+    DevServerProxy proxy(*server);
+    for (int run = 0; run < 2; ++run) { // the second run is past the tutorial
+        Launch({562, 1218}, proxy.BaseAddress());
+        ASSERT_TRUE(PumpUntil([this] { return CardsShown(); }));
+        PlayerPrefsHelper::SaveTutorFinished();
+        if (run == 0) {
+            loop->NotifyQuit();
+            PumpFor(1.0);
+        }
+    }
+    Step(0.2);
+    GrantGems(100);
+    OpenShop();
+    proxy.Delay("/api/v2/market/buy_booster", 2.0); // a slow server
+    Tap(std::string(Booster) + "/ActiveButton");
+    EXPECT_TRUE(OverlayUp());
+    PumpFor(1.5); // past the button's one-second throttle, the answer still on its way
+    View* buy = Find(std::string(Booster) + "/ActiveButton");
+    ASSERT_NE(buy, nullptr);
+    EXPECT_FALSE(ViewPath::Tap(Ui(), *buy)) << "the second tap reached the offer";
+    Step(Frame);
+    EXPECT_EQ(Player().PremiumCredits().Value(), 60);
+    ASSERT_TRUE(PumpUntil([&] { return IsShown("InfoPopup"); }));
+    EXPECT_EQ(ServerGems(), 60);
 }
 
 // A gem pack through the store's sheet: paid and accepted by the server, paid but refused by the

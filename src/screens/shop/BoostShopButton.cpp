@@ -101,6 +101,9 @@ void BoostShopButton::Purchase() {
         return;
     Services s = _services;
     std::weak_ptr<bool> self = _alive;
+    // The shop waits behind the overlay until the purchase has ended (a slow answer would let a
+    // tap after the button's throttle buy a second booster).
+    s.navigationSystem->EnableOverlay(true);
     s.apiInterface->BuyBooster(
         _booster->id,
         [this, s, self, points](std::shared_ptr<AvailableBoosterResponse> item) {
