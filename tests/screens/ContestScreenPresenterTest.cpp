@@ -3,6 +3,7 @@
 // ended, its reward claimed once, and the main game found as it was left. Also the screen's finished
 // state with its tries after the countdown, and the reward items the panels draw.
 
+#include "DevServerProxy.h"
 #include "PopupsFixture.h"
 
 #include "net/Messages.h"
@@ -213,6 +214,23 @@ TEST_F(ContestScreenPresenterTest, AContestIsJoinedPlayedRankedEndedAndItsReward
 
 // A finished contest: no buttons, the countdown to the next start; when it is up and no fresh
 // answer changes anything, the screen asks the server 7 times, 10 s apart, and then stays at 0.
+TEST_F(ContestScreenPresenterTest, ASlowJoinTappedAgainJoinsOnceAndReloadsOnce) {
+    StartContest(600);
+    DevServerProxy proxy(*server);
+    StartPastTutorial(proxy.BaseAddress());
+    OpenContestScreen();
+    proxy.Delay("/api/v2/events/join", 2.0);
+    const auto loads = app->MainSceneLoads();
+    Tap("ContestScreen/JoinButton");
+    PumpFor(1.2); // past the button's throttle, the answer still on its way
+    Tap("ContestScreen/JoinButton");
+    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() > loads && CardsShown(); }));
+    PumpFor(2.5); // a second answer would come now, to a screen that has gone with its scene
+    EXPECT_EQ(proxy.Count("/events/join"), 1);
+    EXPECT_EQ(app->MainSceneLoads(), loads + 1);
+    EXPECT_NE(StateName(), "default");
+}
+
 TEST_F(ContestScreenPresenterTest, AFinishedContestCountsToTheNextStartAndThenAsksSevenTimes) {
     // The next contest is due within a minute (the schedule's slots), though none is started.
     UseServer({{"contest", {{"auto_schedule", false}, {"period_seconds", 60}, {"duration_seconds", 30}}}});

@@ -59,8 +59,28 @@ void ContestScreenPresenter::Start() {
     };
 }
 
+// One join or switch at a time: with a slow server a tap after the button's throttle sent a second
+// request, and each answer reloaded the game (the later one from a screen gone with its scene).
+// A request that ends without an answer frees the buttons after RequestWaitSeconds.
+bool ContestScreenPresenter::StartRequest() {
+    if (_requestPending && Scene().Time() - _requestedAt < RequestWaitSeconds)
+        return false;
+    _requestPending = true;
+    _requestedAt = Scene().Time();
+    return true;
+}
+
+std::function<void()> ContestScreenPresenter::ReloadWhileShown() {
+    return [this, alive = std::weak_ptr<bool>(_alive)] {
+        if (!alive.expired())
+            Reload();
+    };
+}
+
 void ContestScreenPresenter::Join() {
-    _playerData->TryToJoinEvent([this] { Reload(); });
+    if (!StartRequest())
+        return;
+    _playerData->TryToJoinEvent(ReloadWhileShown());
     DevToDevManager::SetEventWith(DevToDevKeys::joined_event);
 }
 
@@ -69,7 +89,9 @@ void ContestScreenPresenter::SwitchState() {
     std::string eventId = "default";
     if (InMainGame() && isActiveEvent && user && user->current_event)
         eventId = std::to_string(user->current_event->id);
-    _playerData->SwitchToState(eventId, [this] { Reload(); });
+    if (!StartRequest())
+        return;
+    _playerData->SwitchToState(eventId, ReloadWhileShown());
     DevToDevManager::SetEventWithParams(DevToDevKeys::switch_to_state, {{DevToDevKeys::state_name, eventId}});
 }
 
@@ -143,9 +165,10 @@ Routine ContestScreenPresenter::ShowTimeToEnd(ContestScreenPresenter* self, std:
     }
     for (int attempt = 0; attempt < EndTries; ++attempt) {
         Log::Info("contest try to get me");
-        if (!self->InMainGame())
-            self->_playerData->SwitchToState("default", [self] { self->Reload(); });
-        else
+        if (!self->InMainGame()) {
+            if (self->StartRequest())
+                self->_playerData->SwitchToState("default", self->ReloadWhileShown());
+        } else
             self->_playerData->TryToGetMe();
         co_await WaitSeconds(EndTrySeconds);
     }

@@ -20,6 +20,7 @@
 #include "ui/Sprite.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     static constexpr double UserRetrySeconds = 30; // no contest data: ask again after this
     static constexpr int EndTries = 7;             // asks after the end of the countdown
     static constexpr double EndTrySeconds = 10;    // apart
+    static constexpr double RequestWaitSeconds =
+        10; // a join or switch unanswered this long frees the buttons
 
     // Settings: the screen's views (ContestScreenView sets them).
     Text* rule1 = nullptr;
@@ -82,7 +85,9 @@ private:
     void Join();
     void SwitchState();
     void Reload();
-    bool InMainGame() const; // the player's current state is "default"
+    bool StartRequest();                      // false while a join or switch is on its way
+    std::function<void()> ReloadWhileShown(); // an answer after the scene has gone reloads nothing
+    bool InMainGame() const;                  // the player's current state is "default"
 
     ScreenPresenter* _screenPresenter = nullptr;
     PlayerData* _playerData = nullptr;
@@ -99,6 +104,9 @@ private:
     CompositeSubscription _subscriptions;
     std::int64_t _shownTimeLeft = -1;
     std::string _timeText; // the countdown's text, made when the seconds change
+    bool _requestPending = false;
+    double _requestedAt = 0;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace idlerig
