@@ -135,6 +135,21 @@ TEST_F(Pacing, TheFirstTutorialsStepsAddUpWithTheShippedPrices) {
     EXPECT_GT(settings.miners[1].rigBaseCost, 0.001); // the tutorial price is a discount
 }
 
+// Every upgrade offer reads "<line> PROFIT X3", so each step must triple the line's profit.
+TEST_F(Pacing, EveryUpgradeStepTriplesTheProfitAsItsOfferSays) {
+    const SettingsSO settings = Shipped();
+    for (const auto& lineSettings : settings.miners) {
+        MinerGenerator line(lineSettings, settings.coreProtoSettings);
+        line.Own();
+        for (int level = 0; level < 3; ++level) {
+            const double before = line.GetProfitPerPeriod().Value().Standard();
+            line.IncrementUpgradeLevel(1);
+            EXPECT_NEAR(line.GetProfitPerPeriod().Value().Standard() / before, 3.0, 1e-9)
+                << MinerTypeDisplayName(lineSettings.name) << " from level " << level;
+        }
+    }
+}
+
 TEST_F(Pacing, ExpectedInvestorsAreWorkedOutAsTheGameOffersThem) {
     struct Case {
         LargeNumber thisRunBtc;
