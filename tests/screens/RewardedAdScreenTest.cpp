@@ -1,9 +1,11 @@
 // The rewarded ad as the player meets it in the game: the ads simulator's full-screen ad drawn over
 // the main screen, closed by its own button (no test command finishes it), early for nothing or
-// after its countdown for the reward; either way the next ad loads and can be watched.
+// after its countdown for the reward; either way the next ad loads and can be watched. An ad still
+// open when the game reloads (a contest's end switches the game) stays on screen in the new scene.
 
 #include "HudFixture.h"
 
+#include "engine/SceneManager.h"
 #include "screens/menu/BottomPanelPresenter.h"
 #include "services/ApplovinManager.h"
 #include "ui/RewardedAdView.h"
@@ -56,6 +58,23 @@ TEST_F(RewardedAdScreenTest, TheAdIsOnScreenAndItsCloseButtonSkipsOrClaimsItAndT
     EXPECT_TRUE(PumpUntil([this] {
         return app->Container().Resolve<ApplovinManager>()->IsRewardedAdReady().Value();
     })) << "no ad loaded after the watched one";
+}
+
+TEST_F(RewardedAdScreenTest, AnAdOpenWhileTheGameReloadsStaysOnScreenAndCanBeClosed) {
+    StartReturningPlayer();
+    OpenTheAd();
+    const auto loads = app->MainSceneLoads();
+    app->SceneManager().LoadScene(Scenes::LoadingScene); // as a contest's end does
+    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() > loads && CardsShown(); }));
+    Step(0.2);
+    EXPECT_TRUE(AdOnScreen()) << "the open ad is not shown by the new scene";
+    Step(15.5); // the reward comes to a panel that has gone with its scene: nothing happens
+    Tap("RewardedAd/AdCloseButton");
+    PumpFor(0.5);
+    EXPECT_FALSE(AdOnScreen());
+    EXPECT_TRUE(PumpUntil([this] {
+        return app->Container().Resolve<ApplovinManager>()->IsRewardedAdReady().Value();
+    })) << "no ad loaded after the one that outlived its scene";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "PopupsFixture.h"
 
+#include "engine/SceneManager.h"
 #include "numbers/Utils.h"
 #include "screens/welcomeback/WelcomeBackPopup.h"
 #include "services/ApplovinManager.h"
@@ -104,6 +105,21 @@ TEST_F(WelcomeBackPopupTest, TheAdWatchedToItsEndTriplesTheOfflineEarnings) {
 TEST_F(WelcomeBackPopupTest, TheWholeAbsenceCountsThoughTheLoopRanOnWhileAway) {
     BeAwayForAnHour(130); // two ticks of the minute's save timer while away
     EXPECT_EQ(TextOf("WelcomeBackPopup/TimeSpent"), "1h 0m");
+}
+
+TEST_F(WelcomeBackPopupTest, AnAdWatchedWhileTheGameReloadsEndsWithoutThePopup) {
+    BeAwayForAnHour();
+    Tap("WelcomeBackPopup/WatchAdButton");
+    Step(0.1);
+    ASSERT_NE(app->AdsSimulator().ShownAd(), nullptr);
+    const auto loads = app->MainSceneLoads();
+    app->SceneManager().LoadScene(Scenes::LoadingScene); // a contest's end switches the game meanwhile
+    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() > loads && CardsShown(); }));
+    const LargeNumber lifetime = Player().GetLifetimeBtc();
+    Step(15.5); // the reward comes after the popup has gone with its scene
+    Tap("RewardedAd/AdCloseButton");
+    PumpFor(0.5);
+    EXPECT_TRUE(Near(Player().GetLifetimeBtc(), lifetime)) << "a popup that has gone gave its reward";
 }
 
 TEST_F(WelcomeBackPopupTest, AnAdClosedEarlyOnlyClosesThePopup) {

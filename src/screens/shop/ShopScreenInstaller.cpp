@@ -63,7 +63,10 @@ void InstallShopScreen(MainSceneBuilder& builder) {
         View& safe = builder.Ui().Root().AddChild("RewardedAdSafeArea");
         safe.Stretch();
         safe.AddComponent<SafeAreaFitter>();
-        RewardedAdView::Build(safe).Bind(ads->AdShown());
+        RewardedAdView& ad = RewardedAdView::Build(safe);
+        ad.Bind(ads->AdShown());
+        if (auto open = ads->ShownAd()) // still open from the scene before a reload
+            ad.Show(std::move(open));
     }
 
     builder.OnConstruct([scene, shop](GameController&) {

@@ -66,7 +66,17 @@ void WelcomeBackPopup::Construct(ApplovinManager& applovinManager, PlayerData& p
 
 void WelcomeBackPopup::Start() {
     _subscriptions += x2AdsBoost->OnClickThrottled(AdButtonThrottleSeconds, [this] {
-        _applovinManager->ShowRewardedAd([this] { OnReward(); }, [this] { OnSkip(); });
+        // An ad watched while the game reloads ends after this popup has gone with its scene.
+        std::weak_ptr<bool> alive = _alive;
+        _applovinManager->ShowRewardedAd(
+            [this, alive] {
+                if (!alive.expired())
+                    OnReward();
+            },
+            [this, alive] {
+                if (!alive.expired())
+                    OnSkip();
+            });
     });
     if (_applovinManager->IsAdsReady())
         SetAdsReady();

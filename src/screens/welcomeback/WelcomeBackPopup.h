@@ -85,6 +85,7 @@ private:
     bool _rewardWaits = false; // the ad was watched: the reward popup follows the close
     Tween _pulse;
     CompositeSubscription _subscriptions;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true); // the ad's outcome may come after the scene
 };
 
 } // namespace idlerig
