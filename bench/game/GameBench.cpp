@@ -1,7 +1,8 @@
 // Whole-game measurements against a running development server: the cold start to the main scene
 // (wall time, requests sent), heap allocations per frame of mining and crediting in steady state,
-// and an hour of game time fast-forwarded with the built-in player (wall time, frames per second,
-// allocations per frame). Usage: game_bench --server http://127.0.0.1:PORT [--seconds 3600]
+// and an hour of game time fast-forwarded with the built-in player from a new player's start, as
+// the headless game plays it (wall time, frames per second, allocations per frame, what it did). Usage:
+// game_bench --server http://127.0.0.1:PORT [--seconds 3600]
 
 #include "AllocationCounter.h"
 
@@ -9,6 +10,7 @@
 #include "engine/HttpTransport.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "game/FastForward.h"
 #include "game/GameApp.h"
 #include "mining/MinerGenerator.h"
 #include "persistence/PlayerPrefsHelper.h"
@@ -45,7 +47,7 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-int Run(const std::string& server, double seconds) {
+int Run(const std::string& server) {
     std::random_device random;
     const auto folder =
         std::filesystem::temp_directory_path() / ("idlerig_game_bench_" + std::to_string(random()));
@@ -101,27 +103,61 @@ int Run(const std::string& server, double seconds) {
         frames, steadyWall / frames * 1e6, static_cast<double>(AllocationCount() - before) / frames,
         framesWithAllocations);
 
-    // An hour of play, fast-forwarded, with the built-in player.
-    AutoPlayer player(app, *screens);
-    const auto playStart = Clock::now();
-    const auto allocationsBefore = AllocationCount();
-    const double until = loop.Time() + seconds;
-    std::uint64_t played = 0;
-    while (loop.Time() < until) {
-        loop.StepFrame(1.0 / 30);
-        ++played;
-    }
-    const double playWall = Since(playStart);
-    fmt::print("{:.0f} s of game time with autoplay: {:.2f} s wall, {} frames, {:.0f} frames/s, "
-               "{:.2f} heap allocations/frame, {} purchases, {} resets, {} requests in all\n",
-               seconds, playWall, played, played / playWall,
-               static_cast<double>(AllocationCount() - allocationsBefore) / played, player.Purchases(),
-               player.Resets(), transport->requests);
-    fmt::print("balances: {} BTC, {} USD, {} investors\n", app.Player().BtcAmount().Value().ToString(),
-               app.Player().UsdAmount().Value().ToString(), app.Player().PrestigeAmount().Value().ToString());
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;
+}
+
+// An hour of play by a new player on a device of its own, fast-forwarded as `idlerig --headless
+// --autoplay --fast-forward` plays it (frames back to back, no game time while the game waits for
+// a reply), with the built-in player from the first tutorial on.
+int PlayFastForwarded(const std::string& server, double seconds) {
+    std::random_device random;
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("idlerig_game_bench_play_" + std::to_string(random()));
+    MainLoop loop;
+    auto transport = std::make_shared<CountingTransport>(loop);
+    GameAppSettings settings;
+    settings.dataFolder = folder;
+    settings.baseAddress = server;
+    settings.fastSimulators = true;
+    settings.fastForward = true;
+    settings.transport = transport;
+    auto screens = std::make_shared<WindowedScreens>(WindowedScreens::Settings{});
+    settings.screens = screens;
+    GameApp app(loop, settings);
+    FastForward fastForward(app, 1.0 / 30);
+    AutoPlayer player(app, *screens);
+    app.Start();
+    const auto playStart = Clock::now();
+    const auto allocationsBefore = AllocationCount();
+    double played = 0;
+    std::uint64_t frames = 0;
+    while (played < seconds && Since(playStart) < 300) {
+        const bool ran = fastForward.Step();
+        ++frames;
+        if (ran && app.InMainScene())
+            played += loop.DeltaTime();
+    }
+    const double playWall = Since(playStart);
+    const auto& habits = player.Counts();
+    fmt::print(
+        "{:.0f} s of game time with autoplay, fast-forwarded from a new player's start: {:.2f} s wall, "
+        "{} frames, {:.0f} frames/s, {:.2f} heap allocations/frame, {} requests\n",
+        played, playWall, frames, frames / playWall,
+        static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(frames),
+        transport->requests);
+    fmt::print(
+        "autoplay: {} purchases, {} resets, {} exchanges by hand, ads watched for {} boosters and {} time "
+        "skips, {} tap boosters, {} contest visits\n",
+        habits.purchases, habits.resets, habits.manualExchanges, habits.adBoosters, habits.timeSkips,
+        habits.clickBoosters, habits.contestVisits);
+    fmt::print("balances: {} BTC, {} USD, {} investors\n", app.Player().BtcAmount().Value().ToString(),
+               app.Player().UsdAmount().Value().ToString(), app.Player().PrestigeAmount().Value().ToString());
+    loop.NotifyQuit();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return played >= seconds ? 0 : 1;
 }
 
 } // namespace
@@ -134,5 +170,7 @@ int main(int argc, char** argv) {
     cli.add_option("--server", server, "base address of a running development server")->required();
     cli.add_option("--seconds", seconds, "game seconds to fast-forward with autoplay")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
-    return idlerig::Run(server, seconds);
+    if (const int code = idlerig::Run(server); code != 0)
+        return code;
+    return idlerig::PlayFastForwarded(server, seconds);
 }
