@@ -218,6 +218,7 @@ bool AutoPlayer::FollowPlan(UiScene& ui) {
         _adFor = _planIntent; // the ad starts now
         break;
     case Intent::WelcomeBackAd:
+    case Intent::LookInShop:
     case Intent::LeaveContest:
         break;
     }
@@ -250,8 +251,10 @@ bool AutoPlayer::AnswerPopups(UiScene& ui) {
         if (control && button->ActiveInHierarchy() && control->IsInteractable()) {
             ++_counts.taps;
             if (ViewPath::Tap(ui, *button) && top == navigation.rewardPopupScreen &&
-                std::string_view(name) == "ClaimButton")
+                std::string_view(name) == "ClaimButton") {
                 ++_counts.rewardsClaimed;
+                _lookInShop = true;
+            }
             break;
         }
     }
@@ -307,8 +310,16 @@ bool AutoPlayer::WatchAdsForBoosters(UiScene& ui) {
 // starts one of a kind at a time.
 bool AutoPlayer::SpendGems(UiScene& ui) {
     const auto market = _app.Player().MarketRP().Value();
-    if (!_habits.gemBoosters || !market || market.get() == _marketAtShopVisit ||
-        !Usable(Stable(ui, "ShopButton")))
+    if (!_habits.gemBoosters || !market || !Usable(Stable(ui, "ShopButton")))
+        return false;
+    // A contest reward's boosters and warps are kept on the server: the shop, once opened, shows them.
+    if (_lookInShop && !_app.Player().CheckEventRewardIsReady()) {
+        _lookInShop = false;
+        _marketAtShopVisit = market.get();
+        Plan(Intent::LookInShop, {"ShopButton"});
+        return true;
+    }
+    if (market.get() == _marketAtShopVisit)
         return false;
     auto visit = [&](Intent intent, const std::string& button) {
         Log::Info("Autoplay: {:.0f} s played: the shop's {}", _played, button);

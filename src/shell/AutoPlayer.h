@@ -11,16 +11,18 @@
 //     OK or close button);
 //   - then, in the main game: it taps the rigs of the idle lines without a bot, switches
 //     auto-exchange on ("AutoExchangeToggle"), taps the tap booster when it is ready
-//     ("ClickBoosterButton"), watches an ad for the profit booster when none runs ("BoostButton",
-//     then "InfoPopup/CtaButton") or else for the time skip when it shows ("SkipButton"), uses kept
-//     boosters and warps and buys the dearest shop booster its gems pay for ("ShopButton", then
-//     "ShopScreen/BoostShopButton<id>/ActiveButton"), visits the running contest once after the
+//     ("ClickBoosterButton"), and buys the cheapest next step again and again while its money
+//     pays: a rig or a new line on its card, an upgrade or a bot through the menu and their
+//     screens, exchanging by hand ("HeaderRoot/ExchangeButton") when the USD alone cannot pay the
+//     step but USD and BTC together can;
+//   - and then one of: an ad for the profit booster when none runs ("BoostButton", then
+//     "InfoPopup/CtaButton"), or for the time skip when it shows ("SkipButton"); kept boosters and
+//     warps used (a claimed contest reward's show once the shop is opened) or the dearest shop
+//     booster its gems pay for bought ("ShopButton", then
+//     "ShopScreen/BoostShopButton<id>/ActiveButton"); the running contest visited once after the
 //     first hour ("ContestButton", "ContestScreen/JoinButton"; about ten minutes later
-//     "ContestScreen/SwitchStateButton" back to the main game), resets for investors when the
-//     reset at least doubles its profit factor, and otherwise buys the cheapest next step: a rig or
-//     a new line on its card, an upgrade or a bot through the menu and their screens, exchanging by
-//     hand ("HeaderRoot/ExchangeButton") when the USD alone cannot pay the step but USD and BTC
-//     together can;
+//     "ContestScreen/SwitchStateButton" back to the main game); a reset for investors when the
+//     reset at least doubles its profit factor;
 //   - in a contest it only taps its lines and buys.
 // The economy report (idlerig-economy-report) models these habits; keep the two the same.
 // Main thread only; it acts only while the main scene is loaded; the app and the screens must
@@ -92,6 +94,7 @@ private:
         WelcomeBackAd,
         ShopBooster,
         KeptItem,
+        LookInShop,
         JoinContest,
         LeaveContest
     };
@@ -149,6 +152,7 @@ private:
     Intent _adFor = Intent::AdBooster;        // what the ad on screen was asked for
     int _popupWaits = 0;                      // turns spent waiting on the popup on top
     const void* _marketAtShopVisit = nullptr; // the catalogue seen when the shop was last visited
+    bool _lookInShop = false;                 // a reward claimed: its kept items show in the shop
     double _played = 0;
     std::int32_t _visitedContest = -1; // id of the contest visited
     double _contestEnteredAt = -1;     // played seconds when the contest's state was entered

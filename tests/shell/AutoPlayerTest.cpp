@@ -96,8 +96,10 @@ TEST_F(AutoPlayerTest, AdsWatchedToTheirEndBringTheBoosterAndTheTimeWarpOnce) {
     const LargeNumber lifetimeBefore = Player().GetLifetimeBtc();
     Play(Only([](AutoPlayerHabits& h) { h.adBooster = h.adTimeSkip = true; }));
 
-    ASSERT_TRUE(
-        PumpUntil([&] { return Counts().adBoosters == 1 && Counts().timeSkips == 1 && NothingOpen(); }, 60));
+    // Done when the game has answered both: the booster applied, the warp mined, the popups closed.
+    ASSERT_TRUE(PumpUntil([&] { return !applied->empty() && warped > LargeNumber() && NothingOpen(); }, 60));
+    EXPECT_EQ(Counts().adBoosters, 1);
+    EXPECT_EQ(Counts().timeSkips, 1);
     ASSERT_EQ(Events("watched_ads").size(), 2u);
     EXPECT_EQ(Events("watched_ads")[0]["type"], "Boost2X");
     EXPECT_EQ(Events("watched_ads")[1]["type"], "TimeSkip");
@@ -143,13 +145,13 @@ TEST_F(AutoPlayerTest, BackFromAnAbsenceItWatchesTheWelcomeBackAdForThreeTimesTh
     const LargeNumber mined = Playground().LastOfflineResult();
     ASSERT_GT(mined, LargeNumber());
 
-    ASSERT_TRUE(PumpUntil([&] { return Counts().welcomeBackAds == 1 && NothingOpen(); }, 60));
+    // Three times the offline amount, and a little the bot mined meanwhile.
+    const auto gained = [&] { return (Player().GetLifetimeBtc() - lifetimeBefore).Standard(); };
+    ASSERT_TRUE(PumpUntil([&] { return gained() >= 3 * mined.Standard() * 0.999 && NothingOpen(); }, 60));
+    EXPECT_EQ(Counts().welcomeBackAds, 1);
     ASSERT_EQ(Events("offline_earnings_claimed").size(), 1u);
     EXPECT_EQ(Events("offline_earnings_claimed")[0]["type"], "ads");
-    // Three times the offline amount, and a little the bot mined meanwhile.
-    const double gained = (Player().GetLifetimeBtc() - lifetimeBefore).Standard();
-    EXPECT_GE(gained, 3 * mined.Standard() * 0.999);
-    EXPECT_LE(gained, 3 * mined.Standard() * 1.05);
+    EXPECT_LE(gained(), 3 * mined.Standard() * 1.05);
 }
 
 TEST_F(AutoPlayerTest, KeptItemsAreUsedAndTheGemsBuyTheDearestBoosterTheyPayFor) {
@@ -180,17 +182,19 @@ TEST_F(AutoPlayerTest, KeptItemsAreUsedAndTheGemsBuyTheDearestBoosterTheyPayFor)
     EXPECT_EQ(Events("shop_showed").size(), visits);
 }
 
-TEST_F(AutoPlayerTest, ARunningContestIsVisitedOnceAndLeftForTheMainGame) {
+// Joined, played a while and left; once it has ended, its reward claimed and the reward's kept
+// boosters and warps used (place 1: 30 gems, two one-day warps, one five-day warp, three x5).
+TEST_F(AutoPlayerTest, AContestIsVisitedOnceAndItsRewardClaimedAndUsed) {
     // Contests only by the admin command, so the test knows one runs.
     server = std::make_unique<DevServerProcess>(nlohmann::json{{"contest", {{"auto_schedule", false}}}});
-    const std::string out = server->Admin({"contest-start", "--duration", "3600"});
+    const std::string out = server->Admin({"contest-start", "--duration", "300"});
     ASSERT_NE(out.find("contest "), std::string::npos) << out;
     const std::string contest = std::to_string(std::stoi(out.substr(out.find("contest ") + 8)));
-    StartPastTutorial(server->BaseAddress());
+    StartWithABot(server->BaseAddress());
     Play(Only([](AutoPlayerHabits& h) {
-        h.contests = true;
+        h.contests = h.gemBoosters = true;
         h.contestVisitAfter = 20;
-        h.contestVisitSeconds = 60;
+        h.contestVisitSeconds = 30;
     }));
     PumpFor(10);
     EXPECT_EQ(StateName(), "default") << "not before the time played it waits for";
@@ -200,14 +204,27 @@ TEST_F(AutoPlayerTest, ARunningContestIsVisitedOnceAndLeftForTheMainGame) {
     // It plays there: the contest's own lines.
     ASSERT_TRUE(PumpUntil([&] { return Line(0).GetMinerCount().Value() > 1; }));
     ASSERT_TRUE(PumpUntil([&] { return StateName() == "default" && CardsShown(); }, 60));
-    EXPECT_NEAR(player->PlayedSeconds() - entered, 60, 5);
+    EXPECT_NEAR(player->PlayedSeconds() - entered, 30, 5);
     ASSERT_EQ(Events("joined_event").size(), 1u);
     ASSERT_EQ(Events("switch_to_state").size(), 1u);
     EXPECT_EQ(Events("switch_to_state")[0]["state_name"], "default");
-
-    PumpFor(10);
+    PumpFor(5);
     EXPECT_EQ(StateName(), "default") << "one visit a contest";
     EXPECT_EQ(Counts().contestVisits, 1);
+
+    const auto applied = RecordBoosters(); // by the main game's scene, loaded again
+    server->Admin({"contest-finish"});
+    Step(300 - player->PlayedSeconds()); // the game's countdown to the contest's end
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Events("purchased_time_warp").size() == 3 && !applied->empty() && NothingOpen(); }, 60));
+    EXPECT_EQ(Counts().rewardsClaimed, 1);
+    EXPECT_EQ(Counts().keptItemsUsed, 4);
+    EXPECT_EQ(ServerGems(), 30);
+    // Of the three x5 boosters one runs; the others wait for its end.
+    PumpFor(3);
+    ASSERT_EQ(applied->size(), 1u);
+    EXPECT_FLOAT_EQ(applied->front(), 5.0F);
+    EXPECT_EQ(Counts().shopBoosters, 0) << "30 gems buy no booster (the cheapest is 40)";
 }
 
 // The reset is taken when it brings at least ten investors and at least doubles the profit factor
