@@ -2,6 +2,7 @@
 # Starts the development server on a free loopback port with a database of its own, runs the
 # main-screen measurements against it off-screen and, under xvfb-run, in a window, and stops the
 # server. Expects a build with the benchmarks (BUILD=<build folder>, default build/release).
+# Fails (status 2) when a frame that neither saves, sends a request nor loads a picture allocated.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build/release}

@@ -273,6 +273,7 @@ TEST_F(GameFlowTest, AServerThatGoesAwayMidRunShowsNoInternetAndTheGameRecoversW
     testing::CuttableRelay relay(std::stoi(serverAddress.substr(serverAddress.rfind(':') + 1)));
     StartApp(relay.BaseAddress());
     ASSERT_TRUE(ReachMainScene());
+    ASSERT_FALSE(PlayerPrefsHelper::IsTutorFinished()); // a new player: a hard step's overlay is up
     relay.Cut();
     app->Player().TryToGetMe(); // any request: its connection times out
     ASSERT_TRUE(PumpUntil([&] { return probe->NoInternetShowing(); }));
@@ -287,7 +288,7 @@ TEST_F(GameFlowTest, AServerThatGoesAwayMidRunShowsNoInternetAndTheGameRecoversW
             probe->PressReconnect(); // pressed again once the last try has answered
             return !probe->NoInternetShowing();
         },
-        20));
+        6)); // the tap itself reconnects, not the next periodic request
     EXPECT_TRUE(app->Api().internetConnectionStatus().Value());
     EXPECT_TRUE(app->InMainScene());
 }
