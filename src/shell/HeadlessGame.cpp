@@ -269,6 +269,13 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::
         }
         // The no-internet popup of the main scene: pressed as a player would, every two seconds.
         if (auto* main = screens->MainScene()) {
+            // Every other popup with a message (not enough gems, a failed request) is printed too.
+            if (!main->Navigation().onInfoPopupShown) {
+                main->Navigation().onInfoPopupShown = [&err](const std::string& title,
+                                                             const std::string& subtitle) {
+                    err << fmt::format("idlerig: popup: {} ({})\n", title, subtitle);
+                };
+            }
             const bool showing = main->Navigation().noInternetPopupShows;
             if (showing && !connectionPopupShown)
                 err << fmt::format("idlerig: popup: No Internet Connection (the game server at {} does not "

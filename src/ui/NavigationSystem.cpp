@@ -197,6 +197,8 @@ void NavigationSystem::ShowInfoPopup(std::function<void()> onClick, const std::s
         return;
     infoPopupPresenter->ConfigureInfoPopup(std::move(onClick), title, subtitle, ctaText);
     ShowInfo();
+    if (onInfoPopupShown)
+        onInfoPopupShown(title, subtitle);
 }
 
 void NavigationSystem::ShowNoInternetPopup(std::function<void()> onClick, const std::string& title,

@@ -40,6 +40,8 @@ public:
 
     std::vector<ScreenPresenter*> navigationStack; // back() is the top
     bool noInternetPopupShows = false;
+    // Told the texts of every information popup shown (the headless game prints them).
+    std::function<void(const std::string& title, const std::string& subtitle)> onInfoPopupShown;
 
     void Show(ScreenPresenter* screenPresenter, const std::any& extraData, bool setAsLastSibling);
     void Close(ScreenPresenter* screenPresenter);

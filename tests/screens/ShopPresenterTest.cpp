@@ -137,10 +137,15 @@ TEST_F(ShopTest, WithTooFewGemsThePopupSaysSoAndNothingIsSpentOrAsked) {
     StartPlayedGame();
     GrantGems(35 - Player().PremiumCredits().Value()); // 35: a warp (30) but no booster (40)
     OpenShop();
+    std::vector<std::string> told; // what the headless game prints of the popup
+    Main().Navigation().onInfoPopupShown = [&](const std::string& title, const std::string& subtitle) {
+        told.push_back(title + " / " + subtitle);
+    };
     Tap(std::string(Booster) + "/ActiveButton");
     Step(0.5);
     ASSERT_TRUE(IsShown("InfoPopup"));
     EXPECT_EQ(TextOf("InfoPopup/Title"), "NOT ENOUGH GEMS");
+    EXPECT_EQ(told, std::vector<std::string>{"NOT ENOUGH GEMS / You don't have enough Gems to buy it."});
     EXPECT_EQ(TextOf("InfoPopup/Subtitle"), "You don't have enough Gems to buy it.");
     EXPECT_EQ(TextOf("InfoPopup/CtaButtonText"), "OK");
     EXPECT_EQ(Player().PremiumCredits().Value(), 35);
