@@ -149,6 +149,7 @@ bool DeviceInfo::OpenUrl(const std::string& url) {
         return false;
     }
     _openers.push_back(pid);
+    ++_openersStarted;
     Log::Info("Open URL: {}", url);
     _openedUrls.push_back(url);
     return true;
@@ -163,15 +164,13 @@ void DeviceInfo::ReapOpeners() {
 }
 
 int DeviceInfo::WaitForOpeners() {
-    int n = 0;
     for (pid_t pid : _openers) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        ++n;
     }
     _openers.clear();
-    return n;
+    return std::exchange(_openersStarted, 0);
 }
 
 std::string DeviceInfo::LanguageFromLocale(const std::string& locale) {

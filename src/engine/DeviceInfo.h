@@ -70,7 +70,8 @@ public:
     // Whether the system opener may be given this address: http, https or mailto, no spaces or
     // control characters, at most 4096 bytes.
     static bool IsOpenableUrl(std::string_view url);
-    // Waits for the openers started so far to exit (tests; the app at quit). Returns how many.
+    // Waits for the openers started so far to exit (tests; the app at quit). Returns how many were
+    // started since the last wait, also those that had already exited.
     int WaitForOpeners();
 
     // The language name for a locale text such as "de_DE.UTF-8" ("German"); "Unknown" if unknown.
@@ -86,6 +87,7 @@ private:
     bool _systemOpener = false;
     std::vector<std::string> _openedUrls;
     std::vector<pid_t> _openers; // started and not yet reaped
+    int _openersStarted = 0;     // since the last WaitForOpeners
     void ReapOpeners();
 };
 

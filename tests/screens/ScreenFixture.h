@@ -125,8 +125,15 @@ protected:
     void Tap(const std::string& path) {
         View* view = Find(path);
         ASSERT_NE(view, nullptr) << "no view " << path;
-        EXPECT_TRUE(ViewPath::Tap(Ui(), *view)) << "the tap on " << path << " went to another view";
+        EXPECT_TRUE(ViewPath::Tap(Ui(), *view)) << "the tap on " << path << " went to " << HitPath(*view);
         Step(Frame);
+    }
+    // The path of the view a tap at the middle of `view` reaches.
+    std::string HitPath(const View& view) const {
+        std::string path;
+        for (const View* hit = Ui().Raycast(view.WorldBounds().Center()); hit; hit = hit->Parent())
+            path = hit->Name() + (path.empty() ? "" : "/" + path);
+        return path.empty() ? "no view" : path;
     }
     std::string TextOf(const std::string& path) const {
         View* view = Find(path);
