@@ -37,6 +37,9 @@ protected:
         Launch(window, address);
         ASSERT_TRUE(ReachMainScene());
         ASSERT_TRUE(PumpUntil([this] { return app->RequestsInFlight() == 0; }));
+        // A start a second or more after the last save asks for the house ad, which comes up once
+        // its picture has loaded: wait for it, so it does not come up later over what a test taps.
+        ASSERT_TRUE(PumpUntil([this] { return !Playground().HouseAdPending(); }));
         PumpFor(0.3);
         if (IsShown("CustomAdPopup")) {
             Tap("CustomAdPopup/CloseButton");

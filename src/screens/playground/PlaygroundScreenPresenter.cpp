@@ -124,14 +124,23 @@ void PlaygroundScreenPresenter::OnOfflineResult(const LargeNumber& amount) {
 }
 
 void PlaygroundScreenPresenter::RequestHouseAd() {
+    _houseAdPending = true;
     _apiInterface->GetBanner(
         [this, alive = std::weak_ptr<int>(_alive)](std::shared_ptr<BannerResponse> answer) {
-            if (alive.expired() || !answer || !answer->banner || answer->banner->image.empty())
+            if (alive.expired())
                 return;
+            if (!answer || !answer->banner || answer->banner->image.empty()) {
+                _houseAdPending = false;
+                return;
+            }
             const auto& banner = *answer->banner;
             _routines->Start(LoadHouseAd(banner.id, banner.image, banner.name, banner.url));
         },
-        [](const ErrorData& error) { Log::Error("{}", error.Message); });
+        [this, alive = std::weak_ptr<int>(_alive)](const ErrorData& error) {
+            Log::Error("{}", error.Message);
+            if (!alive.expired())
+                _houseAdPending = false;
+        });
 }
 
 Routine PlaygroundScreenPresenter::LoadHouseAd(std::int32_t id, std::string image, std::string name,
@@ -151,6 +160,7 @@ Routine PlaygroundScreenPresenter::LoadHouseAd(std::int32_t id, std::string imag
     std::function<bool()> arrived = [answer] { return answer->arrived; };
     co_await WaitUntil(arrived);
     const auto picture = answer->picture;
+    _houseAdPending = false;
     if (!picture)
         co_return;
     auto data = std::make_shared<CustomAdData>();

@@ -53,6 +53,8 @@ public:
     const std::vector<MinerPresenter*>& MinerPresenters() const { return _minerPresenters; }
     bool MinerStatesConfigured() const { return _minerStatesConfigured; }
     const LargeNumber& LastOfflineResult() const { return _lastOfflineResult; }
+    // Whether a house ad was asked for and has neither shown nor come to nothing yet.
+    bool HouseAdPending() const { return _houseAdPending; }
 
 protected:
     void Start() override;
@@ -73,6 +75,7 @@ private:
     std::vector<std::shared_ptr<MinerPresenter>> _cards; // the factory's handles
     Subscription isDataReadyDisposable;
     bool _minerStatesConfigured = false;
+    bool _houseAdPending = false;
     std::int64_t _lastTimeToSkip = 0;
     LargeNumber _lastOfflineResult;
     NavigationSystem* _navigationSystem = nullptr;
