@@ -9,6 +9,8 @@
 
 #include "../ui/PixelProbe.h"
 #include "screens/clickbooster/ClickBoosterPresenter.h"
+#include "screens/menu/MenuButton.h"
+#include "screens/menu/MenuScreenPresenter.h"
 #include "ui/Display.h"
 
 #include <sstream>
@@ -91,13 +93,24 @@ TEST_P(PlaygroundPanelsLookTest, EveryLabelReadsInEveryStateOfThePanels) {
         EXPECT_FALSE(Overlap(Find(std::string(look) + "Text")->WorldBounds(),
                              Find(std::string(look) + "Knob")->WorldBounds()))
             << look;
+    const Rect quick = Find("ForgottenMinerButton")->WorldBounds();
+    for (const char* other : {"AutoExchangeToggle", "SwitchBuyRigModifier"})
+        EXPECT_FALSE(Overlap(quick, Find(other)->WorldBounds())) << "the quick-run button covers " << other;
 
     // The tap booster cooling down, and the menu with a badge.
     Step(16);
     EXPECT_EQ(Faults(Draw(*display, "cooldown"), panels), "");
     Tap("MenuButton");
     Step(0.6);
-    EXPECT_EQ(Faults(Draw(*display, "menu"), {"MenuScreen"}), "");
+    static_cast<MenuScreenPresenter&>(*Main().parts.menuScreen).upgradesButton->SetButtonAccent();
+    const test::Frame menu = Draw(*display, "menu");
+    EXPECT_EQ(Faults(menu, {"MenuScreen"}), "");
+    // An entry's picture stands out from the face around it in both looks (an upgrade affordable).
+    for (const char* entry : {"BotsButton", "UpgradesButton", "ShopButton"}) {
+        const Rect icon = Find(std::string("MenuScreen/") + entry + "Icon")->WorldBounds();
+        const Vec2 middle = icon.Center(), beside{icon.x + 0.1F * icon.w, middle.y};
+        EXPECT_GE(test::Contrast(menu.At(middle), menu.At(beside)), 3.0) << entry;
+    }
     const Rect card = Find("MenuScreen/Content")->WorldBounds();
     for (const char* entry :
          {"ShopButton", "LeaderboardsButton", "ProofOfStakeButton", "MediationSettingsButton"}) {

@@ -217,20 +217,20 @@ PlaygroundTopSidePanelPresenter& HeaderView::BuildTopSidePanel(View& root) {
 PlaygroundBottomSidePanelPresenter& HeaderView::BuildBottomSidePanel(View& root) {
     auto& p = root.AddComponent<PlaygroundBottomSidePanelPresenter>();
 
-    View& modifier = Pill(root, "SwitchBuyRigModifier", LeftMiddle(22, {156, 124}), Look::PanelRaised);
+    View& modifier = Pill(root, "SwitchBuyRigModifier", LeftMiddle(14, {140, 124}), Look::PanelRaised);
     modifier.GetComponent<Animation>()->AddClip(
         AnimationClip::Punch(Clip(AnimNames::mpClickAnim), 0.12F, 0.25));
-    OneLine(Look::Label(modifier, "SwitchBuyRigCaption", {{0.5F, 1}, {0.5F, 1}, {0, -10}, {130, 34}}, "BUY",
+    OneLine(Look::Label(modifier, "SwitchBuyRigCaption", {{0.5F, 1}, {0.5F, 1}, {0, -10}, {120, 34}}, "BUY",
                         {28, Look::TextMuted, Look::TitleFace, TextAlign::Center}),
             18);
     p.switchBuyRigText =
-        &OneLine(Look::Label(modifier, "SwitchBuyRigText", {{0.5F, 0}, {0.5F, 0}, {0, 10}, {136, 72}}, "X1",
+        &OneLine(Look::Label(modifier, "SwitchBuyRigText", {{0.5F, 0}, {0.5F, 0}, {0, 10}, {120, 72}}, "X1",
                              Look::Number(60, Look::Gold, TextAlign::Center)),
                  28);
     p.switchBuyRigModifier = modifier.GetComponent<Button>();
 
     View& toggle = root.AddChild("AutoExchangeToggle");
-    toggle.Place({0, 0.5F}, {0, 0.5F}, {196, 0}, {206, 124});
+    toggle.Place({0, 0.5F}, {0, 0.5F}, {168, 0}, {206, 124});
     toggle.AddComponent<Look::Depth>().shape = Sprites::Rounded(62);
     toggle.AddComponent<Image>(Sprites::Rounded(62), Color::Clear()).preserveAspect = false;
     CanvasGroup& off =
@@ -246,7 +246,7 @@ PlaygroundBottomSidePanelPresenter& HeaderView::BuildBottomSidePanel(View& root)
         AnimationClip::Punch(Clip(AnimNames::autoClickAnim), 0.1F, 0.25));
     p.autoExchangeToggle = &custom;
 
-    View& quick = Look::IconButton(root, "ForgottenMinerButton", {{1, 0.5F}, {1, 0.5F}, {-46, 0}, {124, 124}},
+    View& quick = Look::IconButton(root, "ForgottenMinerButton", {{1, 0.5F}, {1, 0.5F}, {-24, 0}, {124, 124}},
                                    "quick_run", Look::ButtonKind::Secondary);
     auto& quickClips = *quick.GetComponent<Animation>();
     quickClips.AddClip(AnimationClip::PopIn(Clip(AnimNames::qrunAppearAnim), 0.3));

@@ -20,12 +20,16 @@ void MenuButton::SetButtonAccent() {
     _accent = true;
     buttonImage->color = accentColor;
     title->SetColor(AccentTitleColor);
+    if (iconPlate)
+        iconPlate->SetActive(true);
 }
 
 void MenuButton::SetButtonRegular() {
     _accent = false;
     buttonImage->color = regularColor;
     title->SetColor(Color::White());
+    if (iconPlate)
+        iconPlate->SetActive(false);
 }
 
 void MenuButton::EnableBadge(bool isEnabled) {

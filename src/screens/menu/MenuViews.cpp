@@ -128,6 +128,10 @@ MenuButton& Entry(View& grid, const std::string& name, int index, const std::str
     entry.accentColor = Look::Accent;
     entry.regularColor = Look::PanelRaised;
     entry.button = &v.AddComponent<Button>();
+    entry.iconPlate = &Art(v, name + "IconPlate", {{0.5F, 1}, {0.5F, 1}, {0, -14}, {144, 144}},
+                           Sprites::Disc(), MenuButton::AccentTitleColor)
+                           .GetView();
+    entry.iconPlate->SetActive(false);
     Art(v, name + "Icon", {{0.5F, 1}, {0.5F, 1}, {0, -22}, {128, 128}}, Sprites::Art(art));
     entry.title = &OneLine(Look::Label(v, name + "Title", {{0.5F, 0}, {0.5F, 0}, {0, 18}, {400, 62}}, title,
                                        {44, Color::White(), Look::TitleFace, TextAlign::Center}),
