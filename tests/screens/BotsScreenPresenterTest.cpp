@@ -11,6 +11,8 @@
 #include "ui/CanvasGroup.h"
 #include "ui/NavigationSystem.h"
 
+#include <cmath>
+
 namespace idlerig::testing {
 namespace {
 
@@ -114,9 +116,10 @@ TEST_F(BotsScreenTest, TheBuyBotStepPointsAtTheFirstOfferAndEndsWithItsPurchase)
     EXPECT_TRUE(TutorialPointsWith("buy\nbot"));
     if (View* arrow = Find("TutorArrowObject")) {
         const float shift = app->Controller()->GetTutorShift(Ui().WindowSize().x);
-        const Vec2 expected = Find(Offer(0) + "/BuyBotButton")->WorldPosition() - Vec2{1.1f * shift, 0};
-        EXPECT_NEAR(arrow->WorldPosition().x, expected.x, 1);
-        EXPECT_NEAR(arrow->WorldPosition().y, expected.y, 1);
+        // The overlay may move the label to another side of the button, off its price; it stays
+        // beside the first offer's button.
+        const Vec2 d = arrow->WorldPosition() - Find(Offer(0) + "/BuyBotButton")->WorldBounds().Center();
+        EXPECT_LT(std::hypot(d.x, d.y), 2.f * shift);
     }
     EXPECT_FALSE(done);
     Tap(Offer(0) + "/BuyBotButton");

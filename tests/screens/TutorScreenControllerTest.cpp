@@ -34,6 +34,35 @@ protected:
         Step(Frame);
         return reached;
     }
+    // What the arrow's label covers of the bubble, of the window's edge and of the named views,
+    // as "<name>; " each; empty when it reads clear of all of them.
+    std::string LabelCovers(std::initializer_list<std::string> views) {
+        std::string out;
+        if (display) {
+            display->GetRenderer().Clear(Color::Black());
+            Ui().Draw(display->GetRenderer());
+            std::filesystem::create_directories("screenshots");
+            std::string name = TextOf("TutorText");
+            std::replace(name.begin(), name.end(), '\n', '_');
+            std::replace(name.begin(), name.end(), ' ', '_');
+            display->SaveScreenshot("screenshots/tutorial_" + name + ".png");
+        }
+        const Rect label = Find("TutorText")->WorldBounds();
+        auto covers = [&label](const Rect& r) {
+            const Rect o = label.Intersect(r);
+            return o.w > 1 && o.h > 1;
+        };
+        const Vec2 window = Ui().WindowSize();
+        if (label.x < 0 || label.y < 0 || label.x + label.w > window.x || label.y + label.h > window.y)
+            out += "the window's edge; ";
+        if (IsActive("TutorHelper") && covers(Find("TutorHelper")->WorldBounds()))
+            out += "TutorHelper; ";
+        for (const std::string& path : views)
+            if (covers(Find(path)->WorldBounds()))
+                out += path + "; ";
+        return out;
+    }
+    std::unique_ptr<Display> display; // when set, LabelCovers saves the step as drawn
     void MineOnce() {
         Tap("MinerJunkcoin/ActivateMinerButton");
         Step(Line(0).GetCurrentPeriod().Value() + 0.2);
@@ -41,6 +70,8 @@ protected:
 };
 
 TEST_F(TutorScreenControllerTest, ANewPlayerTapsThroughEveryStepToTheBot) {
+    display = Display::Open({562, 1218, "tutorial", true, false});
+    ASSERT_TRUE(display);
     StartGame();
     ASSERT_FALSE(PlayerPrefsHelper::IsTutorFinished());
     // The panels a new player does not need yet are locked away.
@@ -53,6 +84,7 @@ TEST_F(TutorScreenControllerTest, ANewPlayerTapsThroughEveryStepToTheBot) {
     // 1: tap to mine, three times; each tap waits for the cycle; nothing else takes a tap meanwhile.
     EXPECT_EQ(TextOf("TutorHintText"), MinerPresenter::step1TutorMessage);
     EXPECT_EQ(TextOf("TutorText"), "tap\nto mine");
+    EXPECT_EQ(LabelCovers({"MinerJunkcoin/ActivateMinerButton"}), "");
     EXPECT_TRUE(IsActive("TermsText"));
     EXPECT_FALSE(TapReaches("ExchangeButton"));
     EXPECT_FALSE(TapReaches("MenuButton"));
@@ -64,11 +96,13 @@ TEST_F(TutorScreenControllerTest, ANewPlayerTapsThroughEveryStepToTheBot) {
     EXPECT_FALSE(IsActive("TermsText")) << "the terms go with the first hint";
     // 2: the exchange, performed by the highlighted button itself.
     EXPECT_EQ(TextOf("TutorHintText"), PlaygroundHeaderPresenter::step2TutorMessage);
+    EXPECT_EQ(LabelCovers({"ExchangeButton"}), "");
     ASSERT_FALSE(Player().BtcAmount().Value() == LargeNumber());
     EXPECT_TRUE(TapReaches("ExchangeButton"));
     EXPECT_TRUE(Player().BtcAmount().Value() == LargeNumber());
     // 3: one more phone; the first phase ends with auto exchange on and the overlay gone.
     EXPECT_EQ(TextOf("TutorHintText"), MinerPresenter::step3TutorMessage);
+    EXPECT_EQ(LabelCovers({"MinerJunkcoin/BuyNewRigsButton"}), "");
     EXPECT_TRUE(TapReaches("MinerJunkcoin/BuyNewRigsButton"));
     EXPECT_EQ(Line(0).GetMinerCount().Value(), 2);
     EXPECT_FALSE(Tutor().IsHardTutorial());
@@ -79,12 +113,21 @@ TEST_F(TutorScreenControllerTest, ANewPlayerTapsThroughEveryStepToTheBot) {
     // affordable after the first phase; an exchange that already paid for it ends that phase first).
     GiveUsd(LargeNumber(0.0011));
     ASSERT_TRUE(IsUsable("MinerNEM/InactiveButton"));
+    if (IsActive("TutorArrowObject")) {
+        EXPECT_EQ(TextOf("TutorText"), "unlock\nnew currency");
+        // Between the cards there is no room for two lines and the arrow: the label may touch the
+        // next card's (locked) button, but not the one it points at, its price or the usable one above.
+        EXPECT_EQ(LabelCovers({"MinerNEM/InactiveButton", "MinerNEM/InactivePriceText",
+                               "MinerJunkcoin/BuyNewRigsButton"}),
+                  "");
+    }
     EXPECT_TRUE(TapReaches("MinerNEM/InactiveButton"));
     EXPECT_TRUE(Line(1).IsOwned().Value());
 
     // 5: the bot: open the menu, then its bots entry, then the bots screen's buy button.
     GiveUsd(Line(0).GetBotPrice());
     EXPECT_EQ(TextOf("TutorText"), "open\nmenu");
+    EXPECT_EQ(LabelCovers({"MenuButton"}), "");
     EXPECT_EQ(TextOf("TutorHintText"), BottomPanelPresenter::step5TutorMessage);
     EXPECT_TRUE(Tutor().IsHardTutorial());
     EXPECT_FALSE(TapReaches("MinerNEM/ActivateMinerButton"));
@@ -93,6 +136,7 @@ TEST_F(TutorScreenControllerTest, ANewPlayerTapsThroughEveryStepToTheBot) {
     EXPECT_FALSE(IsActive("TutorArrowObject")) << "the bots entry's step waits half a second";
     Step(0.6);
     EXPECT_EQ(TextOf("TutorText"), "tap\nhere");
+    EXPECT_EQ(LabelCovers({"MenuScreen/BotsButton"}), "");
     EXPECT_FALSE(IsActive("TutorHelper")) << "the step has no hint sentence";
     EXPECT_FALSE(TapReaches("MenuScreen/SupportButton"));
     EXPECT_TRUE(TapReaches("MenuScreen/BotsButton"));
@@ -102,6 +146,9 @@ TEST_F(TutorScreenControllerTest, ANewPlayerTapsThroughEveryStepToTheBot) {
     if (!PlayerPrefsHelper::IsTutorFinished()) {
         Step(0.6);
         ASSERT_TRUE(Find("BotsScreen/BuyBotButton"));
+        EXPECT_EQ(TextOf("TutorText"), "buy\nbot");
+        EXPECT_EQ(LabelCovers({"BotsScreen/BuyBotButton", "BotsScreen/BotPrice", "BotsScreen/CloseButton"}),
+                  "");
         EXPECT_TRUE(TapReaches("BotsScreen/BuyBotButton"));
     }
     EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
@@ -214,7 +261,7 @@ TEST_F(TutorOverlayTest, TheBubbleKeepsASentenceItShowsAndSitsAt30WhenNoPlaceIsG
     EXPECT_FLOAT_EQ(bubble.AnchoredPosition().y, 30);
     EXPECT_FLOAT_EQ(Find("TutorBubble")->LocalScale().x, 1) << "the show animation has ended";
     // The same sentence again: no new show (its zoom would start from small).
-    auto again = StepOn("MenuButton", "Same words");
+    auto again = StepOn("ExchangeButton", "Same words");
     again.tutorHelperYPos = 360;
     Tutor().ShowAreaHighlight(again, {});
     EXPECT_FLOAT_EQ(Find("TutorBubble")->LocalScale().x, 1);

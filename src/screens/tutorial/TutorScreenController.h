@@ -66,13 +66,16 @@ protected:
 private:
     void ShowOverlay(float opacity);
     void PointArrow(const TutorInfo& info);
-    void KeepLabelOnScreen(Vec2 labelSize);
+    void CollectObstacles(const TutorInfo& info);
+    float Covered(const Rect& label) const;
+    void KeepLabelOnScreen(Vec2 labelSize, Vec2 slide);
     void UpdateBlockers();
     void PlaceBlocker(std::size_t index, const Rect& pixels);
     void SetOverlayTap(std::function<void()> action); // what a tap on the blockers does
     void EndStep(std::shared_ptr<std::function<void()>> listener);
     void PlaceHighlightRing();
     void PlaceBubble();
+    void KeepBubbleClear(View& helper);
 
     std::vector<View*> _listGOButtons;
     std::shared_ptr<std::function<void()>> _clickListener;
@@ -82,7 +85,12 @@ private:
     std::vector<std::pair<CustomToggle*, ICustomToggle::ListenerId>> customToggleListener;
     bool isBlockingOverlay = false;
     bool isHardTutorial = false;
-    bool _termsShown = true; // until the first step closes
+    bool _termsShown = true;            // until the first step closes
+    float _bubbleY = DefaultHelperYPos; // the bubble's place as the step asked for it
+    // What the arrow's label keeps clear of (window pixels): the controls of the step's screen
+    // and the words beside the highlighted control (its name, its price).
+    std::vector<Rect> _obstacles;
+    std::size_t _wordsFrom = 0; // _obstacles from here on are the words beside the control
 
     // The holes the blockers leave (window pixels), as placed last; scratch for the bands.
     std::vector<Rect> _holes, _placedHoles;
