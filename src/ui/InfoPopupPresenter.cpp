@@ -8,8 +8,6 @@
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
 #include "ui/NavigationSystem.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/UiScene.h"
@@ -57,14 +55,12 @@ void InfoPopupPresenter::EnsureStarted() {
     _started = true;
     _screenPresenter = GetView().GetComponent<ScreenPresenter>();
     _canvasGroup = GetView().GetComponent<CanvasGroup>();
-    if (_screenPresenter && _canvasGroup) {
-        _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*_canvasGroup);
-        _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*_canvasGroup);
-    }
+    if (_screenPresenter && _canvasGroup)
+        _screenPresenter->UsePopupTransitions();
     if (cancelButton)
         _cancelClick = cancelButton->OnClick([this] {
-            if (_screenPresenter && _screenPresenter->OnClose)
-                _screenPresenter->OnClose();
+            if (_screenPresenter)
+                _screenPresenter->RequestClose();
         });
     if (_minerManager)
         _cooldownReports = _minerManager->GetCooldownProcessing().Subscribe(
@@ -108,8 +104,8 @@ void InfoPopupPresenter::SetCta(std::function<void()> action, Close close) {
     ctaButton->AddListener([this, action = std::move(action), close] {
         if (close == Close::Force && _navigationSystem)
             _navigationSystem->ForceCloseCurrentScreen();
-        else if (close == Close::Animated && _screenPresenter && _screenPresenter->OnClose)
-            _screenPresenter->OnClose();
+        else if (close == Close::Animated && _screenPresenter)
+            _screenPresenter->RequestClose();
         if (action)
             action();
     });

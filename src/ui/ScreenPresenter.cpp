@@ -4,6 +4,8 @@
 #include "engine/MainLoop.h"
 #include "engine/Routine.h"
 #include "ui/CanvasGroup.h"
+#include "ui/PopupHideTransition.h"
+#include "ui/PopupShowTransition.h"
 #include "ui/UiScene.h"
 #include "ui/View.h"
 
@@ -31,6 +33,18 @@ CanvasGroup* ScreenPresenter::GetCanvasGroup() {
     if (!_canvasGroup)
         _canvasGroup = GetView().GetComponent<CanvasGroup>();
     return _canvasGroup;
+}
+
+void ScreenPresenter::UsePopupTransitions() {
+    if (CanvasGroup* group = GetCanvasGroup()) {
+        OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*group);
+        OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*group);
+    }
+}
+
+void ScreenPresenter::RequestClose() {
+    if (OnClose)
+        OnClose();
 }
 
 bool ScreenPresenter::IsShown() const {

@@ -45,7 +45,9 @@ public:
     void PerformHideAnimation(std::function<void()> onEnd);
     void StopTransitions(); // the running show or hide stops where it is; its end action is dropped
     CanvasGroup* GetCanvasGroup();
-    bool IsShown() const; // alpha 1 and blocking input
+    bool IsShown() const;       // alpha 1 and blocking input
+    void UsePopupTransitions(); // the popups' zoom-and-fade show and hide on this screen's group
+    void RequestClose();        // the navigation closes it (nothing when it was never pushed)
 
 protected:
     void Start() override;

@@ -6,8 +6,6 @@
 #include "services/DevToDevManager.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/UiScene.h"
 #include "ui/View.h"
@@ -22,19 +20,14 @@ void BotsScreenPresenter::Construct(std::vector<std::shared_ptr<MinerGenerator>>
     _generators = std::move(generators);
     _playerData = &playerData;
     _botsButtonFactory = &botsButtonFactory;
-    _canvasGroup = GetView().GetComponent<CanvasGroup>();
     _screenPresenter = GetView().GetComponent<ScreenPresenter>();
 }
 
 void BotsScreenPresenter::Start() {
     if (!_playerData)
         return;
-    _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*_canvasGroup);
-    _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*_canvasGroup);
-    _subscriptions += cancelButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _screenPresenter->UsePopupTransitions();
+    _subscriptions += cancelButton->OnClick([this] { _screenPresenter->RequestClose(); });
     _subscriptions += _playerData->PresigePerfomed.Subscribe([this](const bool&) { EnableAll(); });
     CreateBotsButtons();
     _screenPresenter->OnShowCallback = [](const std::any&) {

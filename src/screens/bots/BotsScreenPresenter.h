@@ -20,7 +20,6 @@ namespace idlerig {
 
 class BotsButton;
 class Button;
-class CanvasGroup;
 class MinerGenerator;
 class PlayerData;
 class ScreenPresenter;
@@ -54,7 +53,6 @@ private:
     Routine BuyBotTutor(DoneCallback onDone);
 
     std::vector<std::shared_ptr<MinerGenerator>> _generators;
-    CanvasGroup* _canvasGroup = nullptr;
     ScreenPresenter* _screenPresenter = nullptr;
     ButtonFactory* _botsButtonFactory = nullptr;
     PlayerData* _playerData = nullptr;

@@ -4,8 +4,6 @@
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/Renderer.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/UiScene.h"
@@ -242,15 +240,10 @@ ScreenParts Screen(View& layer, const std::string& name, const std::string& titl
 }
 
 void UsePopupTransitions(ScreenParts& parts) {
-    auto* group = parts.root->GetComponent<CanvasGroup>();
-    parts.presenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*group);
-    parts.presenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*group);
+    parts.presenter->UsePopupTransitions();
     if (parts.header.close) {
         ScreenPresenter* presenter = parts.presenter;
-        parts.header.close->AddListener([presenter] {
-            if (presenter->OnClose)
-                presenter->OnClose();
-        });
+        parts.header.close->AddListener([presenter] { presenter->RequestClose(); });
     }
 }
 
@@ -260,10 +253,7 @@ ScreenPresenter& PlaceholderScreen(View& layer, const std::string& name, const s
           "The " + title + " screen is not built yet.", Body());
     View& ok = TextButton(*parts.card, "PlaceholderOk", {{0.5f, 0}, {0.5f, 0}, {0, 70}, {440, 150}}, "OK");
     ScreenPresenter* presenter = parts.presenter;
-    ok.GetComponent<Button>()->AddListener([presenter] {
-        if (presenter->OnClose)
-            presenter->OnClose();
-    });
+    ok.GetComponent<Button>()->AddListener([presenter] { presenter->RequestClose(); });
     UsePopupTransitions(parts);
     return *parts.presenter;
 }

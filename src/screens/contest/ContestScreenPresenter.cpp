@@ -13,8 +13,6 @@
 #include "ui/ColorManager.h"
 #include "ui/Image.h"
 #include "ui/NavigationSystem.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/UiScene.h"
@@ -39,14 +37,8 @@ void ContestScreenPresenter::Construct(PlayerData& playerData, NavigationSystem&
 
 void ContestScreenPresenter::Start() {
     _screenPresenter = GetView().GetComponent<ScreenPresenter>();
-    if (auto* group = _screenPresenter->GetCanvasGroup()) {
-        _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*group);
-        _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*group);
-    }
-    _subscriptions += cancelButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _screenPresenter->UsePopupTransitions();
+    _subscriptions += cancelButton->OnClick([this] { _screenPresenter->RequestClose(); });
     _subscriptions += leaderBoardButton->OnClick([this] { _navigationSystem->ShowLeaderboard(true); });
     _subscriptions += joinButton->OnClickThrottled(ButtonThrottleSeconds, [this] { Join(); });
     _subscriptions += switchStateButton->OnClickThrottled(ButtonThrottleSeconds, [this] { SwitchState(); });

@@ -11,8 +11,6 @@
 #include "ui/CanvasGroup.h"
 #include "ui/CustomToggle.h"
 #include "ui/LineChart.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/UiScene.h"
@@ -35,7 +33,6 @@ void ExchangePopupPresenter::Construct(PlayerData& playerData, ApiInterface& api
 void ExchangePopupPresenter::Start() {
     if (!_playerData)
         return;
-    _canvasGroup = GetView().GetComponent<CanvasGroup>();
     _screenPresenter = GetView().GetComponent<ScreenPresenter>();
     _routines = std::make_unique<RoutineRunner>(Scene().Loop());
 
@@ -48,12 +45,8 @@ void ExchangePopupPresenter::Start() {
         },
         [](const ErrorData& error) { Log::Error("Price history request failed: {}", error.ToString()); });
 
-    _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*_canvasGroup);
-    _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*_canvasGroup);
-    _subscriptions += cancelButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _screenPresenter->UsePopupTransitions();
+    _subscriptions += cancelButton->OnClick([this] { _screenPresenter->RequestClose(); });
     ConfigureOptionGroup();
     _subscriptions +=
         _playerData->BtcAmount().Subscribe([this](const LargeNumber&) { RecalculateView(_lastPart); });

@@ -21,7 +21,6 @@ namespace idlerig {
 
 class ApiInterface;
 class Button;
-class CanvasGroup;
 class CustomToggle;
 class LineChart;
 class PlayerData;
@@ -62,7 +61,6 @@ private:
     void FillChart(const std::vector<ChartCandleModel>& history);
     Routine PlaceBigDot();
 
-    CanvasGroup* _canvasGroup = nullptr;
     ScreenPresenter* _screenPresenter = nullptr;
     PlayerData* _playerData = nullptr;
     ApiInterface* _apiInterface = nullptr;

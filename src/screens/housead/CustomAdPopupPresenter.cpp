@@ -7,8 +7,6 @@
 #include "net/ApiInterface.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/View.h"
@@ -25,14 +23,8 @@ void CustomAdPopupPresenter::Construct(PlayerData& playerData, ApiInterface& api
     _apiInterface = &apiInterface;
     _deviceInfo = &deviceInfo;
     _screenPresenter = GetView().GetComponent<ScreenPresenter>();
-    if (auto* group = _screenPresenter->GetCanvasGroup()) {
-        _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*group);
-        _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*group);
-    }
-    _subscriptions += closeButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _screenPresenter->UsePopupTransitions();
+    _subscriptions += closeButton->OnClick([this] { _screenPresenter->RequestClose(); });
     _subscriptions += visitButton->OnClickThrottled(VisitThrottleSeconds, [this] { Visit(); });
     _screenPresenter->OnShowCallback = [this](const std::any&) { Show(); };
 }

@@ -8,8 +8,6 @@
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/NavigationSystem.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/View.h"
@@ -38,14 +36,9 @@ void InvestorsPresenter::Start() {
     if (!_playerData)
         return;
     _screenPresenter = GetView().GetComponent<ScreenPresenter>();
-    _canvasGroup = GetView().GetComponent<CanvasGroup>();
-    _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*_canvasGroup);
-    _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*_canvasGroup);
+    _screenPresenter->UsePopupTransitions();
     restartButton->SetInteractable(false);
-    _subscriptions += cancelButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _subscriptions += cancelButton->OnClick([this] { _screenPresenter->RequestClose(); });
     _subscriptions += _playerData->PrestigeAmount().Subscribe([this](const LargeNumber& amount) {
         totalInvestorsText->SetText(Utils::LNToString(amount, 2));
         const LargeNumber bonus = amount * _protoSettings->prestigeCoef * 100.0;

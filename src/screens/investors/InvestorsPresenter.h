@@ -18,7 +18,6 @@
 namespace idlerig {
 
 class Button;
-class CanvasGroup;
 class MySceneManager;
 class NavigationSystem;
 class PlayerData;
@@ -49,7 +48,6 @@ private:
     void PerformReset();
 
     ScreenPresenter* _screenPresenter = nullptr;
-    CanvasGroup* _canvasGroup = nullptr;
     PlayerData* _playerData = nullptr;
     const LargeNumber oneLN{1};
     const LargeNumber zeroLN{};

@@ -8,8 +8,6 @@
 #include "screens/leaderboard/LeaderboardToggle.h"
 #include "services/DevToDevManager.h"
 #include "ui/Button.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/View.h"
@@ -40,14 +38,8 @@ void LeaderBoardPresenter::Start() {
             TryToShowTotalLeaderboard();
         DevToDevManager::SetEventWith(DevToDevKeys::leaderboards_showed);
     };
-    if (auto* group = _screenPresenter->GetCanvasGroup()) {
-        _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*group);
-        _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*group);
-    }
-    _subscriptions += cancelButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _screenPresenter->UsePopupTransitions();
+    _subscriptions += cancelButton->OnClick([this] { _screenPresenter->RequestClose(); });
     _subscriptions += _playerData->LeaderboardRP().Subscribe(
         [this](const std::shared_ptr<LeaderboardResponse>& response) { _lastResponse = response; });
     _subscriptions += totalButton->OnClick([this] {

@@ -44,10 +44,7 @@ void MenuScreenPresenter::Open(void (NavigationSystem::*show)()) {
 void MenuScreenPresenter::Start() {
     if (!_navigationSystem)
         return;
-    _subscriptions += cancelButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _subscriptions += cancelButton->OnClick([this] { _screenPresenter->RequestClose(); });
     upgradesButton->SetOnClickAction([this] { Open(&NavigationSystem::ShowUpgradeScreen); });
     botsButton->SetOnClickAction([this] { Open(&NavigationSystem::ShowBotsScreen); });
     whaleInvestorsButton->SetOnClickAction([this] { Open(&NavigationSystem::ShowInvestorsScreen); });

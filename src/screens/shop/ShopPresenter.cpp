@@ -11,8 +11,6 @@
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/NavigationSystem.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/View.h"
@@ -40,13 +38,8 @@ void ShopPresenter::Start() {
     if (!_playerData)
         return;
     _screenPresenter = GetView().GetComponent<ScreenPresenter>();
-    _canvasGroup = GetView().GetComponent<CanvasGroup>();
-    _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*_canvasGroup);
-    _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*_canvasGroup);
-    _subscriptions += cancelButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _screenPresenter->UsePopupTransitions();
+    _subscriptions += cancelButton->OnClick([this] { _screenPresenter->RequestClose(); });
     _subscriptions +=
         _playerData->MarketRP().Subscribe([this](const std::shared_ptr<MarketResponse>& market) {
             if (!market)

@@ -19,7 +19,6 @@ namespace idlerig {
 class ApiInterface;
 class BoostShopButton;
 class Button;
-class CanvasGroup;
 class GemsShopButton;
 class IMinerManager;
 class NavigationSystem;
@@ -58,7 +57,6 @@ protected:
 
 private:
     ScreenPresenter* _screenPresenter = nullptr;
-    CanvasGroup* _canvasGroup = nullptr;
     WarpFactory* _warpShopButtonFactory = nullptr;
     BoostFactory* _boostShopButtonFactory = nullptr;
     GemsFactory* _gemsShopButtonFactory = nullptr;

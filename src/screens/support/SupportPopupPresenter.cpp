@@ -8,8 +8,6 @@
 #include "services/SoundManager.h"
 #include "ui/Button.h"
 #include "ui/CustomToggle.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/View.h"
@@ -31,10 +29,7 @@ void SupportPopupPresenter::Construct(DeviceInfo& deviceInfo, SoundManager* soun
 
 void SupportPopupPresenter::Start() {
     _screenPresenter = GetView().GetComponent<ScreenPresenter>();
-    if (auto* group = _screenPresenter->GetCanvasGroup()) {
-        _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*group);
-        _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*group);
-    }
+    _screenPresenter->UsePopupTransitions();
     appVersionText->SetText(fmt::format("Version {}", _deviceInfo->AppVersion()));
     SwitchView::SetSwitch(*musicToggle, PlayerPrefsHelper::IsMusicEnabled());
     SwitchView::SetSwitch(*soundsToggle, PlayerPrefsHelper::IsSoundEnabled());
@@ -52,10 +47,7 @@ void SupportPopupPresenter::Start() {
         SoundManager::IsSoundEnabled = b;
         PlayerPrefsHelper::SaveSoundEnabled(b);
     });
-    _subscriptions += closePopupButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _subscriptions += closePopupButton->OnClick([this] { _screenPresenter->RequestClose(); });
     _subscriptions += sendEmailButton->OnClick([this] {
         OpenUrl(_sendEmailUrl);
         DevToDevManager::SetEventWith(DevToDevKeys::clicked_send_email);

@@ -6,8 +6,6 @@
 #include "services/DevToDevManager.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/View.h"
 
@@ -20,19 +18,14 @@ void UpgradeScreenPresenter::Construct(std::vector<std::shared_ptr<MinerGenerato
     _generators = std::move(generators);
     _playerData = &playerData;
     _upgradeButtonFactory = &upgradeButtonFactory;
-    _canvasGroup = GetView().GetComponent<CanvasGroup>();
     _screenPresenter = GetView().GetComponent<ScreenPresenter>();
 }
 
 void UpgradeScreenPresenter::Start() {
     if (!_playerData)
         return;
-    _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*_canvasGroup);
-    _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*_canvasGroup);
-    _subscriptions += cancelButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _screenPresenter->UsePopupTransitions();
+    _subscriptions += cancelButton->OnClick([this] { _screenPresenter->RequestClose(); });
     CreateUpgradeButtons();
     _subscriptions += _playerData->PresigePerfomed.Subscribe([this](const bool&) { SortByPrice(); });
     _screenPresenter->OnShowCallback = [](const std::any&) {

@@ -16,7 +16,6 @@
 namespace idlerig {
 
 class Button;
-class CanvasGroup;
 class GameController;
 class MinerGenerator;
 class PlayerData;
@@ -42,7 +41,6 @@ protected:
 
 private:
     std::vector<std::shared_ptr<MinerGenerator>> _generators;
-    CanvasGroup* _canvasGroup = nullptr;
     ScreenPresenter* _screenPresenter = nullptr;
     ButtonFactory* _upgradeButtonFactory = nullptr;
     std::vector<UpgradeButton*> _upgradeButtonsList;

@@ -8,8 +8,6 @@
 #include "services/DevToDevManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/View.h"
@@ -31,14 +29,8 @@ void RewardPopup::Construct(const RewardSettingsSO& rewardSettings, PlayerData& 
             reward && *reward)
             Show(**reward);
     };
-    if (auto* group = _screenPresenter->GetCanvasGroup()) {
-        _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*group);
-        _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*group);
-    }
-    _subscriptions += cancelButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
-    });
+    _screenPresenter->UsePopupTransitions();
+    _subscriptions += cancelButton->OnClick([this] { _screenPresenter->RequestClose(); });
     _subscriptions += claimButton->OnClick([this] { Claim(); });
 }
 
@@ -64,8 +56,7 @@ void RewardPopup::Show(const RewardResponse& reward) {
 
 // A second tap while the popup fades out sends nothing more: the server credits a reward once.
 void RewardPopup::Claim() {
-    if (_screenPresenter->OnClose)
-        _screenPresenter->OnClose();
+    _screenPresenter->RequestClose();
     if (_claimed)
         return;
     _claimed = true;

@@ -10,8 +10,6 @@
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/NavigationSystem.h"
-#include "ui/PopupHideTransition.h"
-#include "ui/PopupShowTransition.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/UiScene.h"
@@ -40,13 +38,9 @@ void WelcomeBackPopup::Construct(ApplovinManager& applovinManager, PlayerData& p
     _navigationSystem = &navigationSystem;
     _screenPresenter = GetView().GetComponent<ScreenPresenter>();
     _doubleRewardImage = x2AdsBoost->GetView().GetComponent<Image>();
-    if (auto* group = _screenPresenter->GetCanvasGroup()) {
-        _screenPresenter->OnShowTransitionAnimation = std::make_shared<PopupShowTransition>(*group);
-        _screenPresenter->OnHideTransitionAnimation = std::make_shared<PopupHideTransition>(*group);
-    }
+    _screenPresenter->UsePopupTransitions();
     _subscriptions += continueButton->OnClick([this] {
-        if (_screenPresenter->OnClose)
-            _screenPresenter->OnClose();
+        _screenPresenter->RequestClose();
         DevToDevManager::SetEventWithParams(DevToDevKeys::offline_earnings_claimed,
                                             {{DevToDevKeys::type, std::string("free")}});
     });
@@ -142,8 +136,7 @@ void WelcomeBackPopup::OnReward() {
     DevToDevManager::SetEventWithParams(DevToDevKeys::watched_ads,
                                         {{DevToDevKeys::type, std::string(adsKey)}});
     _rewardWaits = true;
-    if (_screenPresenter->OnClose)
-        _screenPresenter->OnClose();
+    _screenPresenter->RequestClose();
 }
 
 void WelcomeBackPopup::ShowReward() {
@@ -158,8 +151,7 @@ void WelcomeBackPopup::ShowReward() {
 }
 
 void WelcomeBackPopup::OnSkip() {
-    if (_screenPresenter->OnClose)
-        _screenPresenter->OnClose();
+    _screenPresenter->RequestClose();
 }
 
 } // namespace idlerig
