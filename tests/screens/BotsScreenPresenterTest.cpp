@@ -57,6 +57,7 @@ TEST_F(BotsScreenTest, ABoughtBotTakesItsOfferAwayAndAResetBringsEveryOfferBack)
     PlayerPrefsHelper::SaveTutorFinished();
     RestartGame();
     Line(1).SetAutomaticMiner(true); // a bot granted elsewhere
+    Player().SetAutoExchange(false); // its exchange of the bot's BTC would move the USD counted here
     Open();
     EXPECT_TRUE(IsActive(Offer(0)));
     EXPECT_FALSE(IsActive(Offer(1)));
