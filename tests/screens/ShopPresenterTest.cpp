@@ -107,7 +107,9 @@ TEST_F(ShopTest, ABoosterBoughtWithGemsRunsAtOnceAndItsGemsLeaveOnce) {
     // The refreshed catalogue shows the booster running with its time left.
     ASSERT_TRUE(PumpUntil([&] { return IsActive(std::string(Booster) + "/InactiveButton"); }));
     EXPECT_FALSE(IsActive(std::string(Booster) + "/ActiveButton"));
-    EXPECT_EQ(TextOf(std::string(Booster) + "/TimerText").substr(0, 4), "23h ");
+    // A day less the seconds since the purchase: none yet on a fast machine, one or two on a slow one.
+    const std::string timeLeft = TextOf(std::string(Booster) + "/TimerText");
+    EXPECT_TRUE(timeLeft == "23h 59m" || timeLeft == "24h 0m") << timeLeft;
     EXPECT_EQ(ServerGems(), 60);
 }
 
