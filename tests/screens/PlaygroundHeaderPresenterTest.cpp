@@ -161,6 +161,35 @@ TEST_F(HeaderTest, WithoutABotLineTheTimeSkipIsNeverOffered) {
     EXPECT_FALSE(IsActive("SkipButton"));
 }
 
+// A player without a bot watches the ad booster (the ads service reloads meanwhile), then buys a
+// first bot: no stale "0s" countdown stands in the panel before, and the time skip is offered at
+// once after, not only after the next restart.
+TEST_F(HeaderTest, TheFirstBotBoughtInPlayOffersTheTimeSkipAndNoCountdownShowsBefore) {
+    StartReturningPlayer();
+    ASSERT_TRUE(PumpUntil([this] { return Main().Ads().IsRewardedAdReady().Value(); }));
+    Tap("BoostButton");
+    Watch();
+    app->AdsSimulator().CompleteShownAd();
+    ASSERT_TRUE(PumpUntil([this] { return IsShown("InfoPopup"); }));
+    Main().Navigation().BackToMainScreen();
+    ASSERT_TRUE(PumpUntil([this] { return Main().Ads().IsRewardedAdReady().Value(); }));
+    Step(0.5);
+    EXPECT_FALSE(IsActive("SkipButton"));
+    EXPECT_FALSE(IsActive("SkipDescText")) << "a countdown with no cooldown: " << TextOf("SkipDescText");
+
+    GiveUsd(Line(0).GetBotPrice() * 2.0);
+    Tap("MenuButton");
+    Step(0.6);
+    Tap("MenuScreen/BotsButton");
+    Step(0.8);
+    Tap("BotsScreen/BuyBotButton");
+    ASSERT_TRUE(Line(0).IsAutoMiner());
+    Main().Navigation().BackToMainScreen();
+    Step(0.5);
+    EXPECT_TRUE(IsUsable("SkipButton"));
+    EXPECT_FALSE(IsActive("SkipDescText"));
+}
+
 TEST_F(HeaderTest, TheContestButtonShowsWhetherTheContestIsOpenToJoin) {
     StartReturningPlayer();
     struct Case {

@@ -85,6 +85,22 @@ void PlaygroundTopSidePanelPresenter::Start() {
     if (warpUsedId == -1)
         SetSkipTimeButtonActive();
     CheckEventIcon(_playerData->GetLastUserResponse());
+    _hadAutoMiner = HasAutoMiner();
+}
+
+void PlaygroundTopSidePanelPresenter::Update(double) {
+    // A bot bought in play: the time skip is offered now (or waits for the ad or the cooldown as
+    // usual) rather than at the next user record or restart. Bots go only with a scene reload.
+    const bool hasAutoMiner = HasAutoMiner();
+    if (hasAutoMiner == _hadAutoMiner)
+        return;
+    _hadAutoMiner = hasAutoMiner;
+    if (!hasAutoMiner || skipTimeCountdown > 0)
+        return;
+    if (_applovinManager->IsRewardedAdReady().Value())
+        SetSkipTimeButtonActive();
+    else
+        SetSkipTimeButtonInactive();
 }
 
 void PlaygroundTopSidePanelPresenter::CheckBooster() {
@@ -111,8 +127,11 @@ bool PlaygroundTopSidePanelPresenter::HasAutoMiner() {
 }
 
 void PlaygroundTopSidePanelPresenter::SetSkipTimeButtonActive() {
-    if (!HasAutoMiner())
+    if (!HasAutoMiner()) {
+        // No cooldown runs here, so there is nothing to count down either.
+        skipDescText->GetView().SetActive(false);
         return;
+    }
     skipButton->GetView().SetActive(true);
     skipButton->SetInteractable(true);
     skipDescText->GetView().SetActive(false);
@@ -122,7 +141,9 @@ void PlaygroundTopSidePanelPresenter::SetSkipTimeButtonActive() {
 void PlaygroundTopSidePanelPresenter::SetSkipTimeButtonInactive() {
     skipButton->GetView().SetActive(false);
     skipButton->SetInteractable(false);
-    skipDescText->GetView().SetActive(true);
+    // Without a bot line the countdown stands for nothing unless a cooldown runs (a time skip
+    // used before an investors reset).
+    skipDescText->GetView().SetActive(skipTimeCountdown > 0 || HasAutoMiner());
     SetCountdownText(skipTimeCountdown);
 }
 

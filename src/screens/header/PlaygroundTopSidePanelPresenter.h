@@ -3,7 +3,8 @@
 // time warp, credited at once and shown in the reward popup; then its cooldown counts down in
 // the button's place until the miner manager reports it finished) and the contest button (its
 // look and visibility follow the current contest; a tap opens the contest screen, whose countdown
-// writes the button's label). The time skip is offered only to a player with a bot line. A
+// writes the button's label). The time skip is offered only to a player with a bot line, from the
+// frame a line gets its bot; without one the panel shows neither the button nor a countdown. A
 // component on the panel's root view (HeaderView builds the views); it owns its subscriptions.
 // Main thread only.
 
@@ -49,6 +50,7 @@ public:
 
 protected:
     void Start() override;
+    void Update(double dt) override;
 
 private:
     void CheckBooster();
@@ -70,6 +72,7 @@ private:
     std::int32_t skipTimeCountdown = 0;
     std::int32_t warpUsedId = -1;
     std::int32_t _shownCountdown = -1;
+    bool _hadAutoMiner = false; // at the last frame
     Subscription isDataReadyDisposable;
     CompositeSubscription _subscriptions;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true); // for answers after the scene ends
