@@ -192,6 +192,13 @@ protected:
         StartGame();
         PlayerPrefsHelper::SaveTutorFinished();
         RestartGame();
+        // The return may bring the house ad once its picture has loaded; on a slow build it came up
+        // over the screen a test draws or taps. Wait for it and put it away.
+        ASSERT_TRUE(
+            PumpUntil([this] { return app->RequestsInFlight() == 0 && !Playground().HouseAdPending(); }));
+        PumpFor(0.3);
+        Main().Navigation().BackToMainScreen();
+        Step(Frame);
     }
     TutorInfo StepOn(const std::string& path, std::string hint = "Tap it") {
         TutorInfo info;
