@@ -99,6 +99,11 @@ bool NavigationSystem::IsInStackAdBanner() const {
            std::find(navigationStack.begin(), navigationStack.end(), customAdScreen) != navigationStack.end();
 }
 
+bool NavigationSystem::IsInStack(const ScreenPresenter* screen) const {
+    return screen &&
+           std::find(navigationStack.begin(), navigationStack.end(), screen) != navigationStack.end();
+}
+
 bool NavigationSystem::IsStackContainsReward() const {
     return rewardPopupScreen && std::find(navigationStack.begin(), navigationStack.end(),
                                           rewardPopupScreen) != navigationStack.end();

@@ -51,6 +51,7 @@ public:
     void EnableOverlay(bool enable);
     bool CheckAnimationPlaying() const;
     bool IsInStackAdBanner() const;
+    bool IsInStack(const ScreenPresenter* screen) const; // openers ignore a second tap while it is
     bool IsStackContainsReward() const;
     ScreenPresenter* Top() const { return navigationStack.empty() ? nullptr : navigationStack.back(); }
 

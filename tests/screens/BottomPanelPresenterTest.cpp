@@ -144,6 +144,23 @@ TEST_F(BottomPanelTest, EachMenuEntryOpensItsScreenAloneOnTheStack) {
     EXPECT_EQ(Events("menu_clicked").size(), 8u);
 }
 
+// A second tap on an opener while its screen is still coming in (it takes taps only once shown)
+// opens nothing more, so closing the screen leaves the stack empty.
+TEST_F(BottomPanelTest, ASecondTapWhileTheScreenComesInOpensItOnce) {
+    auto& nav = Main().Navigation();
+    for (const char* opener : {"MenuButton", "ShopButton", "BoostButton"})
+        for (const double between : {0.0, 0.05}) { // the same frame, three frames later
+            ASSERT_TRUE(ViewPath::Tap(Ui(), *Find(opener))) << opener;
+            Step(between);
+            ViewPath::Tap(Ui(), *Find(opener)); // reaches the opener while the screen lets it
+            Step(0.5);
+            ASSERT_EQ(nav.navigationStack.size(), 1u) << opener << " " << between;
+            nav.Close(nav.Top());
+            Step(0.5);
+            EXPECT_TRUE(nav.navigationStack.empty()) << opener << " " << between;
+        }
+}
+
 TEST_F(BottomPanelTest, TheMenuEntriesAppearOneAfterAnother) {
     Tap("MenuButton");
     const auto& groups = Menu().ButtonList();

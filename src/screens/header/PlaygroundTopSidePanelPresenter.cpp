@@ -74,7 +74,8 @@ void PlaygroundTopSidePanelPresenter::Start() {
     _subscriptions += skipButton->OnClick([this] { OnSkipButton(); });
     _subscriptions += contestButton->OnClick([this] {
         auto response = _playerData->GetLastUserResponse();
-        if (response && response->current_event && !response->current_event->status.empty())
+        if (response && response->current_event && !response->current_event->status.empty() &&
+            !_navigationSystem->IsInStack(_navigationSystem->contestScreen))
             _navigationSystem->ShowContestScreen();
     });
     _subscriptions +=

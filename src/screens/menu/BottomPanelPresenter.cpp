@@ -13,6 +13,7 @@
 #include "services/SoundManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/InfoPopupPresenter.h"
 #include "ui/NavigationSystem.h"
 #include "ui/Text.h"
 #include "ui/UiScene.h"
@@ -59,7 +60,11 @@ void BottomPanelPresenter::Start() {
     });
     _subscriptions += boostButton->OnClick([this] { CheckAdsAndShow(); });
     _subscriptions += boosterButton->OnClick([this] { CheckAdsAndShow(); });
+    // A second tap while its screen is still coming in (it takes taps only once shown) opens
+    // nothing more: the screen would be pushed twice and one entry left behind when it closes.
     _subscriptions += menuButton->OnClick([this] {
+        if (_navigationSystem->IsInStack(_navigationSystem->menuScreen))
+            return;
         _navigationSystem->ShowMenuScreen();
         if (SoundManager::instance)
             SoundManager::instance->PlaySound(Audio::menu_clicked, false, 1);
@@ -67,7 +72,10 @@ void BottomPanelPresenter::Start() {
     });
     _subscriptions += _playerData->AutoBotBuyAvailable().Subscribe([this](const bool&) { UpdateBadge(); });
     _subscriptions += _playerData->UpgradeBuyAvailable().Subscribe([this](const bool&) { UpdateBadge(); });
-    _subscriptions += shopButton->OnClick([this] { _navigationSystem->ShowShopScreen(); });
+    _subscriptions += shopButton->OnClick([this] {
+        if (!_navigationSystem->IsInStack(_navigationSystem->shopScreen))
+            _navigationSystem->ShowShopScreen();
+    });
     _subscriptions += _applovinManager->IsRewardedAdReady().Subscribe([this](const bool& ready) {
         if (ready)
             SetBoostButtonActive();
@@ -131,6 +139,9 @@ void BottomPanelPresenter::SetTimeText(std::int32_t seconds) {
 }
 
 void BottomPanelPresenter::CheckAdsAndShow() {
+    if (auto* info = _navigationSystem->infoPopupPresenter;
+        info && _navigationSystem->IsInStack(info->GetScreenPresenter()))
+        return;
     DevToDevManager::SetEventWith(DevToDevKeys::clicked_ads_booster);
     if (boosterSubscribeId != -1) {
         _navigationSystem->ShowBoostReward({}, boosterSubscribeId, _lastBoosterCoof);
