@@ -9,6 +9,7 @@
 #include "net/ApiInterface.h"
 #include "net/UtcDateText.h"
 #include "numbers/Utils.h"
+#include "reactive/Operators.h"
 #include "screens/clickbooster/ClickBoosterItem.h"
 #include "ui/UiScene.h"
 #include "ui/View.h"
@@ -34,12 +35,9 @@ void ClickBoosterPresenter::Start() {
     if (!_playerData)
         return;
     _clicks = clickBoosterItem->Clicked().Subscribe([this](const Unit&) { OnClicked(); });
-    _dataReady = _playerData->IsDataReady().Subscribe([this](const bool& ready) {
-        if (!ready)
-            return;
-        _dataReady.Dispose();
-        InitializeBooster();
-    });
+    _dataReady = First(
+        _playerData->IsDataReady(), [](bool ready) { return ready; },
+        [this](const bool&) { InitializeBooster(); });
 }
 
 ClickBoosterPresenter::Variant ClickBoosterPresenter::CurrentVariant() const {

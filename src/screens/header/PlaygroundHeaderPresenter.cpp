@@ -2,6 +2,7 @@
 
 #include "economy/PlayerData.h"
 #include "game/GameController.h"
+#include "reactive/Operators.h"
 #include "screens/common/Tutorial.h"
 #include "screens/miner/AnimNames.h"
 #include "services/DevToDevManager.h"
@@ -36,16 +37,9 @@ void PlaygroundHeaderPresenter::Start() {
     _gems = PlacedAmount(gemsText, gemsDescriptionText, {}, true);
     _runEarnings = PlacedAmount(runEarningsText, runEarningsDesText, "BTC");
 
-    if (_playerData->IsDataReady().Value()) {
-        InitializeViews();
-    } else {
-        _isDataReadyDisposable = _playerData->IsDataReady().Subscribe([this](const bool& ready) {
-            if (!ready)
-                return;
-            InitializeViews();
-            _isDataReadyDisposable.Dispose();
-        });
-    }
+    _isDataReadyDisposable = First(
+        _playerData->IsDataReady(), [](bool ready) { return ready; },
+        [this](const bool&) { InitializeViews(); });
     _subscriptions += _playerData->BtcAmount().Subscribe([this](const LargeNumber&) { PlaceBtc(); });
     _subscriptions += _playerData->UsdAmount().Subscribe([this](const LargeNumber& usd) { _usd.Place(usd); });
     _subscriptions += _playerData->PremiumCredits().Subscribe(

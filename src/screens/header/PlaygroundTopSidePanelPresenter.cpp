@@ -7,6 +7,7 @@
 #include "mining/IMinerManager.h"
 #include "net/ApiInterface.h"
 #include "numbers/Utils.h"
+#include "reactive/Operators.h"
 #include "services/ApplovinManager.h"
 #include "services/DevToDevManager.h"
 #include "ui/Button.h"
@@ -39,16 +40,9 @@ void PlaygroundTopSidePanelPresenter::SetShown(bool shown) {
 void PlaygroundTopSidePanelPresenter::Start() {
     if (!_playerData)
         return;
-    if (_playerData->IsDataReady().Value()) {
-        CheckBooster();
-    } else {
-        isDataReadyDisposable = _playerData->IsDataReady().Subscribe([this](const bool& ready) {
-            if (!ready)
-                return;
-            CheckBooster();
-            isDataReadyDisposable.Dispose();
-        });
-    }
+    isDataReadyDisposable = First(
+        _playerData->IsDataReady(), [](bool ready) { return ready; },
+        [this](const bool&) { CheckBooster(); });
     skipDescText->SetText(Utils::GenerateShotTimeTextHours(timeToSkip));
     _shownCountdown = -1; // the next cooldown report writes its time again
 

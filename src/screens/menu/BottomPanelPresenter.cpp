@@ -6,6 +6,7 @@
 #include "mining/IMinerManager.h"
 #include "net/ApiInterface.h"
 #include "numbers/Utils.h"
+#include "reactive/Operators.h"
 #include "screens/common/Look.h"
 #include "screens/common/Tutorial.h"
 #include "services/ApplovinManager.h"
@@ -37,16 +38,9 @@ void BottomPanelPresenter::Construct(IMinerManager& minerManager, GameController
 void BottomPanelPresenter::Start() {
     if (!_playerData)
         return;
-    if (_playerData->IsDataReady().Value()) {
-        CheckBooster();
-    } else {
-        isDataReadyDisposable = _playerData->IsDataReady().Subscribe([this](const bool& ready) {
-            if (!ready)
-                return;
-            CheckBooster();
-            isDataReadyDisposable.Dispose();
-        });
-    }
+    isDataReadyDisposable = First(
+        _playerData->IsDataReady(), [](bool ready) { return ready; },
+        [this](const bool&) { CheckBooster(); });
     _subscriptions +=
         _minerManager->GetCooldownProcessing().Subscribe([this](const std::shared_ptr<TimeLeftInfo>& info) {
             if (info && info->id == boosterSubscribeId)
