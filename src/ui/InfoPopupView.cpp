@@ -2,6 +2,7 @@
 
 #include "ui/Button.h"
 #include "ui/ColorManager.h"
+#include "ui/ContentStack.h"
 #include "ui/Image.h"
 #include "ui/InfoPopupPresenter.h"
 #include "ui/ScreenPresenter.h"
@@ -10,57 +11,9 @@
 #include "ui/View.h"
 #include "ui/ViewBuilder.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace idlerig::InfoPopupView {
 
 using namespace ViewBuilder;
-
-namespace {
-
-// Stacks the card's visible blocks from the top and sizes the card to them, so every kind of the
-// popup gets a card just as tall as what it shows. Texts take the height of their laid-out lines.
-class CardLayout : public Component {
-public:
-    struct Block {
-        View* view;
-        float spacingAbove;
-        Text* text; // its height follows the text, at least `minHeight`
-        float minHeight;
-    };
-    std::vector<Block> blocks;
-    float paddingTop = 80, paddingBottom = 70;
-
-    void Rebuild() {
-        View& card = GetView();
-        float y = paddingTop;
-        bool first = true;
-        for (Block& b : blocks) {
-            if (!b.view->ActiveSelf())
-                continue;
-            if (!first)
-                y += b.spacingAbove;
-            first = false;
-            float height = b.view->Size().y;
-            if (b.text) {
-                height = std::max(b.minHeight, b.text->Layout().size.y + 8);
-                b.view->SetSizeDelta({b.view->SizeDelta().x, height});
-            }
-            b.view->SetAnchor({0.5f, 1});
-            b.view->SetPivot({0.5f, 1});
-            b.view->SetAnchoredPosition({0, -y});
-            y += height;
-        }
-        card.SetSizeDelta({card.SizeDelta().x, y + paddingBottom});
-    }
-
-protected:
-    void Start() override { Rebuild(); }
-    void Update(double) override { Rebuild(); }
-};
-
-} // namespace
 
 InfoPopupPresenter& Build(View& parent, const std::string& name) {
     // A deeper dim than the screens' default, and a card lighter than anything behind it.
@@ -75,7 +28,8 @@ InfoPopupPresenter& Build(View& parent, const std::string& name) {
     frame.Stretch();
     auto& frameImage = frame.AddComponent<Image>(Sprites::Rounded(64, 6), ColorManager::GetAccentBlue());
     frameImage.raycastTarget = false;
-    auto& layout = card.AddComponent<CardLayout>();
+    auto& layout = card.AddComponent<ContentStack>();
+    layout.paddingTop = 80;
 
     View& logo = Picture(card, "Logo", {{0.5f, 1}, {0.5f, 1}, {}, {300, 300}}, nullptr);
     p.logo = logo.GetComponent<Image>();

@@ -1,11 +1,11 @@
 #include "screens/contest/ContestScreenView.h"
 
-#include "screens/common/ContentStack.h"
 #include "screens/common/Look.h"
 #include "screens/contest/ContestReward.h"
 #include "screens/contest/ContestScreenPresenter.h"
 #include "screens/contest/RewardPanel.h"
 #include "ui/Button.h"
+#include "ui/ContentStack.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 #include "ui/View.h"

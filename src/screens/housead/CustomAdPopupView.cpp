@@ -1,10 +1,10 @@
 #include "screens/housead/CustomAdPopupView.h"
 
-#include "screens/common/ContentStack.h"
 #include "screens/common/Look.h"
 #include "screens/housead/CustomAdPopupPresenter.h"
 #include "screens/welcomeback/PopupParts.h"
 #include "ui/Button.h"
+#include "ui/ContentStack.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 #include "ui/View.h"

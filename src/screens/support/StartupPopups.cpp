@@ -1,12 +1,12 @@
 #include "screens/support/StartupPopups.h"
 
-#include "screens/common/ContentStack.h"
 #include "screens/common/Look.h"
 #include "screens/support/ForceUpdatePopup.h"
 #include "screens/support/NoAccessPopupPresenter.h"
 #include "screens/support/NoInternetPopupLoader.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
+#include "ui/ContentStack.h"
 #include "ui/Image.h"
 #include "ui/Spinner.h"
 #include "ui/Text.h"

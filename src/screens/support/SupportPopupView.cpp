@@ -1,11 +1,11 @@
 #include "screens/support/SupportPopupView.h"
 
-#include "screens/common/ContentStack.h"
 #include "screens/common/Look.h"
 #include "screens/support/SupportPopupPresenter.h"
 #include "screens/support/SwitchView.h"
 #include "screens/welcomeback/PopupParts.h"
 #include "ui/Button.h"
+#include "ui/ContentStack.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 #include "ui/View.h"

@@ -1,12 +1,12 @@
 #include "screens/welcomeback/RewardPopupView.h"
 
-#include "screens/common/ContentStack.h"
 #include "screens/contest/ContestReward.h"
 #include "screens/contest/RewardPanel.h"
 #include "screens/welcomeback/Celebration.h"
 #include "screens/welcomeback/PopupParts.h"
 #include "screens/welcomeback/RewardPopup.h"
 #include "ui/Button.h"
+#include "ui/ContentStack.h"
 #include "ui/Text.h"
 
 namespace idlerig {

@@ -1,11 +1,11 @@
 #include "screens/welcomeback/WelcomeBackPopupView.h"
 
-#include "screens/common/ContentStack.h"
 #include "screens/tutorial/PrintingEffect.h"
 #include "screens/welcomeback/Celebration.h"
 #include "screens/welcomeback/PopupParts.h"
 #include "screens/welcomeback/WelcomeBackPopup.h"
 #include "ui/Button.h"
+#include "ui/ContentStack.h"
 #include "ui/Spinner.h"
 #include "ui/Text.h"
 

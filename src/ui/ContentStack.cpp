@@ -1,4 +1,4 @@
-#include "screens/common/ContentStack.h"
+#include "ui/ContentStack.h"
 
 #include "ui/Text.h"
 #include "ui/View.h"
