@@ -144,6 +144,16 @@ Parts Build(View& layer) {
     return parts;
 }
 
+// A booster or warp offer's call to action: its button, caption, running face, timer and badge.
+template <typename Offer> void GiveCallToAction(Offer& offer, const Cta& cta) {
+    offer.activeButton = cta.button;
+    offer.ctaText = cta.caption;
+    offer.inactiveButton = cta.inactive;
+    offer.timerText = cta.timer;
+    offer.badge = cta.badge;
+    offer.badgeText = cta.badgeText;
+}
+
 WarpShopButton& BuildWarpButton(View& list) {
     View& row = Row(list, "WarpShopButton", 330);
     auto& b = row.AddComponent<WarpShopButton>();
@@ -155,13 +165,7 @@ WarpShopButton& BuildWarpButton(View& list) {
         Look::Amount(row, "ProfitText", TopLeft(338, 212, {200, 62}), Look::Number(56, Look::Gold), 30);
     b.profitText = profit.number;
     b.profitDescriptionText = profit.unit;
-    Cta cta = CallToAction(row, Look::ButtonKind::Gold);
-    b.activeButton = cta.button;
-    b.ctaText = cta.caption;
-    b.inactiveButton = cta.inactive;
-    b.timerText = cta.timer;
-    b.badge = cta.badge;
-    b.badgeText = cta.badgeText;
+    GiveCallToAction(b, CallToAction(row, Look::ButtonKind::Gold));
     return b;
 }
 
@@ -171,13 +175,7 @@ BoostShopButton& BuildBoostButton(View& list) {
     b.boostText = &Emblem(row, "BoostText", "rocket", Look::Gold, Look::TextOnLight);
     b.subtitleText = &Name(row, "SubtitleText", TopLeft(260, 40, {430, 70}));
     b.descriptionText = &Description(row, "DescriptionText", TopLeft(260, 120, {430, 140}));
-    Cta cta = CallToAction(row, Look::ButtonKind::Gold);
-    b.activeButton = cta.button;
-    b.ctaText = cta.caption;
-    b.inactiveButton = cta.inactive;
-    b.timerText = cta.timer;
-    b.badge = cta.badge;
-    b.badgeText = cta.badgeText;
+    GiveCallToAction(b, CallToAction(row, Look::ButtonKind::Gold));
     return b;
 }
 
