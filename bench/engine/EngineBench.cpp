@@ -10,9 +10,6 @@
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +26,7 @@
 #include <sys/socket.h>
 
 #include "AllocationCounter.h"
+#include "TestSupport.h"
 
 namespace idlerig {
 namespace {
@@ -133,46 +131,11 @@ void BM_PreferenceSetAndWaitForTheDisk(benchmark::State& state) {
 BENCHMARK(BM_PreferenceSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PreferenceSetAndWaitForTheDisk)->Unit(benchmark::kMicrosecond);
 
-// A self-signed certificate for 127.0.0.1 made at bench time (an EC key), written as PEM files.
-struct SelfSignedCertificate {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "idlerig-bench-tls";
-    std::filesystem::path cert = folder / "cert.pem", key = folder / "key.pem";
-    SelfSignedCertificate() {
-        std::filesystem::create_directories(folder);
-        EVP_PKEY* pkey = EVP_EC_gen("P-256");
-        X509* x509 = X509_new();
-        ASN1_INTEGER_set(X509_get_serialNumber(x509), 1);
-        X509_gmtime_adj(X509_getm_notBefore(x509), -60);
-        X509_gmtime_adj(X509_getm_notAfter(x509), 24 * 3600);
-        X509_set_pubkey(x509, pkey);
-        X509_NAME* name = X509_get_subject_name(x509);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-        X509_set_issuer_name(x509, name);
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, x509, x509, nullptr, nullptr, 0);
-        X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
-        X509_add_ext(x509, san, -1);
-        X509_EXTENSION_free(san);
-        X509_sign(x509, pkey, EVP_sha256());
-        FILE* c = std::fopen(cert.c_str(), "w");
-        PEM_write_X509(c, x509);
-        std::fclose(c);
-        FILE* k = std::fopen(key.c_str(), "w");
-        PEM_write_PrivateKey(k, pkey, nullptr, nullptr, 0, nullptr, nullptr);
-        std::fclose(k);
-        X509_free(x509);
-        EVP_PKEY_free(pkey);
-    }
-    ~SelfSignedCertificate() { std::filesystem::remove_all(folder); }
-};
-
 class BenchServer {
 public:
-    explicit BenchServer(const SelfSignedCertificate* tls = nullptr)
-        : _server(tls ? std::unique_ptr<httplib::Server>(
-                            std::make_unique<httplib::SSLServer>(tls->cert.c_str(), tls->key.c_str()))
+    explicit BenchServer(const test::SelfSignedCertificate* tls = nullptr)
+        : _server(tls ? std::unique_ptr<httplib::Server>(std::make_unique<httplib::SSLServer>(
+                            tls->CertFile().c_str(), tls->KeyFile().c_str()))
                       : std::make_unique<httplib::Server>()),
           _tls(tls != nullptr) {
         _server->Get("/hello", [](const httplib::Request&, httplib::Response& res) {
@@ -223,14 +186,14 @@ private:
 
 // Sends `total` GETs, `concurrent` at a time, running real frames until all have ended.
 void RunRequests(benchmark::State& state, int total, int concurrent, bool tls = false) {
-    std::optional<SelfSignedCertificate> certificate;
+    std::optional<test::SelfSignedCertificate> certificate;
     if (tls)
         certificate.emplace();
     BenchServer server(certificate ? &*certificate : nullptr);
     MainLoop loop;
     CurlHttpTransport::Settings settings{5.0, 30.0, concurrent};
     if (certificate)
-        settings.caFile = certificate->cert.string();
+        settings.caFile = certificate->CertFile().string();
     CurlHttpTransport transport(loop, settings);
     double maxFrame = 0, frameSum = 0;
     std::uint64_t frames = 0, requests = 0, failures = 0;
