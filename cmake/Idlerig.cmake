@@ -10,7 +10,6 @@ if(IDLERIG_SANITIZE)
   target_compile_options(idlerig_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(idlerig_options INTERFACE -fsanitize=address,undefined)
 endif()
-target_compile_definitions(idlerig_options INTERFACE IDLERIG_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 # idlerig_library(<name> [DEPS targets...])
 # A static library of every .cpp in the calling folder, headers included from src/.
@@ -39,7 +38,8 @@ function(idlerig_test name)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE idlerig_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE idlerig_options idlerig_test_paths ${ARG_DEPS} GTest::gtest GTest::gmock
+                                        GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
@@ -65,3 +65,27 @@ find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
+
+# idlerig_test_paths(): the library behind tests/TestPaths.h, one generated file that holds every
+# path of this checkout and build the tests need. Called last, when every program is a target.
+function(idlerig_test_paths)
+  set(programs "")
+  foreach(pair "DevServerProgram;idlerig-devserver" "GameProgram;idlerig" "SaveLoopProgram;persistence_save_loop")
+    list(GET pair 0 function)
+    list(GET pair 1 target)
+    set(path "")
+    if(TARGET ${target})
+      set(path "$<TARGET_FILE:${target}>")
+    endif()
+    string(APPEND programs "const char* ${function}() { return \"${path}\"; }\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/TestPaths.cpp CONTENT
+"#include \"TestPaths.h\"\n\nnamespace idlerig {\n\n\
+const char* SourceDir() { return \"${PROJECT_SOURCE_DIR}\"; }\n\
+const char* BuildDir() { return \"${CMAKE_BINARY_DIR}\"; }\n\
+const char* CMakeProgram() { return \"${CMAKE_COMMAND}\"; }\n\
+${programs}\n} // namespace idlerig\n")
+  add_library(idlerig_test_paths STATIC ${CMAKE_BINARY_DIR}/generated/TestPaths.cpp)
+  target_include_directories(idlerig_test_paths PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(idlerig_test_paths PRIVATE idlerig_options)
+endfunction()

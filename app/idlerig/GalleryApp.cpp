@@ -1,6 +1,7 @@
 #include "GalleryApp.h"
 
 #include "AppOptions.h"
+#include "BuildInfo.h"
 #include "engine/AppConfig.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -46,7 +47,7 @@ public:
 };
 
 TestModeInfo ReadTestMode(const AppOptions& options) {
-    TestModeInfo info{true, IDLERIG_BUILD_TIME, "LocalHost", IDLERIG_VERSION, IDLERIG_COMMIT};
+    TestModeInfo info{true, kBuildTime, "LocalHost", kBuildVersion, kBuildCommit};
     try {
         auto path = options.config ? std::filesystem::path(*options.config) : AppConfig::FindPath();
         AppConfig config = AppConfig::Load(path);

@@ -1,6 +1,7 @@
 #include "GameWindowApp.h"
 
 #include "AppOptions.h"
+#include "BuildInfo.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "shell/WindowedGame.h"
@@ -17,7 +18,7 @@ namespace {
 
 // The overlay of test builds shows the build's identification; it shows only in a test build.
 TestModeInfo ReadTestMode(const AppOptions& options) {
-    TestModeInfo info{false, IDLERIG_BUILD_TIME, "LocalHost", IDLERIG_VERSION, IDLERIG_COMMIT};
+    TestModeInfo info{false, kBuildTime, "LocalHost", kBuildVersion, kBuildCommit};
     try {
         auto path = options.config ? std::filesystem::path(*options.config) : AppConfig::FindPath();
         AppConfig config = AppConfig::Load(path);

@@ -4,6 +4,7 @@
 // names (a postgresql:// address; the round trips to it are then part of the work).
 // The load tests of run.sh add the connection and HTTP costs on top.
 
+#include "TestPaths.h"
 #include "server/GameStore.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +24,7 @@ struct Fixture {
             std::filesystem::temp_directory_path() / ("idlerig-store-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         ServerConfig config =
-            ServerConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) / "server/devserver.json");
+            ServerConfig::Load(std::filesystem::path(idlerig::SourceDir()) / "server/devserver.json");
         const char* address = std::getenv("IDLERIG_BENCH_DATABASE");
         store = std::make_unique<GameStore>(
             config, address && *address ? std::string(address) : (folder / "bench.sqlite3").string(),
@@ -34,7 +35,7 @@ struct Fixture {
         const auto result = store->accounts.SignIn(
             *connection, {"bench-device", client.clientId, client.clientSecret, "android", "", ""});
         header = "Bearer " + result.accessToken;
-        std::ifstream in(std::filesystem::path(IDLERIG_SOURCE_DIR) / "bench/server/ten_lines.form");
+        std::ifstream in(std::filesystem::path(idlerig::SourceDir()) / "bench/server/ten_lines.form");
         std::getline(in, form);
     }
     ~Fixture() {

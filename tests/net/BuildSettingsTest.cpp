@@ -1,4 +1,5 @@
 #include "net/BuildSettings.h"
+#include "TestPaths.h"
 #include "net/BuildSettingsSO.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace idlerig::testing {
 namespace {
 
 nlohmann::json RepoConfig() {
-    std::ifstream in(std::string(IDLERIG_SOURCE_DIR) + "/config/idlerig.json");
+    std::ifstream in(std::string(idlerig::SourceDir()) + "/config/idlerig.json");
     return nlohmann::json::parse(in);
 }
 
@@ -39,7 +40,7 @@ TEST(BuildSettings, RepositoryConfigurationIsTheLocalServer) {
     EXPECT_FALSE(settings.versionInfo.empty());
     // A build from a git checkout carries the short hash of its revision; only a build from a tree
     // without git history says "unknown".
-    if (std::filesystem::exists(std::filesystem::path(IDLERIG_SOURCE_DIR) / ".git")) {
+    if (std::filesystem::exists(std::filesystem::path(idlerig::SourceDir()) / ".git")) {
         EXPECT_GE(settings.commitShortHash.size(), 4U) << settings.commitShortHash;
         EXPECT_LE(settings.commitShortHash.size(), 40U) << settings.commitShortHash;
         EXPECT_EQ(settings.commitShortHash.find_first_not_of("0123456789abcdef"), std::string::npos)

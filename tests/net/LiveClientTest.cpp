@@ -84,7 +84,7 @@ std::shared_ptr<MinerSaveInfo> Miner(const char* type, int rigs, int level, bool
 class DevServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-#ifndef IDLERIG_DEVSERVER_PATH
+#ifndef IDLERIG_HAS_DEVSERVER
         GTEST_SKIP() << "built without the development server";
 #else
         server = new DevServerProcess();

@@ -1,4 +1,5 @@
 #include "LivePeers.h"
+#include "TestPaths.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -54,10 +55,10 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 } // namespace
 
-#ifdef IDLERIG_DEVSERVER_PATH
+#ifdef IDLERIG_HAS_DEVSERVER
 DevServerProcess::DevServerProcess(const nlohmann::json& configPatch)
     : _folder(MakeTempFolder("idlerig_net_devserver_")),
-      _config(std::filesystem::path(IDLERIG_SOURCE_DIR) / "server" / "devserver.json") {
+      _config(std::filesystem::path(idlerig::SourceDir()) / "server" / "devserver.json") {
     if (!configPatch.is_null()) {
         auto config = nlohmann::json::parse(ReadFile(_config));
         config.merge_patch(configPatch);
@@ -98,7 +99,8 @@ DevServerProcess::DevServerProcess(const nlohmann::json& configPatch)
 }
 
 std::vector<std::string> DevServerProcess::CommonArguments() const {
-    return {IDLERIG_DEVSERVER_PATH, "--config", _config.string(), "--db", (_folder / "game.sqlite").string()};
+    return {idlerig::DevServerProgram(), "--config", _config.string(), "--db",
+            (_folder / "game.sqlite").string()};
 }
 
 std::string DevServerProcess::Admin(const std::vector<std::string>& arguments) const {

@@ -1,5 +1,6 @@
 // A process killed at random moments during a loop of saves always leaves a save file that reads.
 
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "persistence/LocalSaveController.h"
 
@@ -41,10 +42,10 @@ TEST_F(SaveKillTest, KilledDuringSavesLeavesAFileThatAlwaysReads) {
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string folderText = folder.string(), firstText = std::to_string(first);
-        char* argv[] = {const_cast<char*>(IDLERIG_SAVE_LOOP), const_cast<char*>(folderText.c_str()),
+        char* argv[] = {const_cast<char*>(idlerig::SaveLoopProgram()), const_cast<char*>(folderText.c_str()),
                         const_cast<char*>("Kill9Test#Abc"), const_cast<char*>(firstText.c_str()), nullptr};
         pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, IDLERIG_SAVE_LOOP, &actions, nullptr, argv, environ), 0);
+        ASSERT_EQ(posix_spawn(&child, idlerig::SaveLoopProgram(), &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
 

@@ -1,5 +1,6 @@
 #include "persistence/SaveManager.h"
 
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "engine/ServerTime.h"
 #include "persistence/PlayerPrefsHelper.h"
@@ -234,7 +235,7 @@ TEST_F(SaveTest, StateNamesThatCouldLeaveTheFolderAreRefused) {
 }
 
 TEST_F(SaveTest, PassPhraseComesFromTheConfiguration) {
-    const auto shipped = AppConfig::Load(fs::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json");
+    const auto shipped = AppConfig::Load(fs::path(idlerig::SourceDir()) / "config" / "idlerig.json");
     const std::string phrase = LocalSaveController::PassPhrase(shipped);
     EXPECT_EQ(phrase.size(), 13u);
     EXPECT_THROW(LocalSaveController::PassPhrase(AppConfig::FromJson(nlohmann::json::object())),

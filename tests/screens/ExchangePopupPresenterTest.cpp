@@ -5,6 +5,7 @@
 
 #include "ScreenFixture.h"
 
+#include "TestPaths.h"
 #include "numbers/ITextField.h"
 #include "numbers/Utils.h"
 #include "persistence/PlayerPrefsHelper.h"
@@ -103,7 +104,7 @@ class ExchangeChartTest : public ExchangePopupTest, public ::testing::WithParamI
 protected:
     // The game with its price history from `feed` (everything else from the development server).
     void StartWithHistoryFrom(const StubServer& feed) {
-        std::ifstream in(std::filesystem::path(IDLERIG_SOURCE_DIR) / "config" / "idlerig.json");
+        std::ifstream in(std::filesystem::path(idlerig::SourceDir()) / "config" / "idlerig.json");
         auto config = nlohmann::json::parse(in);
         auto& env = config["environments"]["LocalHost"];
         env["base_address"] = server->BaseAddress();

@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include "TestPaths.h"
 #include "net/UtcDateText.h"
 #include "persistence/AvailableBoosterResponse.h"
 #include "server/StoreReceipt.h"
@@ -215,7 +216,7 @@ TEST_F(GemsAndBoostersTest, AStoreReceiptIsHonouredOnceAndOnlyWhenTheStoreSigned
 
 TEST(StoreKeyTest, NoShippedConfigurationHoldsAnythingThatCanSignAReceipt) {
     for (const char* file : {"config/idlerig.json", "server/devserver.json"}) {
-        std::ifstream in(std::filesystem::path(IDLERIG_SOURCE_DIR) / file);
+        std::ifstream in(std::filesystem::path(idlerig::SourceDir()) / file);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(text.empty()) << file;
         EXPECT_EQ(text.find("receipt_key"), std::string::npos) << file;

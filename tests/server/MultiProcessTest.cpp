@@ -5,6 +5,7 @@
 #include "ServerFixture.h"
 #include "ServerProgram.h"
 
+#include "TestPaths.h"
 #include "server/CalendarTime.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ protected:
 
         // The shipped configuration with its paths made absolute, and a contest scheduled to run now
         // (the first request of any process starts it).
-        const fs::path source = IDLERIG_SOURCE_DIR;
+        const fs::path source = idlerig::SourceDir();
         auto json = nlohmann::json::parse(std::ifstream(SourceConfigFile()));
         json["game_config"]["path"] = (source / "config" / "idlerig.json").string();
         json["assets_dir"] = (source / "server" / "assets").string();
@@ -59,7 +60,7 @@ protected:
     void StartServers(int count) {
         for (int i = 0; i < count; ++i)
             servers.push_back(std::make_unique<Program>(std::vector<std::string>{
-                IDLERIG_DEVSERVER_PATH, "--config", configFile.string(), "--db", database->Address(),
+                idlerig::DevServerProgram(), "--config", configFile.string(), "--db", database->Address(),
                 "--store-public-key", (folder / "store_public_key.pem").string(), "--port", "0"}));
         const std::string listening = "listening on http://127.0.0.1:";
         for (const auto& server : servers) {
@@ -74,8 +75,8 @@ protected:
 
     // Runs an admin command on the shared database and returns what it printed.
     std::string Admin(std::vector<std::string> command) {
-        std::vector<std::string> args = {IDLERIG_DEVSERVER_PATH, "--config", configFile.string(), "--db",
-                                         database->Address(),    "admin"};
+        std::vector<std::string> args = {idlerig::DevServerProgram(), "--config", configFile.string(), "--db",
+                                         database->Address(),         "admin"};
         args.insert(args.end(), command.begin(), command.end());
         Program admin(args);
         EXPECT_EQ(admin.Wait(), 0) << admin.Output();

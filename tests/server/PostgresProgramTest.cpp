@@ -4,6 +4,7 @@
 #include "ServerFixture.h"
 #include "ServerProgram.h"
 
+#include "TestPaths.h"
 #include "server/DatabaseAddress.h"
 
 #include <csignal>
@@ -35,7 +36,7 @@ TEST_F(PostgresProgramTest, APasswordInTheAddressIsShownNowhere) {
     for (const auto& address : WithPassword(DatabaseAddress(), password)) {
         SCOPED_TRACE(MaskedAddress(address));
         {
-            Program server({IDLERIG_DEVSERVER_PATH, "--config", config, "--db", address, "--port", "0"},
+            Program server({idlerig::DevServerProgram(), "--config", config, "--db", address, "--port", "0"},
                            {"IDLERIG_DATA_DIR=" + folder.string()});
             ASSERT_TRUE(server.WaitForOutput(" (configuration")) << server.Output();
             EXPECT_NE(server.Output().find("database " + MaskedAddress(address)), std::string::npos)
@@ -45,14 +46,14 @@ TEST_F(PostgresProgramTest, APasswordInTheAddressIsShownNowhere) {
             EXPECT_EQ(server.Wait(), 0) << server.Output();
             EXPECT_EQ(server.Output().find(password), std::string::npos) << server.Output();
         }
-        Program users({IDLERIG_DEVSERVER_PATH, "--config", config, "--db", address, "admin", "users"});
+        Program users({idlerig::DevServerProgram(), "--config", config, "--db", address, "admin", "users"});
         EXPECT_EQ(users.Wait(), 0) << users.Output();
         EXPECT_NE(users.Output().find("device_uuid"), std::string::npos) << users.Output();
 
         // A refused connection names the database, still without the password.
         std::string missing = address;
         missing.replace(missing.find("idlerig_test_"), 13, "no_such_");
-        Program refused({IDLERIG_DEVSERVER_PATH, "--config", config, "--db", missing, "admin", "users"});
+        Program refused({idlerig::DevServerProgram(), "--config", config, "--db", missing, "admin", "users"});
         EXPECT_EQ(refused.Wait(), 1) << refused.Output();
         EXPECT_NE(refused.Output().find("does not exist"), std::string::npos) << refused.Output();
         EXPECT_EQ(refused.Output().find(password), std::string::npos) << refused.Output();

@@ -2,6 +2,7 @@
 // and an installed copy (cmake --install) finds its configuration and assets under its own prefix.
 
 #include "ServerProgram.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(ProgramTest, AdminCommandsRefuseADatabaseThatIsNotThere) {
     const fs::path missing = folder / "typo.sqlite3";
-    Program admin({IDLERIG_DEVSERVER_PATH, "--db", missing.string(), "admin", "users"},
+    Program admin({idlerig::DevServerProgram(), "--db", missing.string(), "admin", "users"},
                   {"IDLERIG_DATA_DIR=" + folder.string()});
     EXPECT_NE(admin.Wait(), 0);
     EXPECT_NE(admin.Output().find("no database at " + missing.string()), std::string::npos) << admin.Output();
@@ -41,7 +42,7 @@ TEST_F(ProgramTest, AdminCommandsRefuseADatabaseThatIsNotThere) {
 
 TEST_F(ProgramTest, AnInstalledCopyServesWithItsOwnConfigurationAndAssets) {
     const fs::path prefix = folder / "prefix";
-    Program install({IDLERIG_CMAKE_COMMAND, "--install", IDLERIG_BUILD_DIR, "--component", "devserver",
+    Program install({idlerig::CMakeProgram(), "--install", idlerig::BuildDir(), "--component", "devserver",
                      "--prefix", prefix.string()});
     ASSERT_EQ(install.Wait(), 0) << install.Output();
 

@@ -5,6 +5,7 @@
 // game's requests (the game's own URL-encoded forms, bearer header) with httplib's client.
 
 #include "TestDatabase.h"
+#include "TestPaths.h"
 #include "engine/HttpTransport.h"
 #include "mining/MinerGenerator.h"
 #include "mining/SettingsSO.h"
@@ -134,7 +135,7 @@ inline std::string StorePayload(const SimulatedStoreKey* key, const std::string&
 
 // The server's configuration in the source tree (tests run the server in-process).
 inline std::filesystem::path SourceConfigFile() {
-    return std::filesystem::path(IDLERIG_SOURCE_DIR) / "server" / "devserver.json";
+    return std::filesystem::path(idlerig::SourceDir()) / "server" / "devserver.json";
 }
 
 class ServerFixture : public ::testing::Test {

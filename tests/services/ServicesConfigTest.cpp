@@ -1,4 +1,5 @@
 #include "services/ServicesConfig.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,7 +18,7 @@ nlohmann::json Valid() {
 }
 
 TEST(ServicesConfigTest, ReadsTheShippedConfiguration) {
-    const auto config = AppConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) / "config/idlerig.json");
+    const auto config = AppConfig::Load(std::filesystem::path(idlerig::SourceDir()) / "config/idlerig.json");
     EXPECT_EQ(LoadApplovinSettings(config).adUnitId.size(), 16u);
     EXPECT_EQ(LoadDevToDevSettings(config).applicationId.size(), 36u);
     // The store simulator signs with a key file of its own: the game's configuration holds none.

@@ -2,6 +2,7 @@
 // saves and ends within a second or two, as at its normal end, with the saved game as its table's
 // last row.
 
+#include "TestPaths.h"
 #include "net/LivePeers.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ std::string ReadAll(const std::filesystem::path& file) {
 }
 
 pid_t StartGame(const std::vector<std::string>& arguments, const std::filesystem::path& output) {
-    std::vector<std::string> args{IDLERIG_GAME_PATH};
+    std::vector<std::string> args{idlerig::GameProgram()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : args)

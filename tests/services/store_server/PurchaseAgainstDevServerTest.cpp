@@ -2,6 +2,7 @@
 // sends it through the game-server client to the development server (started in-process on a free
 // loopback port), and the server's verdict reaches the buying screen's listeners.
 
+#include "TestPaths.h"
 #include "engine/AppConfig.h"
 #include "engine/HttpTransport.h"
 #include "engine/Log.h"
@@ -42,7 +43,7 @@ protected:
         // public key only.
         SimulatedStoreKey::LoadOrCreate(SimulatedStoreKey::PrivateFileIn(folder),
                                         SimulatedStoreKey::PublicFileIn(folder));
-        auto serverConfig = devserver::ServerConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) /
+        auto serverConfig = devserver::ServerConfig::Load(std::filesystem::path(idlerig::SourceDir()) /
                                                           "server" / "devserver.json");
         serverConfig.storePublicKey =
             devserver::ServerConfig::ReadStorePublicKey(SimulatedStoreKey::PublicFileIn(folder));
@@ -56,7 +57,7 @@ protected:
     }
 
     PurchaseAgainstDevServerTest()
-        : config(AppConfig::Load(std::filesystem::path(IDLERIG_SOURCE_DIR) / "config/idlerig.json")),
+        : config(AppConfig::Load(std::filesystem::path(idlerig::SourceDir()) / "config/idlerig.json")),
           storeKey(SimulatedStoreKey::LoadOrCreate(SimulatedStoreKey::PrivateFileIn(folder),
                                                    SimulatedStoreKey::PublicFileIn(folder))),
           transport(loop, CurlHttpTransport::Settings{2.0, 10.0, 16}),
