@@ -309,7 +309,7 @@ void GameApp::Start() {
 }
 
 std::size_t GameApp::RequestsInFlight() const {
-    return _requests->InFlight();
+    return _requests->InFlight() + const_cast<GameApp*>(this)->Api().RequestsWaiting();
 }
 
 bool GameApp::IsWaitingForOutside() const {
@@ -317,8 +317,7 @@ bool GameApp::IsWaitingForOutside() const {
 }
 
 bool GameApp::HasOutsideWorkPending() const {
-    return _requests->InFlight() > 0 || _localSave->PendingFileTasks() > 0 ||
-           _saveManager->PendingUploads() > 0;
+    return RequestsInFlight() > 0 || _localSave->PendingFileTasks() > 0 || _saveManager->PendingUploads() > 0;
 }
 
 bool GameApp::InMainScene() const {

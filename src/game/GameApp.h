@@ -79,7 +79,8 @@ public:
     MinerManagerSystem* MinerManager() const { return _minerManager; }
     LoadingScreenPresenter* Loading() const { return _loading; }
     bool InMainScene() const;
-    std::size_t RequestsInFlight() const; // game-server, price-feed and image requests not yet ended
+    std::size_t
+    RequestsInFlight() const; // game-server, price-feed and image requests not yet ended (or sent)
     // The game waits for something outside its frames: a request whose reply it uses, or a save
     // file being read or written (the fast-forwarded game runs no game time meanwhile).
     bool IsWaitingForOutside() const;

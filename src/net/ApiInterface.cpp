@@ -9,6 +9,7 @@
 #include "persistence/PlayerPrefsHelper.h"
 #include "services/DevToDevManager.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace idlerig {
@@ -54,21 +55,38 @@ std::string_view SocialTypeName(SocialType type) {
     return "none";
 }
 
+// One request and the callers waiting for its reply (several only for merged GETs).
 struct ApiInterface::PendingRequest {
+    struct Caller {
+        ReplyReader reader;
+        ErrorCallback onFailure;
+        UnansweredCallback onUnanswered;
+        std::shared_ptr<bool> done = std::make_shared<bool>(false); // for the caller's handle
+    };
+    HttpMethod method = HttpMethod::Get;
     std::string url;
+    Form form;
+    bool isAuthorized = false;
     bool track = false;
-    ReplyReader reader;
-    ErrorCallback onFailure;
-    UnansweredCallback onUnanswered;
+    std::vector<Caller> callers;
 };
 
 ApiInterface::ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSignInService& gamesSignIn,
                            Settings settings)
-    : _transport(transport), _gamesSignIn(gamesSignIn), _settings(std::move(settings)),
+    : _loop(loop), _transport(transport), _gamesSignIn(gamesSignIn), _settings(std::move(settings)),
       _mainUrl(_settings.environment.CrudEndpoint()), _routines(loop) {
     Log::AddSecret(_settings.environment.client_secret);
     if (!_settings.playerToken)
         _settings.playerToken = &PlayerPrefsHelper::GetPlayersToken;
+    _floorPoller = loop.AddPoller([this] {
+        if (_waitingCallers > 0)
+            SendWaiting();
+    });
+    _quitSubscription = loop.OnQuit([this] {
+        _quitting = true;
+        if (_waitingCallers > 0)
+            SendWaiting();
+    });
 }
 
 ApiInterface::~ApiInterface() {
@@ -90,11 +108,90 @@ bool ApiInterface::IsHistoryRequest(const std::string& url) const {
 HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form form, bool isAuthorized,
                                      bool track, ReplyReader reader, ErrorCallback onFailure,
                                      UnansweredCallback onUnanswered) {
+    PendingRequest::Caller caller{std::move(reader), std::move(onFailure), std::move(onUnanswered)};
+    auto done = caller.done;
+    const std::string key = std::string(ToString(method)) + " " + call;
+    Endpoint& endpoint = _endpoints[key];
+    if (_settings.requestFloorSeconds <= 0 || LeavingGame() ||
+        (!endpoint.inFlight && endpoint.waiting.empty() && FloorPassed(endpoint))) {
+        auto pending = std::make_shared<PendingRequest>(
+            PendingRequest{method, std::move(call), std::move(form), isAuthorized, track, {}});
+        pending->callers.push_back(std::move(caller));
+        return Dispatch(key, std::move(pending));
+    }
+    // Its turn comes later. A GET joins the one already waiting for the same address.
+    std::shared_ptr<PendingRequest> pending;
+    if (method == HttpMethod::Get && !endpoint.waiting.empty()) {
+        pending = endpoint.waiting.back();
+        pending->track = pending->track || track;
+    } else {
+        pending = std::make_shared<PendingRequest>(
+            PendingRequest{method, std::move(call), std::move(form), isAuthorized, track, {}});
+        endpoint.waiting.push_back(pending);
+        Log::Info("{} waits its turn ({} s apart at least)", key, _settings.requestFloorSeconds);
+    }
+    pending->callers.push_back(std::move(caller));
+    ++_waitingCallers;
+    std::weak_ptr<bool> alive = _alive;
+    std::weak_ptr<PendingRequest> weakPending = pending;
+    // Aborting a caller still waiting takes it out of the line, as the transport would end it.
+    auto abort = [this, alive, weakPending, done] {
+        auto request = weakPending.lock();
+        if (alive.expired() || !request || *done)
+            return;
+        auto& callers = request->callers;
+        auto it = std::find_if(callers.begin(), callers.end(),
+                               [&](const PendingRequest::Caller& c) { return c.done == done; });
+        if (it == callers.end())
+            return;
+        auto aborted = std::move(*it);
+        callers.erase(it);
+        --_waitingCallers;
+        *done = true;
+        Log::Warning("Request Aborted!");
+        if (aborted.onUnanswered)
+            aborted.onUnanswered("aborted");
+    };
+    return HttpRequestHandle(std::move(abort), done);
+}
+
+// The last saves of a game going to the background or quitting go at once: the frames that would
+// send them later may not come.
+bool ApiInterface::LeavingGame() const {
+    return _quitting || _loop.IsInBackground();
+}
+
+bool ApiInterface::FloorPassed(const Endpoint& endpoint) const {
+    const double floor = _settings.requestFloorSeconds;
+    if (!endpoint.everSent)
+        return true;
+    return _loop.UnscaledTime() - endpoint.sentAtFrames >= floor ||
+           _loop.Clock().Now() - endpoint.sentAtClock >= floor;
+}
+
+// Every frame while callers wait: the endpoints whose turn has come send their first waiting request.
+void ApiInterface::SendWaiting() {
+    std::weak_ptr<bool> alive = _alive;
+    for (auto& [key, endpoint] : _endpoints) {
+        if (endpoint.waiting.empty() || (!LeavingGame() && (endpoint.inFlight || !FloorPassed(endpoint))))
+            continue;
+        auto pending = std::move(endpoint.waiting.front());
+        endpoint.waiting.pop_front();
+        _waitingCallers -= pending->callers.size();
+        if (pending->callers.empty())
+            continue; // every caller aborted
+        Dispatch(key, std::move(pending));
+        if (alive.expired())
+            return;
+    }
+}
+
+HttpRequestHandle ApiInterface::Dispatch(const std::string& key, std::shared_ptr<PendingRequest> pending) {
     HttpRequest request;
-    request.method = method;
-    request.url = call;
+    request.method = pending->method;
+    request.url = pending->url;
     request.headers.emplace_back("AppVersion", _settings.appVersion);
-    if (isAuthorized) {
+    if (pending->isAuthorized) {
         std::string token = _settings.playerToken();
         if (!token.empty() && token != _maskedToken) {
             Log::AddSecret(token);
@@ -102,17 +199,23 @@ HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form f
         }
         request.headers.emplace_back("Authorization", "Bearer " + token);
     }
-    if (method != HttpMethod::Get) {
+    if (pending->method != HttpMethod::Get) {
         request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-        request.body = form.Encode();
+        request.body = pending->form.Encode();
     }
 
-    auto pending = std::make_shared<PendingRequest>(PendingRequest{
-        std::move(call), track, std::move(reader), std::move(onFailure), std::move(onUnanswered)});
+    Endpoint& endpoint = _endpoints[key];
+    endpoint.inFlight = true;
+    endpoint.everSent = true;
+    endpoint.sentAtFrames = _loop.UnscaledTime();
+    endpoint.sentAtClock = _loop.Clock().Now();
     std::weak_ptr<bool> alive = _alive;
-    return _transport.Send(std::move(request), [this, alive, pending](const HttpResult& result) {
+    return _transport.Send(std::move(request), [this, alive, pending, key](const HttpResult& result) {
         if (alive.expired())
             return;
+        _endpoints[key].inFlight = false;
+        for (auto& caller : pending->callers)
+            *caller.done = true;
         HandleReply(*pending, result);
     });
 }
@@ -126,26 +229,29 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
                 DevToDevKeys::server_resp,
                 {{DevToDevKeys::api_www, request.url}, {DevToDevKeys::code, std::to_string(result.status)}});
         if (IsSuccessStatus(result.status)) {
-            std::function<void()> deliver;
-            if (IsHistoryRequest(request.url)) {
+            // Every caller's reply is read before any is handed on: a body that does not fit is
+            // unanswered for all of them.
+            std::vector<std::function<void()>> deliveries;
+            for (const auto& caller : request.callers) {
                 try {
-                    deliver = request.reader(result.body);
+                    deliveries.push_back(caller.reader(result.body));
                 } catch (const std::exception& e) {
-                    Log::Warning("Parse history exception {}", e.what());
-                }
-            } else {
-                try {
-                    deliver = request.reader(result.body);
-                } catch (const std::exception& e) {
+                    if (IsHistoryRequest(request.url)) {
+                        Log::Warning("Parse history exception {}", e.what());
+                        deliveries.emplace_back();
+                        continue;
+                    }
                     Log::Error("The reply of {} does not fit its message: {}", request.url, e.what());
                     Unanswered(request, std::string("the reply does not fit its message: ") + e.what());
                     return;
                 }
             }
-            if (deliver)
-                deliver();
-            if (alive.expired())
-                return;
+            for (auto& deliver : deliveries) {
+                if (deliver)
+                    deliver();
+                if (alive.expired())
+                    return;
+            }
             _internetConnectionStatus.SetAndForceNotify(true);
             return;
         }
@@ -163,8 +269,12 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
             error.Message = "Error undefined";
             error.ErrorType = ErrorType::something_wrong;
         }
-        if (request.onFailure)
-            request.onFailure(error);
+        for (const auto& caller : request.callers) {
+            if (caller.onFailure)
+                caller.onFailure(error);
+            if (alive.expired())
+                return;
+        }
         return;
     }
     case HttpEndState::TransportError:
@@ -179,8 +289,12 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
         return;
     case HttpEndState::Aborted:
         Log::Warning("Request Aborted!");
-        if (request.onUnanswered)
-            request.onUnanswered("aborted");
+        for (const auto& caller : request.callers) {
+            if (caller.onUnanswered)
+                caller.onUnanswered("aborted");
+            if (alive.expired())
+                return;
+        }
         return;
     case HttpEndState::ConnectTimeout:
         Log::Error("Connection Timed Out!");
@@ -210,8 +324,12 @@ void ApiInterface::ConnectionLost(const PendingRequest& request) {
 void ApiInterface::Unanswered(const PendingRequest& request, std::string reason) {
     std::weak_ptr<bool> alive = _alive;
     _unansweredRequests.Push(UnansweredRequest{request.url, reason});
-    if (request.onUnanswered && !alive.expired())
-        request.onUnanswered(reason);
+    for (const auto& caller : request.callers) {
+        if (alive.expired())
+            return;
+        if (caller.onUnanswered)
+            caller.onUnanswered(reason);
+    }
 }
 
 // --- sign-in ---

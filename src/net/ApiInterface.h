@@ -15,6 +15,12 @@
 // Also the sign-in (games sign-in service first, then the game server), every game-server
 // operation and the exchange-rate feed. App-wide; main thread only. The loop, transport and
 // sign-in service must outlive it; replies that arrive after it is gone are dropped.
+// A floor per endpoint (method and full address), whatever the callers and the replies: a request
+// goes out when none of its endpoint is on its way and the last one went out at least
+// requestFloorSeconds ago (on the frames' time or the loop's clock, whichever ran more), else it
+// waits its turn. Waiting GETs of one address are sent once and every caller gets the reply;
+// other methods wait in order, one per turn. So no loop of a caller's making can storm a server.
+// A game going to the background or quitting sends at once (its last save must not wait).
 
 #include "engine/HttpTransport.h"
 #include "engine/MainLoop.h"
@@ -32,7 +38,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +72,7 @@ public:
         std::string appVersion;                              // the "AppVersion" header
         std::function<std::string()> playerToken;            // none: PlayerPrefsHelper::GetPlayersToken
         std::function<std::string()> deviceUniqueIdentifier; // taken at sign-in
+        double requestFloorSeconds = 2; // per endpoint (the deferred save's own rhythm); 0: none
     };
 
     ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSignInService& gamesSignIn,
@@ -83,6 +92,8 @@ public:
     const ObservableValue<bool>& internetConnectionStatus() const { return _internetConnectionStatus; }
     const EventStream<UnansweredRequest>& UnansweredRequests() const { return _unansweredRequests; }
     const std::string& DeviceUniqueIdentifier() const { return _deviceUniqueIdentifier; }
+    // Callers whose request waits for its endpoint's turn (not sent yet).
+    std::size_t RequestsWaiting() const { return _waitingCallers; }
     bool IsReadyToSignIn() const { return isReadyToSignIn; }
     bool IsSocial() const { return isSocial; }
 
@@ -180,14 +191,26 @@ private:
     }
 
     struct PendingRequest;
+    struct Endpoint {
+        bool inFlight = false;
+        bool everSent = false;
+        double sentAtFrames = 0; // the loop's frame time when the last one went out
+        double sentAtClock = 0;  // the loop's clock then
+        std::deque<std::shared_ptr<PendingRequest>> waiting;
+    };
     HttpRequestHandle Send(HttpMethod method, std::string call, Form form, bool isAuthorized, bool track,
                            ReplyReader reader, ErrorCallback onFailure, UnansweredCallback onUnanswered = {});
+    HttpRequestHandle Dispatch(const std::string& key, std::shared_ptr<PendingRequest> pending);
+    void SendWaiting();
+    bool FloorPassed(const Endpoint& endpoint) const;
+    bool LeavingGame() const;
     void HandleReply(const PendingRequest& request, const HttpResult& result);
     bool IsHistoryRequest(const std::string& url) const;
     std::string StateUrl(const std::string& stateName) const;
     Routine SignInWhenReady(std::string device, SuccessCallback<SignInResponse> onSuccess,
                             ErrorCallback onFailure);
 
+    MainLoop& _loop;
     IHttpTransport& _transport;
     IGamesSignInService& _gamesSignIn;
     Settings _settings;
@@ -203,6 +226,11 @@ private:
     bool _started = false;
     EventStream<Unit> _startedStream;
     std::string _maskedToken;
+    std::map<std::string, Endpoint> _endpoints; // by method and address
+    std::size_t _waitingCallers = 0;
+    Subscription _floorPoller;
+    Subscription _quitSubscription;
+    bool _quitting = false;
     RoutineRunner _routines;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

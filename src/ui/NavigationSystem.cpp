@@ -7,6 +7,7 @@
 #include "ui/View.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace idlerig {
 
@@ -23,6 +24,9 @@ void NavigationSystem::Show(ScreenPresenter* screen, const std::any& extraData, 
         return;
     }
     screen->ShowOnPosition(extraData, setAsLastSibling);
+    // A screen shown again while open (the shared information popup, a second opener) keeps one
+    // entry: two would leave one behind when it closes.
+    std::erase(navigationStack, screen);
     navigationStack.push_back(screen);
     Log::Info("ADD screen from stack {} stack count = {}", NameOf(screen), navigationStack.size());
     screen->OnClose = [this, screen] { Close(screen); };
@@ -48,10 +52,13 @@ void NavigationSystem::RemoveScreenFromStack(ScreenPresenter* screen) {
         Log::Error("You try to close some screen, but it was already closed.");
         return;
     }
-    if (navigationStack.back() == screen) {
-        navigationStack.pop_back();
-        Log::Info("screen removed from stack {} stack count = {}", NameOf(screen), navigationStack.size());
-    }
+    // Not necessarily the top: a screen below another can close (the no-internet popup after a
+    // reconnect, under what opened since), and its entry must not stay behind.
+    auto it = std::find(navigationStack.rbegin(), navigationStack.rend(), screen);
+    if (it == navigationStack.rend())
+        return;
+    navigationStack.erase(std::next(it).base());
+    Log::Info("screen removed from stack {} stack count = {}", NameOf(screen), navigationStack.size());
 }
 
 void NavigationSystem::ForceCloseCurrentScreen() {

@@ -1,9 +1,10 @@
 #pragma once
 // The main scene's screen stack. It knows every screen and popup (scene settings, set by the
 // installer), opens them, keeps the open ones on a last-in-first-out stack and closes them.
-// The playground is never on the stack: it shows when the stack is empty. Rules kept on purpose:
-// a screen shown twice is pushed twice; closing a screen that is not on top hides it but leaves
-// the stack as it is; closing with an empty stack logs an error and still hides the screen.
+// The playground is never on the stack: it shows when the stack is empty. The stack holds exactly
+// the screens on show, each once: a screen shown again while open moves to the top (one entry);
+// a screen that closes leaves the stack wherever its entry is, so no entry outlives its screen;
+// closing with an empty stack logs an error and still hides the screen.
 // Main thread only; holds plain pointers to views and components of its scene.
 
 #include "numbers/LargeNumber.h"

@@ -48,6 +48,9 @@ TEST_F(GameControllerTest, ASaveStillWaitingWhenTheSceneReloadsIsWrittenBeforeTh
     ASSERT_TRUE(app->Controller()->needSave());
     app->SceneManager().LoadScene(Scenes::LoadingScene, true); // a reload before the tick
     Frames(5);
+    // Its upload waits for its turn (two seconds after the last one) in the app-wide server client,
+    // which outlives the scene.
+    Frames(120);
     EXPECT_EQ(CountSent("/users/default/state", HttpMethod::Put), puts + 1);
 }
 

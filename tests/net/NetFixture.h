@@ -56,8 +56,11 @@ protected:
         api.Start();
     }
 
+    // No floor between requests of an endpoint: these tests send them back to back (the floor has
+    // tests of its own).
     ApiInterface::Settings MakeSettings() {
-        return {TestEnvironment(), "0.1.0", [this] { return token; }, [] { return std::string("device-1"); }};
+        return {TestEnvironment(), "0.1.0", [this] { return token; }, [] { return std::string("device-1"); },
+                0};
     }
 
     bool Logged(std::string_view text) const {

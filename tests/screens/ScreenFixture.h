@@ -19,6 +19,8 @@
 #include "screens/main/WindowedScreens.h"
 #include "screens/playground/PlaygroundScreenPresenter.h"
 #include "ui/Button.h"
+#include "ui/CanvasGroup.h"
+#include "ui/NavigationSystem.h"
 #include "ui/ScreenPresenter.h"
 #include "ui/Text.h"
 #include "ui/UiScene.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +54,9 @@ protected:
         std::filesystem::create_directories(dataFolder);
     }
     void TearDown() override {
+        if (app && app->InMainScene() && screens->MainScene()) {
+            EXPECT_EQ(StackProblems(), "") << "the navigation stack after the test";
+        }
         app.reset();
         screens.reset();
         loop.reset();
@@ -169,6 +175,9 @@ protected:
     }
     // Whether the button at `path` takes taps now.
     bool IsUsable(const std::string& path) const;
+    // The navigation stack against the screens on show (once running transitions have ended):
+    // empty when the stack holds exactly the screens with any opacity, each once; else what differs.
+    std::string StackProblems();
 
     std::unique_ptr<DevServerProcess> server;
     std::filesystem::path dataFolder;
@@ -181,6 +190,41 @@ inline bool ScreenTest::IsUsable(const std::string& path) const {
     View* view = Find(path);
     auto* button = view ? view->GetComponent<Button>() : nullptr;
     return button && view->ActiveInHierarchy() && button->IsInteractable();
+}
+
+inline std::string ScreenTest::StackProblems() {
+    NavigationSystem& navigation = Main().Navigation();
+    for (int frame = 0; frame < 30 && navigation.CheckAnimationPlaying(); ++frame)
+        Step(Frame);
+    std::vector<ScreenPresenter*> shown;
+    std::function<void(View&)> walk = [&](View& view) {
+        if (!view.ActiveInHierarchy())
+            return;
+        if (auto* screen = view.GetComponent<ScreenPresenter>())
+            if (auto* group = screen->GetCanvasGroup(); group && (group->alpha > 0 || group->blocksRaycasts))
+                shown.push_back(screen);
+        for (std::size_t i = 0; i < view.ChildCount(); ++i)
+            walk(view.Child(i));
+    };
+    walk(Ui().Root());
+    auto names = [](const std::vector<ScreenPresenter*>& screens) {
+        std::string text;
+        for (auto* screen : screens)
+            text += (text.empty() ? "" : ", ") + screen->GetView().Name();
+        return "[" + text + "]";
+    };
+    const auto& stack = navigation.navigationStack;
+    std::string problems;
+    for (auto* screen : stack)
+        if (std::count(stack.begin(), stack.end(), screen) > 1 ||
+            std::find(shown.begin(), shown.end(), screen) == shown.end()) {
+            problems = "a stale or repeated entry";
+            break;
+        }
+    for (auto* screen : shown)
+        if (std::find(stack.begin(), stack.end(), screen) == stack.end())
+            problems = "a screen on show off the stack";
+    return problems.empty() ? "" : problems + ": stack " + names(stack) + ", on show " + names(shown);
 }
 
 } // namespace idlerig::testing

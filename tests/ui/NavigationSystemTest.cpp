@@ -80,34 +80,46 @@ TEST_F(Navigation, ShowAnimatesInAndBlocksInputOnlyAtTheEnd) {
     EXPECT_TRUE(Shown(menu));
 }
 
-TEST_F(Navigation, AScreenShownTwiceIsPushedTwiceAndClosedTwice) {
+// The stack holds exactly the screens on show: a second show of an open screen moves its one entry
+// to the top, and a close takes the screen's entry out wherever it is.
+TEST_F(Navigation, AScreenShownTwiceHasOneEntryAndClosesOnce) {
     nav.ShowShopScreen();
+    nav.ShowMenuScreen();
     nav.ShowShopScreen();
-    EXPECT_EQ(nav.navigationStack, (std::vector<ScreenPresenter*>{shop, shop}));
+    EXPECT_EQ(nav.navigationStack, (std::vector<ScreenPresenter*>{menu, shop}));
     StepSeconds(0.4);
     shop->OnClose();
     EXPECT_TRUE(shop->GetCanvasGroup()->blocksRaycasts); // still blocking while it fades
     StepSeconds(0.4);
-    EXPECT_EQ(nav.navigationStack.size(), 1u);
+    EXPECT_EQ(nav.navigationStack, (std::vector<ScreenPresenter*>{menu}));
     EXPECT_FALSE(Shown(shop));
     EXPECT_EQ(Alpha(shop), 0);
     EXPECT_TRUE(Logged("I screen removed from stack Shop stack count = 1"));
     EXPECT_TRUE(Logged("I try to close Shop"));
-    shop->OnClose();
+    shop->OnClose(); // closed already: nothing of the stack changes
     StepSeconds(0.4);
-    EXPECT_TRUE(nav.navigationStack.empty());
+    EXPECT_EQ(nav.navigationStack, (std::vector<ScreenPresenter*>{menu}));
 }
 
-TEST_F(Navigation, ClosingAScreenBelowTheTopHidesItAndKeepsTheStack) {
+TEST_F(Navigation, ClosingAScreenBelowTheTopTakesOnlyItsEntryOut) {
     nav.ShowShopScreen();
     nav.ShowMenuScreen();
     StepSeconds(0.4);
     shop->OnClose();
     StepSeconds(0.4);
     EXPECT_FALSE(Shown(shop));
-    EXPECT_EQ(nav.navigationStack, (std::vector<ScreenPresenter*>{shop, menu}));
-    nav.ForceCloseCurrentScreen(); // the real top
+    EXPECT_TRUE(Shown(menu));
+    EXPECT_EQ(nav.navigationStack, (std::vector<ScreenPresenter*>{menu}));
+    nav.ForceCloseCurrentScreen();
     EXPECT_FALSE(Shown(menu));
+    EXPECT_TRUE(nav.navigationStack.empty());
+
+    // The no-internet popup closed after a reconnect while another screen came up over it.
+    nav.ShowNoInternetPopup({}, "No Internet Connection", "low", "RECONNECT");
+    nav.ShowShopScreen();
+    StepSeconds(0.4);
+    nav.ForceCloseNoInternetPopup();
+    EXPECT_FALSE(Shown(Popup()));
     EXPECT_EQ(nav.navigationStack, (std::vector<ScreenPresenter*>{shop}));
 }
 
