@@ -24,6 +24,9 @@ void PlayerData::SetDataIsDirty() {
     ++_loadGeneration;
     _isDataReady.SetAndForceNotify(false);
     _saveIsReady = false;
+    // The user record of this load is asked for again: the last load's may name another state
+    // (a contest just left), and the game controller acts on it as soon as the data are ready.
+    _userInfoIsReady = false;
     _saveMirrors.Dispose();
     _btcAmount.Set(LargeNumber());
     _usdAmount.Set(LargeNumber());

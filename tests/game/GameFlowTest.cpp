@@ -344,10 +344,14 @@ TEST_F(GameFlowTest, AContestIsJoinedPlayedFinishedAndItsRewardClaimedOnce) {
     ASSERT_TRUE(PumpUntil([&] { return app->Player().CheckIsWrongState(); }));
     app->SceneManager().LoadScene(Scenes::LoadingScene, true);
     ASSERT_TRUE(PumpUntil([&] {
-        return app->MainSceneLoads() >= 4 && app->InMainScene() &&
+        return app->MainSceneLoads() >= 3 && app->InMainScene() &&
                app->Player().GetLastUserResponse()->user->current_state_name == "default";
     }));
     EXPECT_EQ(app->Player().CurrentSaveInfo()->CurrentStateName(), "default");
+    // The reload waited for this load's user record: the last load's (the contest, finished) would
+    // have made the game switch and reload once more.
+    PumpFor(3.0);
+    EXPECT_EQ(app->MainSceneLoads(), 3);
 
     ASSERT_TRUE(PumpUntil([&] { return app->Player().CheckEventRewardIsReady(); }));
     ASSERT_TRUE(PumpUntil([&] { return probe->RewardShown(); }));

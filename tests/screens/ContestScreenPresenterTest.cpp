@@ -5,6 +5,7 @@
 
 #include "DevServerProxy.h"
 #include "PopupsFixture.h"
+#include "engine/SceneManager.h"
 
 #include "net/Messages.h"
 #include "numbers/Utils.h"
@@ -256,6 +257,63 @@ TEST_F(ContestScreenPresenterTest, AFinishedContestCountsToTheNextStartAndThenAs
     EXPECT_EQ(proxy.Count("/users/me") - before, ContestScreenPresenter::EndTries);
     EXPECT_EQ(Contest().TimeLeft(), 0);
     EXPECT_EQ(TextOf("ContestScreen/TimeLeft"), Utils::GenerateLongTimeTextDays(0));
+}
+
+// Every contest over: the game's clock is past the next start the server names, and every answer
+// is the same finished record. The countdown's tries ask a few times and stop; the answers do not
+// start them again (they asked on every reply, some 57 times a second, and a fast-forwarded run
+// waited on them for ever).
+TEST_F(ContestScreenPresenterTest, PastTheLastContestTheScreenAsksAFewTimesAndStops) {
+    StartContest(60);
+    server->Admin({"contest-finish"});
+    DevServerProxy proxy(*server);
+    proxy.AdvanceClock(30 * 86400); // the server's clock, as the game reads it, a month on
+    StartPastTutorial(proxy.BaseAddress());
+    ASSERT_FALSE(Contest().IsActiveEvent());
+    ASSERT_EQ(Contest().TimeLeft(), 0);
+    const int before = proxy.Count("/users/me");
+    PumpFor(2 * ContestScreenPresenter::EndTries * ContestScreenPresenter::EndTrySeconds);
+    EXPECT_LE(proxy.Count("/users/me") - before, ContestScreenPresenter::EndTries);
+    EXPECT_EQ(TextOf("ContestButtonText"), "FINISHED");
+
+    const int ranBefore = proxy.Count("/users/me");
+    Player().TryToGetMe(); // the same record once more: no new round of tries
+    const double played = FastForwardFor(120);
+    EXPECT_NEAR(played, 120, Frame) << "the fast-forwarded run went on";
+    EXPECT_LE(proxy.Count("/users/me") - ranBefore, 1);
+}
+
+// A contest the server finishes early (the admin command) while the player plays in its state is
+// noticed within seconds: the game asks for the user record every few seconds there (and no more
+// often), and the record that says it is over takes the player back to the main game.
+TEST_F(ContestScreenPresenterTest, AContestFinishedOnTheServerIsNoticedWithinSecondsWhilePlayingIt) {
+    StartContest(3600);
+    DevServerProxy proxy(*server);
+    StartPastTutorial(proxy.BaseAddress());
+    OpenContestScreen();
+    Tap("ContestScreen/JoinButton");
+    ASSERT_TRUE(ReachNextMainScene());
+    ASSERT_NE(StateName(), "default");
+    ASSERT_GT(Contest().TimeLeft(), 3000);
+
+    const int before = proxy.Count("/users/me");
+    constexpr double Playing = 30;
+    PumpFor(Playing);
+    const int asked = proxy.Count("/users/me") - before;
+    EXPECT_GE(asked, 3);
+    EXPECT_LE(asked, Playing / ContestScreenPresenter::ContestCheckSeconds + 1);
+
+    server->Admin({"contest-finish"});
+    const auto loads = app->MainSceneLoads();
+    bool noticed = false;
+    for (double waited = 0; waited < 2 * ContestScreenPresenter::ContestCheckSeconds && !noticed;
+         waited += 0.5) {
+        PumpFor(0.5);
+        noticed = app->MainSceneLoads() > loads || app->SceneManager().isSceneLoading;
+    }
+    EXPECT_TRUE(noticed) << "still playing the finished contest";
+    ASSERT_TRUE(PumpUntil([&] { return app->MainSceneLoads() > loads && CardsShown(); }));
+    EXPECT_EQ(StateName(), "default");
 }
 
 // Reward panels draw the won kinds in a fixed order, the gems as their number, other kinds with a

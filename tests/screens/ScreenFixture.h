@@ -6,11 +6,13 @@
 // RestartGame(), as a phone keeps it between runs of the app.
 
 #include "../net/LivePeers.h"
+#include "OutageTransport.h"
 
 #include "economy/PlayerData.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "game/FastForward.h"
 #include "game/GameApp.h"
 #include "game/GameController.h"
 #include "mining/MinerGenerator.h"
@@ -78,6 +80,13 @@ protected:
         settings.connectTimeoutSeconds = 1;
         settings.totalTimeoutSeconds = 5;
         settings.screens = screens;
+        if (withOutageTransport) {
+            CurlHttpTransport::Settings curl;
+            curl.connectTimeoutSeconds = settings.connectTimeoutSeconds;
+            curl.totalTimeoutSeconds = settings.totalTimeoutSeconds;
+            outage = std::make_shared<OutageTransport>(*loop, curl);
+            settings.transport = outage;
+        }
         app = std::make_unique<GameApp>(*loop, settings);
         app->Start();
     }
@@ -117,6 +126,22 @@ protected:
     }
     // Game time only (no waiting for the network).
     void Step(double seconds) { loop->StepFrames(static_cast<int>(seconds / Frame + 0.5), Frame); }
+    // The frames driven back to back as the fast-forwarded headless game drives them (no game time
+    // while the game waits for a reply), `eachFrame` after every frame, until `gameSeconds` of play
+    // or `realSeconds` have passed; returns the game seconds played.
+    double FastForwardFor(double gameSeconds, const std::function<void()>& eachFrame = {},
+                          double realSeconds = 60) {
+        FastForward fastForward(*app, Frame);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        double played = 0;
+        while (played < gameSeconds - Frame / 2 && std::chrono::steady_clock::now() < deadline) {
+            if (fastForward.Step())
+                played += Frame;
+            if (eachFrame)
+                eachFrame();
+        }
+        return played;
+    }
 
     UiScene& Ui() const { return *screens->CurrentScene(); }
     MainSceneBuilder& Main() const { return *screens->MainScene(); }
@@ -179,6 +204,8 @@ protected:
     // empty when the stack holds exactly the screens with any opacity, each once; else what differs.
     std::string StackProblems();
 
+    bool withOutageTransport = false;        // set before the launch: the game's requests go through `outage`
+    std::shared_ptr<OutageTransport> outage; // counts them, and can take the server away
     std::unique_ptr<DevServerProcess> server;
     std::filesystem::path dataFolder;
     std::unique_ptr<MainLoop> loop;

@@ -44,8 +44,17 @@ void ContestScreenPresenter::Start() {
     _subscriptions += switchStateButton->OnClickThrottled(ButtonThrottleSeconds, [this] { SwitchState(); });
 
     ConfigureScreen(_playerData->GetLastUserResponse());
-    _subscriptions += _playerData->UserResponseSubject.Subscribe(
-        [this](const std::shared_ptr<UserResponse>& response) { ConfigureScreen(response); });
+    _subscriptions +=
+        _playerData->UserResponseSubject.Subscribe([this](const std::shared_ptr<UserResponse>& response) {
+            ConfigureScreen(response);
+            LeaveFinishedContest();
+        });
+    // Play in a contest's state asks for the user record now and then, so a contest the server
+    // finished early is noticed within seconds rather than at the end of its countdown.
+    _contestCheck = Scene().Loop().GetTimers().Interval(ContestCheckSeconds, [this] {
+        if (_configured && !InMainGame())
+            _playerData->TryToGetMe();
+    });
     _screenPresenter->OnShowCallback = [](const std::any&) {
         DevToDevManager::SetEventWith(DevToDevKeys::event_showed);
     };
@@ -94,6 +103,15 @@ void ContestScreenPresenter::Reload() {
     _sceneManager->LoadScene(Scenes::LoadingScene, true, true);
 }
 
+// A fresh user record that says the contest being played is over (or no longer the current one)
+// takes the player back to the main game, as a start-up in that state would.
+void ContestScreenPresenter::LeaveFinishedContest() {
+    if (!_playerData->CheckIsWrongState() || !StartRequest())
+        return;
+    Log::Info("the contest being played is over: back to the main game");
+    _playerData->SwitchToState("default", ReloadWhileShown());
+}
+
 bool ContestScreenPresenter::InMainGame() const {
     auto user = _playerData->GetLastUserResponse();
     return !user || !user->user || user->user->current_state_name == "default";
@@ -105,10 +123,20 @@ void ContestScreenPresenter::ConfigureScreen(const std::shared_ptr<UserResponse>
         return;
     }
     _userRetry.Dispose();
-    StopCountdowns();
     const EventResponse& event = *userResponse->current_event;
     isActiveEvent = event.GetStatus() == EventStatus::active;
     isJoined = event.is_joined;
+    // The countdown starts again only for another end: the same record again (a time already past
+    // when every contest is over, or the periodic check) leaves it, and its tries, running.
+    const std::int64_t countdownTo = isActiveEvent ? event.finished_at : event.next_starts_at;
+    const bool sameCountdown =
+        _configured && _countdownToActiveEnd == isActiveEvent && _countdownTo == countdownTo;
+    if (!sameCountdown) {
+        StopCountdowns();
+        StartCooldown(countdownTo);
+        _countdownTo = countdownTo;
+        _countdownToActiveEnd = isActiveEvent;
+    }
     _configured = true;
     leaderBoardButton->GetView().SetActive(true);
 
@@ -117,7 +145,6 @@ void ContestScreenPresenter::ConfigureScreen(const std::shared_ptr<UserResponse>
     if (timeLeftCaption)
         timeLeftCaption->SetText(isActiveEvent ? "ENDS IN" : "NEXT CONTEST IN");
     if (isActiveEvent) {
-        StartCooldown(event.finished_at);
         joinButton->GetView().SetActive(!isJoined);
         switchStateButton->GetView().SetActive(isJoined);
         const bool inMain = userResponse->user && userResponse->user->current_state_name == "default";
@@ -129,7 +156,6 @@ void ContestScreenPresenter::ConfigureScreen(const std::shared_ptr<UserResponse>
         switchStateText->SetText(inMain ? "SWITCH TO EVENT" : "SWITCH TO MAIN");
         switchStateText->SetColor(inMain ? Color::White() : ColorManager::GetDarkTextColor());
     } else {
-        StartCooldown(event.next_starts_at);
         joinButton->GetView().SetActive(false);
         switchStateButton->GetView().SetActive(false);
     }

@@ -2,11 +2,13 @@
 // The contest screen: whether this week's contest is available or finished, its rules and the
 // kinds of reward, the countdown to its end or to the next start, the join button, the switch
 // between the main game and the contest's own game, and the way to the weekly leaderboard. Every
-// new user record re-configures it; a missing contest is asked for again after 30 s; when the time
-// is up it asks the server again (7 tries, 10 s apart), and a player still in a finished contest's
-// game is switched back to the main game. Joining and switching save the game state being left
-// and reload the game through the loading scene. Every frame it writes the countdown here and on the main
-// screen's contest button
+// new user record re-configures it (the countdown starts again only for a new end time); a missing
+// contest is asked for again after 30 s; when the time is up it asks the server again (7 tries,
+// 10 s apart), and a player still in a finished contest's game is switched back to the main game.
+// While the player plays in a contest's game it asks for the user record every 5 s, and a record
+// that says the contest is over takes the player back to the main game at once. Joining and switching save
+// the game state being left and reload the game through the loading scene. Every frame it writes the
+// countdown here and on the main screen's contest button
 // (`playgroundScreenTextDescription`, set by the header), shown or not; it pushes the seconds left
 // of an active contest to TimeLeftSubject (the leaderboard's header). A component on the screen's
 // view (ContestScreenView builds it), registered in the main scene's container; it owns its
@@ -49,6 +51,7 @@ public:
     static constexpr double EndTrySeconds = 10;    // apart
     static constexpr double RequestWaitSeconds =
         10; // a join or switch unanswered this long frees the buttons
+    static constexpr double ContestCheckSeconds = 5; // in a contest's state: the user record this often
 
     // Settings: the screen's views (ContestScreenView sets them).
     Text* rule1 = nullptr;
@@ -85,6 +88,7 @@ private:
     void Join();
     void SwitchState();
     void Reload();
+    void LeaveFinishedContest();
     bool StartRequest();                      // false while a join or switch is on its way
     std::function<void()> ReloadWhileShown(); // an answer after the scene has gone reloads nothing
     bool InMainGame() const;                  // the player's current state is "default"
@@ -97,10 +101,13 @@ private:
     std::int64_t _timeLeft = 0;
     bool isActiveEvent = false;
     bool isJoined = false;
-    bool _configured = false; // a contest's status has been shown
+    bool _configured = false;           // a contest's status has been shown
+    std::int64_t _countdownTo = 0;      // the server time the running countdown counts to
+    bool _countdownToActiveEnd = false; // to an active contest's end (else to the next start)
     EventStream<std::int64_t> timeLeftSubject;
     std::vector<RoutineRunner::Id> _countdowns;
     Subscription _userRetry;
+    Subscription _contestCheck;
     CompositeSubscription _subscriptions;
     std::int64_t _shownTimeLeft = -1;
     std::string _timeText; // the countdown's text, made when the seconds change
