@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -516,6 +517,96 @@ TEST_F(ApiInterfaceTest, UnreadableHistoryCallsNothingButCountsAsConnected) {
     transport.ReplyLast(429, R"({"message":"slow down"})");
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->errorCode, 429);
+}
+
+// The floor between requests of one endpoint, whatever the callers: a caller that asks again on
+// every reply gets one request per floor; waiting GETs of one address go out once with every
+// caller answered; other requests wait in order; another endpoint is not held; an abort takes a
+// waiting caller out; a quitting game sends at once.
+class RequestFloor : public NetFixture {
+protected:
+    static constexpr double Floor = 2;
+    ApiInterface::Settings FlooredSettings() {
+        auto settings = MakeSettings();
+        settings.requestFloorSeconds = Floor;
+        return settings;
+    }
+    std::size_t Sent(const std::string& path) const {
+        std::size_t n = 0;
+        for (const auto& s : transport.sent)
+            n += s.request.url == kMain + path ? 1 : 0;
+        return n;
+    }
+    void ReplyAll(const std::string& body) {
+        for (std::size_t i = 0; i < transport.sent.size(); ++i)
+            transport.Reply(i, 200, body);
+    }
+    ApiInterface floored{loop, transport, gamesSignIn, FlooredSettings()};
+};
+
+TEST_F(RequestFloor, ACallerAskingOnEveryReplyGetsOneRequestPerFloor) {
+    int answers = 0;
+    std::function<void()> ask = [&] {
+        floored.GetMe(
+            [&](std::shared_ptr<UserResponse>) {
+                ++answers;
+                ask();
+            },
+            {});
+    };
+    ask();
+    for (int frame = 0; frame < 600; ++frame) { // ten seconds
+        ReplyAll("{}");
+        loop.StepFrame(1.0 / 60);
+    }
+    EXPECT_GE(Sent("/users/me"), 10 / Floor); // at 0, 2, 4, 6, 8 s (and 10 s, as the frames fall)
+    EXPECT_LE(Sent("/users/me"), 10 / Floor + 1);
+    EXPECT_EQ(answers, static_cast<int>(Sent("/users/me")));
+}
+
+TEST_F(RequestFloor, WaitingGetsMergeOtherRequestsWaitInOrderAndOtherEndpointsGoOn) {
+    std::vector<std::string> calls;
+    floored.GetMe([&](std::shared_ptr<UserResponse>) { calls.push_back("me 1"); }, {});
+    floored.GetMe([&](std::shared_ptr<UserResponse>) { calls.push_back("me 2"); }, {});
+    floored.GetMe([&](std::shared_ptr<UserResponse>) { calls.push_back("me 3"); }, {});
+    floored.SaveBannerAdView(1, [&](std::shared_ptr<std::string>) { calls.push_back("view 1"); }, {});
+    floored.SaveBannerAdView(1, [&](std::shared_ptr<std::string>) { calls.push_back("view 2"); }, {});
+    floored.GetLeaderboard([&](std::shared_ptr<LeaderboardResponse>) { calls.push_back("ranking"); }, {});
+    EXPECT_EQ(Sent("/users/me"), 1u);
+    EXPECT_EQ(Sent("/banners/show"), 1u);
+    EXPECT_EQ(Sent("/events/leaderboards"), 1u) << "another endpoint is not held";
+    EXPECT_EQ(floored.RequestsWaiting(), 3u);
+    ReplyAll("{}");
+    loop.StepFrames(60, 1.0 / 60); // under the floor: nothing more goes
+    EXPECT_EQ(transport.sent.size(), 3u);
+    loop.StepFrames(61, 1.0 / 60);
+    EXPECT_EQ(Sent("/users/me"), 2u) << "the two waiting callers share one request";
+    EXPECT_EQ(Sent("/banners/show"), 2u) << "a second view report is a request of its own";
+    ReplyAll("{}");
+    EXPECT_EQ(calls, (std::vector<std::string>{"me 1", "view 1", "ranking", "me 2", "me 3", "view 2"}));
+    EXPECT_EQ(floored.RequestsWaiting(), 0u);
+}
+
+TEST_F(RequestFloor, AnAbortedWaitingCallerIsLeftOutAndAQuittingGameSendsAtOnce) {
+    int answered = 0;
+    floored.GetMe([&](std::shared_ptr<UserResponse>) { ++answered; }, {});
+    auto second = floored.Get<std::string>(
+        kMain + "/users/me", [&](std::shared_ptr<std::string>) { ++answered; }, {}, true);
+    second.Abort();
+    EXPECT_TRUE(second.IsDone());
+    EXPECT_TRUE(Logged("Request Aborted!"));
+    transport.Reply(0, 200, "{}");
+    EXPECT_EQ(answered, 1);
+    loop.StepFrames(180, 1.0 / 60);
+    EXPECT_EQ(Sent("/users/me"), 1u) << "the aborted caller's request is not sent";
+
+    floored.SaveBannerAdView(1, {}, {});
+    floored.SaveBannerAdView(1, {}, {});
+    EXPECT_EQ(Sent("/banners/show"), 1u);
+    loop.NotifyQuit();
+    EXPECT_EQ(Sent("/banners/show"), 2u) << "what waits goes at the quit";
+    floored.SaveBannerAdView(1, {}, {});
+    EXPECT_EQ(Sent("/banners/show"), 3u) << "and so does what comes after it";
 }
 
 TEST_F(ApiInterfaceTest, RepliesAfterTheClientIsGoneAreDropped) {
