@@ -94,14 +94,16 @@ TEST_F(ClickBoosterTest, EveryTapOnTheMainScreenClicks) {
 }
 
 TEST_F(ClickBoosterTest, APlayerInAContestGetsTheContestVariantAtTheNextChange) {
+    server->Admin({"contest-start"});
     StartBooster();
-    // The player is now in a joined, active contest.
-    auto response = Player().GetLastUserResponse();
-    response->current_event = std::make_shared<EventResponse>();
-    response->current_event->status = "active";
-    response->current_event->is_joined = true;
-    response->user->current_state_name = "7";
-    Step(Frame);
+    // The player joins a contest: the next user record names its state, while the game still runs
+    // the main game's booster (the reload into the contest's game has not come yet).
+    bool joined = false;
+    Player().TryToJoinEvent([&] { joined = true; });
+    ASSERT_TRUE(PumpUntil([&] { return joined; }));
+    Player().TryToGetMe();
+    ASSERT_TRUE(PumpUntil([&] { return !Player().GetLastUserResponse()->IsDefaultState(); }));
+    ASSERT_GT(LeftTime(), 0.F);
     EXPECT_EQ(TextOf("BoostCoeffText"), "x3") << "the running booster keeps its variant";
     Step(LeftTime() + 0.1);
     // The contest's own cooldown has never started: its booster is ready, with its look.
