@@ -373,8 +373,8 @@ void Console::AddRoutes(HttpRouter& router) {
             const auto id = Form::ParseInt(query);
             auto list = c.Prepare(
                 "SELECT id, username, device_uuid, country, points, current_state_name, banned FROM users "
-                "WHERE ?1 = '' OR id = ?2 OR device_uuid = ?1 OR username LIKE ?3 ESCAPE '\\' "
-                "ORDER BY id DESC LIMIT 100");
+                "WHERE ?1 = '' OR id = ?2 OR device_uuid = ?1 OR LOWER(username) LIKE LOWER(?3) ESCAPE '\\' "
+                "ORDER BY CASE WHEN id = ?2 OR device_uuid = ?1 THEN 0 ELSE 1 END, id DESC LIMIT 100");
             list.Bind(1, query).Bind(2, id ? *id : -1).Bind(3, LikePattern(query));
             while (list.Step())
                 players.push_back(PlayerRow(list));
