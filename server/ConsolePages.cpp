@@ -229,7 +229,7 @@ std::string Contests(const Json& d, std::string_view csrf) {
                        "<label>Hours <input type=\"number\" name=\"duration_hours\" min=\"1\" max=\"744\" "
                        "placeholder=\"" +
                            std::to_string(d["duration_seconds"].get<std::int64_t>() / 3600) + "\"></label>",
-                       "Start a contest now", csrf);
+                       "Start a contest now (finishes the running one)", csrf);
     html += ActionForm("/admin/contests/finish", "", "Finish the running contest now", csrf, true);
     html += "</div>";
     if (d["contests"].empty())
