@@ -288,6 +288,10 @@ void Console::AddRoutes(HttpRouter& router) {
         res.SetContent(console::StyleSheet, "text/css; charset=utf-8");
     });
 
+    router.Get("/admin/", [guard](const HttpRequest& req, HttpResponse& res) {
+        guard(req, res, [&](Connection&, std::optional<Session>&) { Redirect(res, "/admin"); });
+    });
+
     router.Get("/admin/login", [guard](const HttpRequest& req, HttpResponse& res) {
         guard(req, res, [&](Connection&, std::optional<Session>&) { LoginPage(req, res, 200, ""); });
     });

@@ -177,6 +177,7 @@ TEST_F(ConsoleTest, StaysClosedUntilAnOperatorExistsThenAsksForALogin) {
         EXPECT_EQ(answer.status, 404) << route.path;
     }
     EXPECT_EQ(console.Get("/admin/login").status, 404);
+    EXPECT_EQ(console.Get("/admin/").status, 404);
 
     AddOperator();
     const Answer page = console.Get("/admin", false);
@@ -184,6 +185,9 @@ TEST_F(ConsoleTest, StaysClosedUntilAnOperatorExistsThenAsksForALogin) {
     EXPECT_NE(page.body.find("action=\"/admin/login\""), std::string::npos);
     EXPECT_NE(page.body.find("name=\"csrf\""), std::string::npos);
     EXPECT_EQ(console.Get("/admin").ErrorType(), "unauthorized");
+    const Answer slash = console.Get("/admin/", false);
+    EXPECT_EQ(slash.status, 303);
+    EXPECT_EQ(slash.headers.find("Location")->second, "/admin");
 }
 
 TEST_F(ConsoleTest, NoPageOrActionOpensWithoutASessionWithAPlayersTokenOrAnExpiredSession) {
