@@ -552,6 +552,22 @@ TEST_F(ConsoleTest, LoginsAreRateLimitedAndSecretsAreKeptOnlyAsHashes) {
     EXPECT_EQ(console.Get("/admin").status, 401);
 }
 
+TEST_F(ConsoleTest, ASessionOpenedOnOneServerServesOnAnotherOfTheSameDatabase) {
+    AddOperator();
+    const auto [token, userId] = Player("device-a");
+    auto [console, csrf] = SignedIn();
+    DevServer second(config, DatabaseAddress(), clock);
+    ConsoleClient elsewhere(second.Start("127.0.0.1", 0));
+    elsewhere.cookies = console.cookies;
+
+    const Answer granted = elsewhere.Post("/admin/players/" + std::to_string(userId) + "/grant-gems",
+                                          {{"csrf", csrf}, {"amount", "7"}, {"confirm", "yes"}});
+    ASSERT_EQ(granted.status, 200) << granted.body;
+    EXPECT_EQ(Gems(token), 127);
+    ASSERT_EQ(elsewhere.Post("/admin/logout", {{"csrf", csrf}}).status, 200);
+    EXPECT_EQ(console.Get("/admin").status, 401);
+}
+
 TEST_F(ConsoleTest, OperatorAddTakesThePasswordFromTheEnvironmentOrStandardInputNeverArgv) {
     server.reset();
     if (TestDatabase::OnPostgres() || !*idlerig::DevServerProgram())
