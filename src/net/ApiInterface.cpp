@@ -62,12 +62,14 @@ struct ApiInterface::PendingRequest {
         ErrorCallback onFailure;
         UnansweredCallback onUnanswered;
         std::shared_ptr<bool> done = std::make_shared<bool>(false); // for the caller's handle
+        bool aborted = false; // by its handle after the request went out: its reply is not handed on
     };
     HttpMethod method = HttpMethod::Get;
     std::string url;
     Form form;
     bool isAuthorized = false;
     bool track = false;
+    bool sent = false;
     std::vector<Caller> callers;
 };
 
@@ -115,7 +117,7 @@ HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form f
     if (_settings.requestFloorSeconds <= 0 || LeavingGame() ||
         (!endpoint.inFlight && endpoint.waiting.empty() && FloorPassed(endpoint))) {
         auto pending = std::make_shared<PendingRequest>(
-            PendingRequest{method, std::move(call), std::move(form), isAuthorized, track, {}});
+            PendingRequest{method, std::move(call), std::move(form), isAuthorized, track, false, {}});
         pending->callers.push_back(std::move(caller));
         return Dispatch(key, std::move(pending));
     }
@@ -126,7 +128,7 @@ HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form f
         pending->track = pending->track || track;
     } else {
         pending = std::make_shared<PendingRequest>(
-            PendingRequest{method, std::move(call), std::move(form), isAuthorized, track, {}});
+            PendingRequest{method, std::move(call), std::move(form), isAuthorized, track, false, {}});
         endpoint.waiting.push_back(pending);
         Log::Info("{} waits its turn ({} s apart at least)", key, _settings.requestFloorSeconds);
     }
@@ -135,7 +137,7 @@ HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form f
     std::weak_ptr<bool> alive = _alive;
     std::weak_ptr<PendingRequest> weakPending = pending;
     // Aborting a caller still waiting takes it out of the line, as the transport would end it.
-    auto abort = [this, alive, weakPending, done] {
+    auto abort = [this, alive, weakPending, done, key] {
         auto request = weakPending.lock();
         if (alive.expired() || !request || *done)
             return;
@@ -144,13 +146,19 @@ HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form f
                                [&](const PendingRequest::Caller& c) { return c.done == done; });
         if (it == callers.end())
             return;
-        auto aborted = std::move(*it);
-        callers.erase(it);
-        --_waitingCallers;
         *done = true;
+        auto onUnanswered = it->onUnanswered;
+        if (request->sent) {
+            it->aborted = true; // the request is on its way for the other callers
+        } else {
+            callers.erase(it);
+            --_waitingCallers;
+            if (callers.empty()) // nobody waits for it any more: it leaves the line
+                std::erase(_endpoints[key].waiting, request);
+        }
         Log::Warning("Request Aborted!");
-        if (aborted.onUnanswered)
-            aborted.onUnanswered("aborted");
+        if (onUnanswered)
+            onUnanswered("aborted");
     };
     return HttpRequestHandle(std::move(abort), done);
 }
@@ -204,6 +212,7 @@ HttpRequestHandle ApiInterface::Dispatch(const std::string& key, std::shared_ptr
         request.body = pending->form.Encode();
     }
 
+    pending->sent = true;
     Endpoint& endpoint = _endpoints[key];
     endpoint.inFlight = true;
     endpoint.everSent = true;
@@ -233,6 +242,10 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
             // unanswered for all of them.
             std::vector<std::function<void()>> deliveries;
             for (const auto& caller : request.callers) {
+                if (caller.aborted) {
+                    deliveries.emplace_back();
+                    continue;
+                }
                 try {
                     deliveries.push_back(caller.reader(result.body));
                 } catch (const std::exception& e) {
@@ -270,7 +283,7 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
             error.ErrorType = ErrorType::something_wrong;
         }
         for (const auto& caller : request.callers) {
-            if (caller.onFailure)
+            if (caller.onFailure && !caller.aborted)
                 caller.onFailure(error);
             if (alive.expired())
                 return;
@@ -290,7 +303,7 @@ void ApiInterface::HandleReply(const PendingRequest& request, const HttpResult& 
     case HttpEndState::Aborted:
         Log::Warning("Request Aborted!");
         for (const auto& caller : request.callers) {
-            if (caller.onUnanswered)
+            if (caller.onUnanswered && !caller.aborted)
                 caller.onUnanswered("aborted");
             if (alive.expired())
                 return;
@@ -327,7 +340,7 @@ void ApiInterface::Unanswered(const PendingRequest& request, std::string reason)
     for (const auto& caller : request.callers) {
         if (alive.expired())
             return;
-        if (caller.onUnanswered)
+        if (caller.onUnanswered && !caller.aborted)
             caller.onUnanswered(reason);
     }
 }

@@ -600,6 +600,19 @@ TEST_F(RequestFloor, AnAbortedWaitingCallerIsLeftOutAndAQuittingGameSendsAtOnce)
     loop.StepFrames(180, 1.0 / 60);
     EXPECT_EQ(Sent("/users/me"), 1u) << "the aborted caller's request is not sent";
 
+    // Aborted after the merged request went out: the other caller still gets the reply.
+    floored.GetMe([&](std::shared_ptr<UserResponse>) { ++answered; }, {}); // goes at once
+    auto later = floored.Get<std::string>(
+        kMain + "/users/me", [&](std::shared_ptr<std::string>) { ++answered; }, {}, true);
+    floored.GetMe([&](std::shared_ptr<UserResponse>) { ++answered; }, {}); // merged with `later`
+    transport.ReplyLast(200, "{}");
+    loop.StepFrames(130, 1.0 / 60);
+    ASSERT_EQ(Sent("/users/me"), 3u);
+    later.Abort();
+    transport.ReplyLast(200, "{}");
+    EXPECT_EQ(answered, 3);
+    EXPECT_EQ(floored.RequestsWaiting(), 0u);
+
     floored.SaveBannerAdView(1, {}, {});
     floored.SaveBannerAdView(1, {}, {});
     EXPECT_EQ(Sent("/banners/show"), 1u);
