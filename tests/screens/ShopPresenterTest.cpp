@@ -204,6 +204,8 @@ TEST_F(ShopTest, ARefusedOrUnansweredPurchaseChangesNothingAndLiftsTheOverlay) {
     // Gems the game believes in but the server does not hold: the server refuses the purchase.
     Player().AddPremiumAmount(100);
     OpenShop();
+    // The start's requests have ended (a late exchange rate would exchange the BTC meanwhile).
+    ASSERT_TRUE(PumpUntil([&] { return app->RequestsInFlight() == 0; }));
     const LargeNumber btc = Player().BtcAmount().Value();
     Tap(std::string(Warp) + "/ActiveButton");
     EXPECT_TRUE(OverlayUp());
