@@ -6,6 +6,7 @@
 #include "DevServerProxy.h"
 #include "PopupsFixture.h"
 #include "engine/SceneManager.h"
+#include "engine/ServerTime.h"
 
 #include "net/Messages.h"
 #include "numbers/Utils.h"
@@ -233,8 +234,8 @@ TEST_F(ContestScreenPresenterTest, ASlowJoinTappedAgainJoinsOnceAndReloadsOnce) 
 }
 
 TEST_F(ContestScreenPresenterTest, AFinishedContestCountsToTheNextStartAndThenAsksSevenTimes) {
-    // The next contest is due within a minute (the schedule's slots), though none is started.
-    UseServer({{"contest", {{"auto_schedule", false}, {"period_seconds", 60}, {"duration_seconds", 30}}}});
+    // The next contest is due within the hour (the schedule's slots), though none is started.
+    UseServer({{"contest", {{"auto_schedule", false}, {"period_seconds", 3600}, {"duration_seconds", 30}}}});
     StartContest(60);
     server->Admin({"contest-finish"});
     DevServerProxy proxy(*server);
@@ -251,7 +252,10 @@ TEST_F(ContestScreenPresenterTest, AFinishedContestCountsToTheNextStartAndThenAs
     // The same finished record every time: each answer restarts the countdown, which is over.
     proxy.Refuse("/api/v2/users/me"); // no fresh answer at all
     const int before = proxy.Count("/users/me");
-    Step(static_cast<double>(Contest().TimeLeft()) + 0.5);
+    ASSERT_GT(Contest().TimeLeft(), 1);
+    // The game's clock a second before the next start, whatever slot the schedule gave it.
+    ServerTime::UtcNowTotalSeconds = Player().GetLastUserResponse()->current_event->next_starts_at - 1;
+    Step(1.5);
     for (int i = 0; i < 9; ++i)
         PumpFor(10);
     EXPECT_EQ(proxy.Count("/users/me") - before, ContestScreenPresenter::EndTries);
