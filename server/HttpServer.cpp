@@ -353,6 +353,10 @@ HttpServer::~HttpServer() {
 
 int HttpServer::Bind(const std::string& host, int port) {
     auto& impl = *_impl;
+    // A number past 65535 would otherwise be taken modulo 65536 and listen somewhere unasked for.
+    if (port < 0 || port > 65535)
+        throw std::runtime_error("cannot listen on port " + std::to_string(port) +
+                                 ": a port is 1 to 65535 (0 picks a free one)");
     try {
         tcp::resolver resolver(impl.context);
         const auto endpoint =

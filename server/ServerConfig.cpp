@@ -16,6 +16,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::int64_t MaxTokenLifetime = 366 * 86400;
+
 [[noreturn]] void Wrong(const std::string& where, const std::string& what) {
     throw std::runtime_error("configuration: " + where + ": " + what);
 }
@@ -154,6 +156,8 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
         config.databaseAddress =
             IsPostgresAddress(database) || file.is_absolute() ? database : (baseFolder / file).string();
     }
+    if (config.port < 0 || config.port > MaxPort)
+        Wrong(top + ".port", "must be 1 to 65535 (0 picks a free one)");
     if (config.threads < 0 || config.threads > 256)
         Wrong(top + ".threads", "must be 0 (one per CPU) to 256");
     config.idleTimeoutSeconds = GetOr<double>(root, "idle_timeout_seconds", config.idleTimeoutSeconds, top);
@@ -162,6 +166,10 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
     if (!(config.idleTimeoutSeconds > 0 && config.idleTimeoutSeconds <= 3600 &&
           config.requestTimeoutSeconds > 0 && config.requestTimeoutSeconds <= 3600))
         Wrong(top, "idle_timeout_seconds and request_timeout_seconds must be above 0 and at most 3600");
+    config.tokenLifetimeSeconds =
+        GetOr<std::int64_t>(root, "token_lifetime_seconds", config.tokenLifetimeSeconds, top);
+    if (config.tokenLifetimeSeconds < 60 || config.tokenLifetimeSeconds > MaxTokenLifetime)
+        Wrong(top + ".token_lifetime_seconds", "must be 60 to 31622400 (a year)");
 
     if (root.contains("game_config"))
         ReadGameConfig(root.at("game_config"), baseFolder, config);

@@ -97,6 +97,9 @@ struct PriceFeedSettings {
     double meanReversion = 0.005;  // share of the log distance to the long-run level closed per day
 };
 
+// The highest TCP port; 0 asks the system for a free one.
+constexpr int MaxPort = 65535;
+
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 3000;
@@ -108,6 +111,8 @@ struct ServerConfig {
     int keepAliveMaxCount = 1000;
     double idleTimeoutSeconds = 5;     // a connection waiting for a request is closed after this
     double requestTimeoutSeconds = 10; // a request (head and body) must arrive within this
+    // A sign-in's bearer token is refused (401 unauthorized) this long after it was handed out.
+    std::int64_t tokenLifetimeSeconds = 2592000;
 
     std::vector<ClientCredentials> clients;
     // The store's Ed25519 public key (PEM) that receipts are checked with; empty: every receipt is

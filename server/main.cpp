@@ -48,7 +48,16 @@ int main(int argc, char** argv) {
         "store_public_key_file of the configuration, else store_public_key.pem in the data folder)");
     app.add_option("--host", host, "address to listen on (default from the configuration: 127.0.0.1)");
     app.add_option("--port", port,
-                   "port to listen on (default from the configuration: 3000; 0 picks a free one)");
+                   "port to listen on, 1 to 65535 (default from the configuration: 3000; 0 picks "
+                   "a free one)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                int value = -1;
+                if (!CLI::detail::lexical_cast(text, value) || value < 0 || value > MaxPort)
+                    return text + " is not a port: a port is 1 to 65535 (0 picks a free one)";
+                return {};
+            },
+            "PORT"));
     app.add_option(
            "--threads", threads,
            "threads serving requests (default from the configuration; 0: one per usable CPU, four per "

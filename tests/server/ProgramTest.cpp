@@ -40,6 +40,17 @@ TEST_F(ProgramTest, AdminCommandsRefuseADatabaseThatIsNotThere) {
     EXPECT_FALSE(fs::exists(folder / "devserver.sqlite3"));
 }
 
+TEST_F(ProgramTest, APortOutsideTheRangeIsRefusedNotWrappedAround) {
+    for (const char* port : {"99999", "65536", "-1"}) {
+        Program server({idlerig::DevServerProgram(), "--port", port},
+                       {"IDLERIG_DATA_DIR=" + folder.string()});
+        EXPECT_TRUE(server.WaitForOutput("a port is 1 to 65535", 10)) << server.Output();
+        server.Signal(SIGTERM);
+        EXPECT_NE(server.Wait(), 0) << port;
+        EXPECT_EQ(server.Output().find("listening on"), std::string::npos) << server.Output();
+    }
+}
+
 TEST_F(ProgramTest, AnInstalledCopyServesWithItsOwnConfigurationAndAssets) {
     const fs::path prefix = folder / "prefix";
     Program install({idlerig::CMakeProgram(), "--install", idlerig::BuildDir(), "--component", "devserver",
