@@ -10,6 +10,7 @@
 #include "server/Admin.h"
 #include "server/DatabaseAddress.h"
 #include "server/DevServer.h"
+#include "server/LogFormat.h"
 
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
 
     try {
         spdlog::set_level(spdlog::level::from_str(logLevel));
+        spdlog::set_formatter(std::make_unique<EscapedLogFormatter>());
         if (configFile.empty())
             configFile = ServerConfig::DefaultFile().string();
         ServerConfig config = ServerConfig::Load(configFile);

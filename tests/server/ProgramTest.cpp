@@ -1,10 +1,12 @@
-// The idlerig-devserver program itself: its admin commands refuse a database that is not there,
-// and an installed copy (cmake --install) finds its configuration and assets under its own prefix.
+// The idlerig-devserver program itself: its admin commands refuse a database that is not there, it
+// refuses a port it cannot listen on, its log stays plain lines whatever a request holds, and an
+// installed copy (cmake --install) finds its configuration and assets under its own prefix.
 
 #include "ServerProgram.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <csignal>
 #include <filesystem>
@@ -49,6 +51,33 @@ TEST_F(ProgramTest, APortOutsideTheRangeIsRefusedNotWrappedAround) {
         EXPECT_NE(server.Wait(), 0) << port;
         EXPECT_EQ(server.Output().find("listening on"), std::string::npos) << server.Output();
     }
+}
+
+// The port a started server logs on its "listening on http://127.0.0.1:PORT" line, or 0.
+int ListeningPort(const std::string& output) {
+    const std::string marker = "listening on http://127.0.0.1:";
+    const auto at = output.find(marker);
+    return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + marker.size());
+}
+
+TEST_F(ProgramTest, ControlCharactersOfARequestReachTheLogEscaped) {
+    Program server({idlerig::DevServerProgram(), "--port", "0", "--log-level", "debug"},
+                   {"IDLERIG_DATA_DIR=" + folder.string()});
+    ASSERT_TRUE(server.WaitForOutput("listening on")) << server.Output();
+    httplib::Client client("127.0.0.1", ListeningPort(server.Output()));
+    client.set_url_encode(false);
+    // A forged line after a newline, a terminal colour, a C1 escape (U+009B) and a backslash.
+    const auto reply = client.Get("/x%0a[info]%20forged%1b[31m%c2%9bred%5c");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 404);
+    ASSERT_TRUE(server.WaitForOutput("red\\x5c 404")) << server.Output();
+    const std::string& log = server.Output();
+    EXPECT_NE(log.find("GET /x\\x0a[info] forged\\x1b[31m\\xc2\\x9bred\\x5c 404"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n[info] forged"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_EQ(log.find("\xc2\x9b"), std::string::npos) << log;
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0) << server.Output();
 }
 
 TEST_F(ProgramTest, AnInstalledCopyServesWithItsOwnConfigurationAndAssets) {
