@@ -18,11 +18,12 @@ namespace fs = std::filesystem;
 
 class PostgresProgramTest : public ServerFixture {};
 
-// The test database's address with a password written in, as the user part or as a parameter.
+// The test database's address with a password written in, as the user part or as a parameter (a
+// key's pass phrase too: without SSL on the test cluster it is unused).
 std::vector<std::string> WithPassword(const std::string& address, const std::string& password) {
     std::string inUserPart = address;
     inUserPart.replace(0, std::string("postgresql://").size(), "postgresql://idlerig:" + password + "@");
-    return {inUserPart, address + "&password=" + password};
+    return {inUserPart, address + "&password=" + password, address + "&sslpassword=" + password};
 }
 
 std::string CommandLineOf(pid_t pid) {
@@ -58,6 +59,12 @@ TEST_F(PostgresProgramTest, APasswordInTheAddressIsShownNowhere) {
         EXPECT_NE(refused.Output().find("does not exist"), std::string::npos) << refused.Output();
         EXPECT_EQ(refused.Output().find(password), std::string::npos) << refused.Output();
     }
+    // libpq refuses a keyword in capitals; the message that names the address still hides its value.
+    Program capitals({idlerig::DevServerProgram(), "--config", config, "--db",
+                      DatabaseAddress() + "&PASSWORD=" + password, "admin", "users"});
+    EXPECT_EQ(capitals.Wait(), 1) << capitals.Output();
+    EXPECT_NE(capitals.Output().find("PASSWORD"), std::string::npos) << capitals.Output();
+    EXPECT_EQ(capitals.Output().find(password), std::string::npos) << capitals.Output();
 }
 
 } // namespace
