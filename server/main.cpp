@@ -22,6 +22,21 @@
 
 using namespace idlerig::devserver;
 
+namespace {
+
+// A data folder made here is the user's alone (0700): it holds the database and the store key.
+// One that exists is left as its owner set it.
+void MakePrivateFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error))
+        return;
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Blocked in every thread; the main thread takes them with sigwait and stops the server. A shell
     // may start a background job with SIGINT ignored, which would discard it: take the default first.
@@ -118,7 +133,7 @@ int main(int argc, char** argv) {
 
         if (const auto folder = std::filesystem::path(databaseAddress).parent_path();
             sqlite && !folder.empty())
-            std::filesystem::create_directories(folder);
+            MakePrivateFolder(folder);
         if (config.storePublicKey.empty())
             spdlog::warn("no store public key (--store-public-key): every store receipt is refused");
         const std::string listenHost = config.host;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace idlerig::devserver::test {
 namespace {
 
@@ -65,6 +67,18 @@ TEST_F(PostgresProgramTest, APasswordInTheAddressIsShownNowhere) {
     EXPECT_EQ(capitals.Wait(), 1) << capitals.Output();
     EXPECT_NE(capitals.Output().find("PASSWORD"), std::string::npos) << capitals.Output();
     EXPECT_EQ(capitals.Output().find(password), std::string::npos) << capitals.Output();
+}
+
+// The test cluster trusts every login on its socket: the socket and its folder are its owner's alone.
+TEST_F(PostgresProgramTest, TheTestClustersSocketIsItsOwnersAlone) {
+    const std::string& address = DatabaseAddress();
+    const auto start = address.find("host=") + 5;
+    const fs::path socketFolder = address.substr(start, address.find('&', start) - start);
+    for (const fs::path& path : {socketFolder, socketFolder.parent_path(), socketFolder / ".s.PGSQL.5432"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0) << path;
+        EXPECT_EQ(status.st_mode & 077, 0u) << path;
+    }
 }
 
 } // namespace
