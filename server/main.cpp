@@ -11,6 +11,7 @@
 #include "server/DatabaseAddress.h"
 #include "server/DevServer.h"
 #include "server/LogFormat.h"
+#include "server/StoreKeyFiles.h"
 
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
@@ -97,15 +98,9 @@ int main(int argc, char** argv) {
             config.databaseAddress = database;
         if (config.databaseAddress.empty())
             config.databaseAddress = DefaultDatabasePath();
-        if (!storePublicKey.empty()) {
+        if (!storePublicKey.empty())
             config.storePublicKey = ServerConfig::ReadStorePublicKey(storePublicKey);
-        } else if (config.storePublicKey.empty()) {
-            // The file the game's store simulator writes beside its private key.
-            const auto file = DefaultDataFolder() / "store_public_key.pem";
-            std::error_code error;
-            if (std::filesystem::exists(file, error))
-                config.storePublicKey = ServerConfig::ReadStorePublicKey(file);
-        }
+        const bool defaultStoreKey = config.storePublicKey.empty();
         if (!host.empty())
             config.host = host;
         if (port >= 0)
@@ -134,8 +129,18 @@ int main(int argc, char** argv) {
         if (const auto folder = std::filesystem::path(databaseAddress).parent_path();
             sqlite && !folder.empty())
             MakePrivateFolder(folder);
-        if (config.storePublicKey.empty())
-            spdlog::warn("no store public key (--store-public-key): every store receipt is refused");
+        if (defaultStoreKey) {
+            // The pair the game's store simulator keeps in the data folder; made here when the game
+            // has not run yet, so that its first receipts are accepted without a restart.
+            MakePrivateFolder(DefaultDataFolder());
+            const StoreKeyFiles key = LoadOrMakeStoreKey(DefaultDataFolder());
+            config.storePublicKey = key.publicKeyPem;
+            if (key.made)
+                spdlog::info(
+                    "made the store key pair: {} (the game's store simulator signs receipts with it) "
+                    "and {}",
+                    key.privateFile.string(), key.publicFile.string());
+        }
         const std::string listenHost = config.host;
         const int listenPort = config.port;
         DevServer server(std::move(config), databaseAddress);

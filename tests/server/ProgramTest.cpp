@@ -2,6 +2,7 @@
 // refuses a port it cannot listen on, its log stays plain lines whatever a request holds, and an
 // installed copy (cmake --install) finds its configuration and assets under its own prefix.
 
+#include "ServerFixture.h"
 #include "ServerProgram.h"
 #include "TestPaths.h"
 
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -76,6 +79,55 @@ TEST_F(ProgramTest, ControlCharactersOfARequestReachTheLogEscaped) {
     EXPECT_EQ(log.find("\n[info] forged"), std::string::npos) << log;
     EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
     EXPECT_EQ(log.find("\xc2\x9b"), std::string::npos) << log;
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0) << server.Output();
+}
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 01000;
+}
+
+// Started on a machine where the game never ran: the server makes the data folder (its user's
+// alone), its database and the store's key pair, says where, and the game's store simulator then
+// takes that key, so its receipts are accepted without a restart.
+TEST_F(ProgramTest, OnAFreshDataFolderItMakesThePrivateFilesAndTheStoreKeyTheGameSignsWith) {
+    using namespace idlerig::devserver::test;
+    const fs::path data = folder / "data";
+    const mode_t previous = ::umask(022);
+    Program server({idlerig::DevServerProgram(), "--port", "0"}, {"IDLERIG_DATA_DIR=" + data.string()});
+    ::umask(previous);
+    ASSERT_TRUE(server.WaitForOutput("listening on")) << server.Output();
+    EXPECT_NE(server.Output().find("made the store key pair: " + (data / "store_key.pem").string()),
+              std::string::npos)
+        << server.Output();
+    EXPECT_EQ(server.Output().find("receipt is refused"), std::string::npos) << server.Output();
+    EXPECT_EQ(ModeOf(data), 0700u);
+    EXPECT_EQ(ModeOf(data / "devserver.sqlite3"), 0600u);
+    EXPECT_EQ(ModeOf(data / "store_key.pem"), 0600u);
+
+    const auto gameKey = idlerig::SimulatedStoreKey::LoadOrCreate(
+        idlerig::SimulatedStoreKey::PrivateFileIn(data), idlerig::SimulatedStoreKey::PublicFileIn(data));
+    const auto credentials = idlerig::devserver::ServerConfig::Load(SourceConfigFile()).clients.front();
+    httplib::Client client("127.0.0.1", ListeningPort(server.Output()));
+    const auto signIn = client.Post("/api/v2/users/sign_in",
+                                    EncodeForm({{"device_uuid", "fresh-machine"},
+                                                {"client_id", credentials.clientId},
+                                                {"client_secret", credentials.clientSecret},
+                                                {"platform", "android"}}),
+                                    "application/x-www-form-urlencoded");
+    ASSERT_TRUE(signIn);
+    ASSERT_EQ(signIn->status, 200) << signIn->body;
+    const std::string token = json::parse(signIn->body)["access_token"];
+    const int gems = json::parse(signIn->body)["user"]["points"];
+    const auto bought =
+        client.Post("/api/v2/market/android/buy_product", {{"Authorization", "Bearer " + token}},
+                    EncodeForm({{"sku", "idlerig.gems.20"},
+                                {"receipt", StorePayload(gameKey.get(), "idlerig.gems.20", "ORDER-1")}}),
+                    "application/x-www-form-urlencoded");
+    ASSERT_TRUE(bought);
+    EXPECT_EQ(bought->status, 200) << bought->body;
+    EXPECT_EQ(json::parse(bought->body)["user"]["points"], gems + 20) << bought->body;
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(), 0) << server.Output();
 }
