@@ -81,6 +81,73 @@ bool ReadTarget(std::string_view target, HttpRequest& request) {
     return true;
 }
 
+// Beast's request parser with a string body, except that everything of the head kind counts into
+// the head's limit before it is stored: the request line and fields, each chunk's extensions, and
+// the fields of a chunked request's trailer (Beast's own parser stores a trailer of any size the
+// buffer holds, and throws for a field over 64 KB).
+class RequestParser final : public http::basic_parser<true> {
+public:
+    explicit RequestParser(std::size_t headLimit) : _headLimit(headLimit) {
+        header_limit(static_cast<std::uint32_t>(headLimit));
+    }
+
+    http::request<http::string_body>& get() { return _message; }
+    http::request<http::string_body> release() { return std::move(_message); }
+
+private:
+    void Count(std::size_t bytes, beast::error_code& error) {
+        _headBytes += bytes;
+        if (_headBytes > _headLimit)
+            error = http::error::header_limit;
+    }
+
+    void on_request_impl(http::verb method, beast::string_view methodText, beast::string_view target,
+                         int version, beast::error_code& error) override {
+        Count(methodText.size() + target.size() + 11, error);
+        _message.target(target);
+        if (method != http::verb::unknown)
+            _message.method(method);
+        else
+            _message.method_string(methodText);
+        _message.version(version);
+    }
+    void on_response_impl(int, beast::string_view, int, beast::error_code& error) override {
+        error = http::error::bad_version; // a request parser
+    }
+    void on_field_impl(http::field name, beast::string_view nameText, beast::string_view value,
+                       beast::error_code& error) override {
+        Count(nameText.size() + value.size() + 4, error);
+        if (!error)
+            _message.insert(name, nameText, value);
+    }
+    void on_header_impl(beast::error_code& error) override { error = {}; }
+    void on_body_init_impl(const boost::optional<std::uint64_t>& length, beast::error_code& error) override {
+        error = {};
+        if (length) // already held to the body limit
+            _message.body().reserve(static_cast<std::size_t>(*length));
+    }
+    std::size_t on_body_impl(beast::string_view body, beast::error_code& error) override {
+        error = {};
+        _message.body().append(body.data(), body.size());
+        return body.size();
+    }
+    void on_chunk_header_impl(std::uint64_t, beast::string_view extensions,
+                              beast::error_code& error) override {
+        Count(extensions.size(), error);
+    }
+    std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body,
+                                   beast::error_code& error) override {
+        error = {};
+        _message.body().append(body.data(), body.size());
+        return body.size();
+    }
+    void on_finish_impl(beast::error_code& error) override { error = {}; }
+
+    std::size_t _headLimit;
+    std::size_t _headBytes = 0;
+    http::request<http::string_body> _message;
+};
+
 } // namespace
 
 class HttpSession;
@@ -167,8 +234,7 @@ private:
 
     void ReadHead() {
         _phase = Phase::Reading;
-        _parser.emplace();
-        _parser->header_limit(static_cast<std::uint32_t>(_server.settings.maxHeaderBytes));
+        _parser.emplace(_server.settings.maxHeaderBytes);
         _parser->body_limit(_server.settings.maxBodyBytes);
         _stream.expires_after(Seconds(_server.settings.requestTimeoutSeconds));
         http::async_read_header(_stream, _buffer, *_parser,
@@ -318,7 +384,7 @@ private:
     HttpServer::Impl& _server;
     beast::tcp_stream _stream;
     beast::flat_buffer _buffer;
-    std::optional<http::request_parser<http::string_body>> _parser;
+    std::optional<RequestParser> _parser;
     http::response<http::string_body> _response;
     Phase _phase = Phase::Waiting;
     int _served = 0;

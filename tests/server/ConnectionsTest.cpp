@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,16 @@ std::string Chunked(const std::string& head, std::size_t bytes) {
     return request + "0\r\n\r\n";
 }
 
+// A chunked form of one small chunk whose chunk extension and trailer field carry the given bytes.
+std::string WithTrailer(const std::string& head, std::size_t extensionBytes, std::size_t trailerBytes) {
+    const std::string body = "device%5Btoken%5D=trailer";
+    std::stringstream size;
+    size << std::hex << body.size();
+    return head + "Transfer-Encoding: chunked\r\n\r\n" + size.str() +
+           (extensionBytes ? ";ext=" + std::string(extensionBytes, 'e') : "") + "\r\n" + body + "\r\n0\r\n" +
+           (trailerBytes ? "X-Trailer: " + std::string(trailerBytes, 't') + "\r\n" : "") + "\r\n";
+}
+
 class ConnectionsTest : public ServerFixture {};
 
 TEST_F(ConnectionsTest, EveryBodyIsBoundedHoweverItIsSentAndRefusedWithAnHonestReason) {
@@ -117,6 +128,13 @@ TEST_F(ConnectionsTest, EveryBodyIsBoundedHoweverItIsSentAndRefusedWithAnHonestR
         {"a body announced as a gigabyte", devices + "Content-Length: 1073741824\r\n\r\n", 413},
         {"a head of 64 KB",
          "GET /api/v2/users/me HTTP/1.1\r\nX-Long: " + std::string(65536, 'h') + "\r\n\r\n", 431},
+        // What comes after a chunked body counts into the head's 16 KB, and so do chunk extensions.
+        {"a trailer of 30 KB", WithTrailer(devices, 0, 30000), 431},
+        {"a trailer of 70 KB", WithTrailer(devices, 0, 70000), 431},
+        {"a trailer of 200 KB", WithTrailer(devices, 0, 200000), 431},
+        {"a chunk extension of 30 KB", WithTrailer(devices, 30000, 0), 431},
+        {"a head and a trailer of 9 KB each",
+         WithTrailer(devices + "X-Long: " + std::string(9000, 'h') + "\r\n", 0, 9000), 431},
     };
     for (const auto& c : cases) {
         Raw connection(server->Port());
@@ -132,6 +150,11 @@ TEST_F(ConnectionsTest, EveryBodyIsBoundedHoweverItIsSentAndRefusedWithAnHonestR
         EXPECT_TRUE(connection.Closed()) << c.name << ": a refused connection is closed";
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM devices"), 1);
+
+    // A small trailer is part of HTTP/1.1 and served.
+    Raw small(server->Port());
+    small.Send(WithTrailer(devices + "Connection: close\r\n", 100, 1000));
+    EXPECT_EQ(StatusOf(small.ReadUntilClosed(5s)), 200);
 }
 
 TEST_F(ConnectionsTest, SlowAndSilentConnectionsNeitherHoldTheServerNorStayOpen) {
