@@ -122,6 +122,7 @@ DevServer::DevServer(ServerConfig config, const std::string& databaseAddress,
     const int threadsPerCpu = _store->database.Kind() == DatabaseKind::Postgres ? 4 : 1;
     http.threads = settings.threads > 0 ? settings.threads : UsableCpus() * threadsPerCpu;
     http.keepAliveMaxCount = settings.keepAliveMaxCount;
+    http.maxConnections = static_cast<std::size_t>(settings.maxConnections);
     http.idleTimeoutSeconds = settings.idleTimeoutSeconds;
     http.requestTimeoutSeconds = settings.requestTimeoutSeconds;
     http.maxBodyBytes = MaxBodyBytes;

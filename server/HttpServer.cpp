@@ -5,14 +5,18 @@
 #include <boost/beast/http.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace idlerig::devserver {
 namespace {
@@ -21,6 +25,19 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+
+// Connections closed at once when the process runs out of file descriptors.
+constexpr std::size_t EvictionBatch = 16;
+
+// What the file-descriptor limit leaves for connections: the soft limit less a reserve for the
+// database's files and connections (a few per request thread) and the process's own files.
+std::size_t ConnectionCapFromFileLimit(int threads) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<std::size_t>::max() / 2;
+    const auto reserve = static_cast<rlim_t>(64 + 4 * std::max(1, threads));
+    return std::max<std::size_t>(16, limit.rlim_cur > reserve ? limit.rlim_cur - reserve : 0);
+}
 
 std::chrono::steady_clock::duration Seconds(double seconds) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -154,14 +171,24 @@ class HttpSession;
 
 struct HttpServer::Impl {
     Impl(HttpServerSettings s, Handler h, Refuser r)
-        : settings(s), handler(std::move(h)), refuser(std::move(r)), context(std::max(1, s.threads)),
-          acceptor(asio::make_strand(context)), retry(acceptor.get_executor()) {}
+        : settings(s), handler(std::move(h)), refuser(std::move(r)),
+          connectionCap(s.maxConnections > 0 ? s.maxConnections : ConnectionCapFromFileLimit(s.threads)),
+          context(std::max(1, s.threads)), acceptor(asio::make_strand(context)),
+          retry(acceptor.get_executor()) {}
 
     void Accept();
-    void Forget(HttpSession* session) {
+    void Forget(HttpSession* session, bool wasEvicted) {
         std::lock_guard lock(mutex);
         sessions.erase(session);
+        if (wasEvicted)
+            --evicting;
     }
+    // Closes up to `count` connections, those that have waited longest for a request; returns how
+    // many were picked.
+    std::size_t EvictIdlest(std::size_t count);
+    std::size_t OpenConnections(); // less those picked for closing
+    // A warning at most once a second, with the count of the ones held back.
+    void WarnAtMostEverySecond(const std::string& message);
     bool Stopping() {
         std::lock_guard lock(mutex);
         return stopping;
@@ -173,8 +200,13 @@ struct HttpServer::Impl {
     // Declared before the context: pending handlers destroyed with the context end sessions, which
     // then leave this registry.
     std::mutex mutex;
-    std::unordered_map<HttpSession*, std::weak_ptr<HttpSession>> sessions;          // guarded by mutex
-    bool stopping = false;                                                          // guarded by mutex
+    std::unordered_map<HttpSession*, std::weak_ptr<HttpSession>> sessions; // guarded by mutex
+    bool stopping = false;                                                 // guarded by mutex
+    std::size_t evicting = 0; // sessions asked to close to make room, not yet gone; guarded by mutex
+    std::size_t connectionCap = 0;
+    std::mutex warnMutex;
+    std::chrono::steady_clock::time_point lastWarning;                              // guarded by warnMutex
+    int heldBackWarnings = 0;                                                       // guarded by warnMutex
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work; // guarded by mutex
     std::atomic<bool> running = false;
     asio::io_context context;
@@ -189,7 +221,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(tcp::socket socket, HttpServer::Impl& server)
         : _server(server), _stream(std::move(socket)), _buffer(server.settings.maxHeaderBytes + 65536) {}
-    ~HttpSession() { _server.Forget(this); }
+    ~HttpSession() { _server.Forget(this, _evicted); }
 
     void Start() {
         {
@@ -213,6 +245,25 @@ public:
         });
     }
 
+    // Since when the connection has waited for a request (steady clock ticks), or -1 while it has one.
+    std::int64_t IdleSince() const { return _idleSince.load(); }
+    // From any thread, once, under the server's mutex: the session was picked to make room. It is
+    // closed if it still waits for a request; otherwise it is left alone and unpicked.
+    bool& Evicted() { return _evicted; }
+    void Evict() {
+        asio::post(_stream.get_executor(), [self = shared_from_this()] {
+            if (self->_phase == Phase::Waiting && self->_idleSince.load() >= 0) {
+                self->_stream.cancel();
+                return;
+            }
+            std::lock_guard lock(self->_server.mutex);
+            if (self->_evicted) {
+                self->_evicted = false;
+                --self->_server.evicting;
+            }
+        });
+    }
+
 private:
     enum class Phase { Waiting, Reading, Writing, Closing };
 
@@ -223,8 +274,10 @@ private:
         if (_buffer.size() > 0) // the next request came with the last one
             return ReadHead();
         _stream.expires_after(Seconds(_server.settings.idleTimeoutSeconds));
+        _idleSince = std::chrono::steady_clock::now().time_since_epoch().count();
         _stream.async_read_some(_buffer.prepare(4096),
                                 [self = shared_from_this()](beast::error_code error, std::size_t size) {
+                                    self->_idleSince = -1;
                                     self->_buffer.commit(size);
                                     if (error)
                                         return self->Close();
@@ -391,21 +444,81 @@ private:
     std::size_t _drained = 0;
     bool _stopRequested = false;
     bool _unread = false; // a refused request may have left bytes unread
+    std::atomic<std::int64_t> _idleSince = -1;
+    bool _evicted = false; // guarded by the server's mutex
 };
+
+std::size_t HttpServer::Impl::EvictIdlest(std::size_t count) {
+    // Declared before the lock: the last reference to a session may go here, and its end takes the lock.
+    std::vector<std::pair<std::int64_t, std::shared_ptr<HttpSession>>> idle;
+    std::lock_guard lock(mutex);
+    for (const auto& [session, weak] : sessions)
+        if (auto alive = weak.lock(); alive && !alive->Evicted() && alive->IdleSince() >= 0)
+            idle.emplace_back(alive->IdleSince(), std::move(alive));
+    count = std::min(count, idle.size());
+    std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(count), idle.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < count; ++i) {
+        idle[i].second->Evicted() = true;
+        ++evicting;
+        idle[i].second->Evict();
+    }
+    return count;
+}
+
+std::size_t HttpServer::Impl::OpenConnections() {
+    std::lock_guard lock(mutex);
+    return sessions.size() - evicting;
+}
+
+void HttpServer::Impl::WarnAtMostEverySecond(const std::string& message) {
+    std::lock_guard lock(warnMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastWarning < std::chrono::seconds(1)) {
+        ++heldBackWarnings;
+        return;
+    }
+    if (heldBackWarnings > 0)
+        spdlog::warn("{} (and {} more times in the last second)", message, heldBackWarnings);
+    else
+        spdlog::warn("{}", message);
+    lastWarning = now;
+    heldBackWarnings = 0;
+}
 
 void HttpServer::Impl::Accept() {
     acceptor.async_accept(asio::make_strand(context), [this](beast::error_code error, tcp::socket socket) {
         if (!acceptor.is_open())
             return;
         if (error) {
-            // Out of file descriptors (or a connection that failed while queued): try again shortly.
-            spdlog::warn("accept failed: {}", error.message());
-            retry.expires_after(std::chrono::milliseconds(50));
+            // Out of file descriptors, or a connection that failed while queued: the connections
+            // idle longest make room, and accepting goes on shortly.
+            const bool noDescriptors = error == asio::error::no_descriptors ||
+                                       error == boost::system::errc::too_many_files_open_in_system;
+            const std::size_t closed = noDescriptors ? EvictIdlest(EvictionBatch) : 0;
+            WarnAtMostEverySecond("accept failed: " + error.message() +
+                                  (noDescriptors
+                                       ? ": closing " + std::to_string(closed) + " connections idle longest"
+                                       : std::string()));
+            retry.expires_after(std::chrono::milliseconds(closed > 0 ? 5 : 50));
             retry.async_wait([this](beast::error_code waitError) {
                 if (!waitError)
                     Accept();
             });
             return;
+        }
+        if (OpenConnections() >= connectionCap) {
+            // At the cap: the connections that have waited longest for a request make room. With
+            // none waiting, every connection has a request in progress and the new one is closed.
+            const bool room = EvictIdlest(1) == 1;
+            WarnAtMostEverySecond("at the cap of " + std::to_string(connectionCap) + " connections: " +
+                                  (room ? "closing the connections idle longest"
+                                        : "no connection is idle, a new one is closed"));
+            if (!room) {
+                beast::error_code ignored;
+                socket.close(ignored);
+                return Accept();
+            }
         }
         std::make_shared<HttpSession>(std::move(socket), *this)->Start();
         Accept();

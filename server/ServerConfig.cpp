@@ -150,6 +150,9 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
     config.port = GetOr<int>(root, "port", config.port, top);
     config.threads = GetOr<int>(root, "threads", config.threads, top);
     config.keepAliveMaxCount = GetOr<int>(root, "keep_alive_max_count", config.keepAliveMaxCount, top);
+    config.maxConnections = GetOr<int>(root, "max_connections", config.maxConnections, top);
+    if (config.maxConnections < 0 || (config.maxConnections > 0 && config.maxConnections < 8))
+        Wrong(top + ".max_connections", "must be 0 (from the file-descriptor limit) or at least 8");
     if (root.contains("database")) {
         const std::string database = Get<std::string>(root, "database", top);
         const std::filesystem::path file = database;

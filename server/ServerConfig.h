@@ -109,6 +109,8 @@ struct ServerConfig {
     // PostgreSQL, where requests wait for the database).
     int threads = 0;
     int keepAliveMaxCount = 1000;
+    // Connections open at once; 0: what the file-descriptor limit leaves after a reserve.
+    int maxConnections = 0;
     double idleTimeoutSeconds = 5;     // a connection waiting for a request is closed after this
     double requestTimeoutSeconds = 10; // a request (head and body) must arrive within this
     // A sign-in's bearer token is refused (401 unauthorized) this long after it was handed out.

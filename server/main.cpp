@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 
 using namespace idlerig::devserver;
 
@@ -34,6 +35,19 @@ void MakePrivateFolder(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
+}
+
+// Connections are file descriptors: the soft limit goes up to the hard one, which needs no
+// privilege (the connection cap of the server follows from it).
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0 && limit.rlim_max == RLIM_INFINITY) {
+        limit.rlim_cur = 1 << 20; // an unlimited hard limit still stops at the kernel's nr_open
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 } // namespace
@@ -141,6 +155,7 @@ int main(int argc, char** argv) {
                     "and {}",
                     key.privateFile.string(), key.publicFile.string());
         }
+        RaiseFileLimit();
         const std::string listenHost = config.host;
         const int listenPort = config.port;
         DevServer server(std::move(config), databaseAddress);

@@ -46,11 +46,12 @@ public:
         }
         return true;
     }
-    // Everything the server sends until it closes the connection or `wait` passes.
-    std::string ReadUntilClosed(std::chrono::milliseconds wait) {
+    // Everything the server sends until it closes the connection or `wait` passes (or, with a
+    // marker, until what came holds it).
+    std::string ReadUntilClosed(std::chrono::milliseconds wait, std::string_view marker = {}) {
         std::string text;
         const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (!_closed) {
+        while (!_closed && (marker.empty() || text.find(marker) == std::string::npos)) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             pollfd fd{_fd, POLLIN, 0};
@@ -207,6 +208,39 @@ TEST_F(ConnectionsTest, SlowAndSilentConnectionsNeitherHoldTheServerNorStayOpen)
     EXPECT_TRUE(allClosed(quiet));
     EXPECT_TRUE(allClosed(trickling));
     EXPECT_EQ(Get("/api/v2/users/me", token).status, 200);
+}
+
+// At its connection cap (the file-descriptor limit less a reserve, here a set number) a server full
+// of idle connections still serves a client with a request: the connections that have waited
+// longest for a request are closed to make room, the newer ones stay.
+TEST_F(ConnectionsTest, AtTheConnectionCapTheOldestIdleConnectionsMakeRoom) {
+    config.threads = 2;
+    config.maxConnections = 8;
+    config.idleTimeoutSeconds = 60;
+    StartServer();
+    std::vector<std::unique_ptr<Raw>> idle;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(std::make_unique<Raw>(server->Port()));
+        ASSERT_TRUE(idle.back()->Connected());
+    }
+    // The first one is served a request and kept alive: it has waited least since.
+    idle[0]->Send("GET /api/v2/users/server_time HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_NE(idle[0]->ReadUntilClosed(10s, "}").find("\"time\""), std::string::npos);
+
+    auto client = Client();
+    client.set_read_timeout(10, 0);
+    const auto time = client.Get("/api/v2/users/server_time");
+    ASSERT_TRUE(time) << httplib::to_string(time.error());
+    EXPECT_EQ(time->status, 200);
+    // The one idle longest made room, well before its idle time is up; the others stay.
+    idle[1]->ReadUntilClosed(10s);
+    EXPECT_TRUE(idle[1]->Closed());
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+        if (i == 1)
+            continue;
+        idle[i]->ReadUntilClosed(0ms);
+        EXPECT_FALSE(idle[i]->Closed()) << i;
+    }
 }
 
 } // namespace

@@ -11,8 +11,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -128,6 +131,33 @@ TEST_F(ProgramTest, OnAFreshDataFolderItMakesThePrivateFilesAndTheStoreKeyTheGam
     ASSERT_TRUE(bought);
     EXPECT_EQ(bought->status, 200) << bought->body;
     EXPECT_EQ(json::parse(bought->body)["user"]["points"], gems + 20) << bought->body;
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0) << server.Output();
+}
+
+// "Max open files  SOFT  HARD  files" of a running process.
+std::pair<std::string, std::string> OpenFileLimits(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Max open files", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(14));
+        std::string soft, hard;
+        fields >> soft >> hard;
+        return {soft, hard};
+    }
+    return {};
+}
+
+// Started with a low soft limit on file descriptors (a shell's default of 1024, say), the server
+// raises it to the hard limit: every connection is one.
+TEST_F(ProgramTest, ItRaisesItsFileDescriptorLimitToTheHardLimit) {
+    Program server({"/bin/sh", "-c", "ulimit -Sn 256 && exec \"$0\" --port 0", idlerig::DevServerProgram()},
+                   {"IDLERIG_DATA_DIR=" + folder.string()});
+    ASSERT_TRUE(server.WaitForOutput("listening on")) << server.Output();
+    const auto [soft, hard] = OpenFileLimits(server.Pid());
+    ASSERT_FALSE(hard.empty());
+    EXPECT_EQ(soft, hard);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(), 0) << server.Output();
 }
