@@ -19,6 +19,28 @@
 
 namespace idlerig {
 
+namespace {
+
+// Anything a first start does not come with: the fresh record has the first line with one rig and
+// the starter BTC only.
+bool HoldsProgress(const PlayerSaveInfo& r) {
+    const LargeNumber zero;
+    if (LargeNumber(r.usd_coof, r.usd_magnitude) > zero ||
+        LargeNumber(r.investors_coof, r.investors_magnitude) > zero ||
+        LargeNumber(r.lifetime_btc_coof, r.lifetime_btc_magnitude) > zero)
+        return true;
+    for (const auto& miner : r.miners) {
+        if (!miner || !miner->is_active)
+            continue;
+        if (miner->GetMinerType() != MinerType::Junkcoin || miner->rig_count > 1 || miner->level > 0 ||
+            miner->is_auto)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void PlayerData::SetDataIsDirty() {
     Log::Info("GAME STATE: SET DATA IS DIRTY");
     ++_loadGeneration;
@@ -216,6 +238,7 @@ void PlayerData::InitializeSubjectsFromSave(std::shared_ptr<PlayerSaveInfo> save
     currentSaveInfo = std::move(save);
     SetNewMoneyValues();
     CompleteMinerEntries();
+    _loadedWithProgress = HoldsProgress(*currentSaveInfo);
     const LargeNumber investors(currentSaveInfo->investors_coof, currentSaveInfo->investors_magnitude);
     for (auto& miner : currentSaveInfo->miners)
         miner->prestige = investors;
@@ -335,13 +358,28 @@ void PlayerData::TickServerClock() {
 }
 
 void PlayerData::SaveCurrentData(const std::vector<std::shared_ptr<MinerSaveInfo>>& minersStateInfo) {
-    if (!PlayerPrefsHelper::IsTutorFinished())
+    if (!PlayerPrefsHelper::IsTutorFinished() && !_loadedWithProgress)
         return;
     std::weak_ptr<bool> alive = _alive;
     _saveManager.SaveCurrentData(minersStateInfo, currentSaveInfo, false, [this, alive] {
         if (!alive.expired())
             TryToGetLeaderboards();
     });
+}
+
+bool PlayerData::IsPastTheTutorial() const {
+    if (!currentSaveInfo)
+        return false;
+    if (LargeNumber(currentSaveInfo->investors_coof, currentSaveInfo->investors_magnitude) > LargeNumber())
+        return true;
+    for (const auto& miner : currentSaveInfo->miners) {
+        const auto type = miner ? miner->GetMinerType() : std::nullopt;
+        if (!type || !miner->is_active)
+            continue;
+        if (miner->is_auto || miner->level > 0 || static_cast<int>(*type) > static_cast<int>(MinerType::NEM))
+            return true;
+    }
+    return false;
 }
 
 std::int64_t PlayerData::GetLastSaveTime() const {

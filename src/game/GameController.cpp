@@ -66,10 +66,9 @@ void GameController::Start() {
     _notificationManager.DismissAll();
 
     if (!PlayerPrefsHelper::IsTutorFinished()) {
-        auto nem = _playerData.getStateForMinerType(MinerType::NEM);
-        auto junkcoin = _playerData.getStateForMinerType(MinerType::Junkcoin);
-        const bool nemOwnedAndJunkcoinBot = nem && nem->is_active && junkcoin && junkcoin->is_auto;
-        if (CurrentStateName() != "default" || nemOwnedAndJunkcoinBot) {
+        // A returning player on a new install (or one whose record holds a bot) has nothing left to
+        // learn from it: the record is past what the tutorial teaches.
+        if (CurrentStateName() != "default" || _playerData.IsPastTheTutorial()) {
             PlayerPrefsHelper::SaveTutorFinished();
         } else {
             ApplyTutorialLocks(false);
@@ -77,12 +76,13 @@ void GameController::Start() {
         }
     }
 
+    // The bot tutorial waits for the overlay to be free: started while another step shows (a player
+    // who can afford a bot at once is still on the first steps), one of the two would replace the
+    // other and its chain would never end.
     _subscriptions += _playerData.AutoBotBuyAvailable().Subscribe([this](const bool& available) {
         if (available && !PlayerPrefsHelper::IsTutorFinished() && CurrentStateName() == "default" &&
-            !_inTutorial) {
-            _inTutorial = true;
-            RunBotTutorial();
-        }
+            !_inTutorial)
+            _botTutorialDue = true;
     });
 
     _subscriptions += _apiInterface.internetConnectionStatus().Subscribe([this](const bool& connected) {
@@ -123,6 +123,26 @@ void GameController::ApplyTutorialLocks(bool unlocked) {
     _screens.menuScreen->EnableHardTutorButtons(unlocked);
 }
 
+// Free means free for a moment: the main scene's first steps are shown by its screens on their
+// first frames, after the controller has started.
+void GameController::StartBotTutorialWhenFree(double deltaTime) {
+    if (_screens.tutorialBusy && _screens.tutorialBusy())
+        _tutorialFreeSeconds = 0;
+    else
+        _tutorialFreeSeconds += deltaTime;
+    if (!_botTutorialDue || _inTutorial)
+        return;
+    if (PlayerPrefsHelper::IsTutorFinished()) {
+        _botTutorialDue = false;
+        return;
+    }
+    if (_tutorialFreeSeconds < TutorialFreeSeconds)
+        return;
+    _botTutorialDue = false;
+    _inTutorial = true;
+    RunBotTutorial();
+}
+
 void GameController::RunBotTutorial() {
     _screens.bottomPanel->ShowMenuTutor([this] {
         _screens.menuScreen->ShowBotsTutor([this] {
@@ -137,6 +157,7 @@ void GameController::RunBotTutorial() {
 
 void GameController::Update(double deltaTime) {
     _timeBetweenSave += static_cast<float>(deltaTime);
+    StartBotTutorialWhenFree(deltaTime);
     if (_currentGameState == GameState::Playing)
         _minerManager.MineAll(static_cast<float>(deltaTime));
 }

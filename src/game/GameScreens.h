@@ -71,7 +71,7 @@ public:
     virtual void ShowRewardPopup(std::shared_ptr<RewardResponse> reward) = 0;
 };
 
-// Every screen the controller drives, as non-owning pointers (all must be set).
+// Every screen the controller drives, as non-owning pointers (all must be set but tutorialBusy).
 struct GameScreens {
     IPlaygroundScreen* playground = nullptr;
     IBottomPanel* bottomPanel = nullptr;
@@ -81,6 +81,9 @@ struct GameScreens {
     IBottomSidePanel* bottomSidePanel = nullptr;
     IClickBooster* clickBooster = nullptr;
     IGameNavigation* navigation = nullptr;
+    // Whether the tutorial's overlay is busy: a step shows, or a hard tutorial holds it between
+    // its steps. Optional; without it the overlay counts as free.
+    std::function<bool()> tutorialBusy;
 };
 
 } // namespace idlerig

@@ -144,6 +144,9 @@ GameScreens MainSceneBuilder::FinishInstall() {
     screens.bottomSidePanel = parts.bottomSidePanel;
     screens.clickBooster = parts.clickBooster;
     screens.navigation = navigation.get();
+    screens.tutorialBusy = [tutor = parts.tutor] {
+        return !tutor->HighlightedControls().empty() || tutor->IsHardTutorial();
+    };
     return screens;
 }
 
