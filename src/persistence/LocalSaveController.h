@@ -6,8 +6,9 @@
 // requests are made. A file that is missing, empty, not Base64, too short, fails to decrypt, does
 // not hold a save record or is far larger than any real save (MaxSaveFileBytes, not read) fails
 // the load with the reason, so the caller can start from a fresh record. An unreadable file is
-// first kept beside it as "<state>_saves.unreadable" (or "-2", "-3" ...: never over an earlier
-// one), so the fresh game's first save cannot destroy it; the log names where it is. State names other than
+// first kept beside it as "<state>_saves.unreadable" (or "-2", "-3" ...: never over the newest;
+// the first and the last few are kept, KeptCopies), so the fresh game's first save cannot destroy
+// it; the log names where it is. State names other than
 // letters, digits, "_" and "-" are refused so a name from the server can never point outside the data folder.
 // Main thread only; owns the routines it starts.
 

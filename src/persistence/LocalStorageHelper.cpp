@@ -1,5 +1,7 @@
 #include "persistence/LocalStorageHelper.h"
 
+#include "persistence/KeptCopies.h"
+
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
@@ -192,7 +194,7 @@ Routine KeepAsideRoutine(std::shared_ptr<State> state, fs::path file, std::strin
     auto kept = std::make_shared<fs::path>();
     auto error = std::make_shared<std::string>();
     std::function<void()> work = [file, suffix, kept, error] {
-        if (auto aside = AtomicFile::KeepAside(file, suffix, *error))
+        if (auto aside = KeptCopies::Keep(file, suffix, *error))
             *kept = *aside;
     };
     const ThreadedTaskResult task = co_await WaitForThreadedTask(std::move(work));

@@ -43,9 +43,9 @@ public:
                                   std::uintmax_t maxBytes = 0);
     static std::string TooLargeText(std::uintmax_t maxBytes);
 
-    // Moves a file that cannot be used out of the way (AtomicFile::KeepAside with `suffix`), after
-    // the operations on it started before and before those started later. onDone gets the new path,
-    // or an empty one when the file could not be moved (the reason is logged).
+    // Moves a file out of the way (KeptCopies::Keep with `suffix`: the oldest and the newest few
+    // copies are kept), after the operations on it started before and before those started later. onDone gets
+    // the new path, or an empty one when the file could not be moved (the reason is logged).
     using KeptCallback = std::function<void(const std::filesystem::path& kept)>;
     Routine KeepAside(std::filesystem::path file, std::string suffix, KeptCallback onDone);
 
