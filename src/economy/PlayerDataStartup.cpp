@@ -156,47 +156,52 @@ void PlayerData::OnSignIn(const std::shared_ptr<SignInResponse>& response) {
     const auto generation = _loadGeneration;
     std::weak_ptr<bool> alive = _alive;
     auto banner = response->banner;
+    // The server clock is read before the two copies are compared, so a copy stamped past it
+    // cannot win by its stamp.
+    auto readServerClock = [this, alive, generation](std::function<void()> then) {
+        UpdateServerTimer([alive, generation, this, then = std::move(then)] {
+            if (!alive.expired() && generation == _loadGeneration)
+                then();
+        });
+    };
     _saveManager.RetrieveSaveData(
         stateName.empty() ? std::string("default") : stateName,
         [this, alive, generation, banner](std::shared_ptr<PlayerSaveInfo> save) {
             if (alive.expired() || generation != _loadGeneration)
                 return;
-            UpdateServerTimer([this, alive, generation, banner, save] {
-                if (alive.expired() || generation != _loadGeneration)
-                    return;
-                if (banner && !banner->image.empty()) {
-                    _routines->Start(_localStorageHelper.loadSpriteImage(
-                        banner->image,
-                        [this, alive, generation, banner, save](std::shared_ptr<const Picture> sprite) {
-                            if (alive.expired() || generation != _loadGeneration)
-                                return;
-                            // A banner whose picture cannot be had goes on as if there were none,
-                            // so the start-up never waits for it.
-                            if (sprite) {
-                                auto data = std::make_shared<CustomAdData>();
-                                data->Id = banner->id;
-                                data->Sprite = std::move(sprite);
-                                data->Title = banner->name;
-                                data->Url = banner->url;
-                                _customAdData = std::move(data);
-                            } else {
-                                _customAdData = nullptr;
-                            }
-                            OnDataRetrieved(save);
-                        },
-                        ""));
-                } else {
-                    _customAdData = nullptr;
-                    OnDataRetrieved(save);
-                }
-            });
+            if (banner && !banner->image.empty()) {
+                _routines->Start(_localStorageHelper.loadSpriteImage(
+                    banner->image,
+                    [this, alive, generation, banner, save](std::shared_ptr<const Picture> sprite) {
+                        if (alive.expired() || generation != _loadGeneration)
+                            return;
+                        // A banner whose picture cannot be had goes on as if there were none,
+                        // so the start-up never waits for it.
+                        if (sprite) {
+                            auto data = std::make_shared<CustomAdData>();
+                            data->Id = banner->id;
+                            data->Sprite = std::move(sprite);
+                            data->Title = banner->name;
+                            data->Url = banner->url;
+                            _customAdData = std::move(data);
+                        } else {
+                            _customAdData = nullptr;
+                        }
+                        OnDataRetrieved(save);
+                    },
+                    ""));
+            } else {
+                _customAdData = nullptr;
+                OnDataRetrieved(save);
+            }
         },
         [this, alive, generation](const std::string& reason) {
             if (alive.expired() || generation != _loadGeneration)
                 return;
             Log::Error("GAME STATE: save could not be loaded: {}", reason);
             StartupFailed("the saved game: " + reason);
-        });
+        },
+        readServerClock);
 
     TryToGetMarket();
     TryToGetMe();

@@ -45,6 +45,11 @@ public:
     // Keeps the state's file aside as unreadable (a record the game rejects); then onDone (optional).
     void KeepAside(const std::string& stateName, const std::string& reason,
                    std::function<void()> onDone = {});
+    // Keeps the state's file aside as "<state>_saves.replaced" (rotating like the unreadable
+    // ones) before a server copy with less progress takes its place; the log names the copy and
+    // how to put it back. Then onDone (optional), also when it could not be kept.
+    static constexpr const char* ReplacedSuffix = "replaced";
+    void KeepReplaced(const std::string& stateName, std::function<void()> onDone = {});
     // Encrypts jsonToSave now and replaces the state's file in the background; onDone (optional)
     // tells how the write ended.
     void SaveProgress(const std::string& stateName, const std::string& jsonToSave,
