@@ -1,5 +1,6 @@
 #include "persistence/SaveManager.h"
 
+#include "idlerig-save/SaveTool.h"
 #include "persistence/KeptCopies.h"
 
 #include "TestPaths.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 namespace idlerig {
 namespace {
@@ -624,6 +626,37 @@ TEST_F(SaveTest, AServerCopyStampedInTheFutureCountsAsNowAndALocalFileWithMorePr
     ASSERT_TRUE(StepUntil([&] { return retrieved != nullptr; }));
     EXPECT_EQ(retrieved->miners[0]->rig_count, 674);
     EXPECT_TRUE(KeptCopies::List(folder / "default_saves", "replaced").empty());
+}
+
+// The copy kept aside goes back with idlerig-save restore: the save in its place is kept aside in
+// turn, and the next start prefers the restored record to the server's copy.
+TEST_F(SaveTest, ARestoredCopyIsLoadedAgainAtTheNextStart) {
+    const auto now = ServerTime::UtcNowTotalSeconds;
+    auto rich = Record(now - 600, 7.0F);
+    rich->miners[0]->rig_count = 674;
+    SaveAndWait("default", rich->ToJson());
+    fs::rename(folder / "default_saves", folder / "default_saves.replaced");
+    SaveAndWait("default", Record(now - 5, 1.0F)->ToJson());
+    const std::string poorBytes = ReadFile(folder / "default_saves");
+
+    std::ostringstream out, err;
+    EXPECT_EQ(save_tool::Restore(folder / "default_saves.replaced", kPass, now, out, err), 0) << err.str();
+    EXPECT_EQ(ReadFile(folder / "default_saves.replaced-2"), poorBytes);
+    server.gets.clear();
+    StartRetrieve("default");
+    server.gets[0].onSuccess(Record(now - 1, 2.0F));
+    ASSERT_TRUE(StepUntil([&] { return retrieved != nullptr; }));
+    EXPECT_EQ(retrieved->miners[0]->rig_count, 674);
+
+    for (const char* name : {"default_saves", "default_saves.old", "notes.txt"}) {
+        std::ostringstream ignored, refused;
+        EXPECT_EQ(save_tool::Restore(folder / name, kPass, now, ignored, refused), 1) << name;
+        EXPECT_NE(refused.str().find("not a copy the game kept aside"), std::string::npos) << name;
+    }
+    WriteFile(folder / "default_saves.unreadable", "not a save\n");
+    std::ostringstream ignored, refused;
+    EXPECT_EQ(save_tool::Restore(folder / "default_saves.unreadable", kPass, now, ignored, refused), 1);
+    EXPECT_EQ(Load("default").record->miners[0]->rig_count, 674) << "a refused restore changes nothing";
 }
 
 // A local file stamped within the margin past the server's clock keeps its stamp and wins; one
