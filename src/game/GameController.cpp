@@ -126,7 +126,8 @@ void GameController::ApplyTutorialLocks(bool unlocked) {
 // Free means free for a moment: the main scene's first steps are shown by its screens on their
 // first frames, after the controller has started.
 void GameController::StartBotTutorialWhenFree(double deltaTime) {
-    if (_screens.tutorialBusy && _screens.tutorialBusy())
+    auto* overlay = _screens.tutorial;
+    if (overlay && (overlay->StepShowing() || overlay->HoldsBetweenSteps()))
         _tutorialFreeSeconds = 0;
     else
         _tutorialFreeSeconds += deltaTime;
@@ -143,13 +144,39 @@ void GameController::StartBotTutorialWhenFree(double deltaTime) {
     RunBotTutorial();
 }
 
+// The bot tutorial's steps follow each other within a second. When none has been on screen for
+// longer (another step took its place, or its control went away with its screen), its chain has
+// lost its listener: the rest of it is skipped, so the player is never held by an overlay that
+// waits for a tap that cannot come, nor kept in a tutorial that cannot end.
+void GameController::WatchBotTutorial(double deltaTime) {
+    if (!_inTutorial || _botTutorialEnded || !_screens.tutorial)
+        return;
+    if (_screens.tutorial->StepShowing() && _screens.tutorial->StepReachable()) {
+        _botTutorialStepMissing = 0;
+        return;
+    }
+    _botTutorialStepMissing += deltaTime;
+    if (_botTutorialStepMissing < LostTutorialStepSeconds)
+        return;
+    Log::Warning("the bot tutorial has had no step on screen for {} s; the rest of it is skipped",
+                 LostTutorialStepSeconds);
+    _screens.tutorial->Skip();
+    EndBotTutorial();
+}
+
+void GameController::EndBotTutorial() {
+    _botTutorialEnded = true;
+    PlayerPrefsHelper::SaveTutorFinished();
+    ApplyTutorialLocks(true);
+    ForceSaveData();
+}
+
 void GameController::RunBotTutorial() {
     _screens.bottomPanel->ShowMenuTutor([this] {
         _screens.menuScreen->ShowBotsTutor([this] {
             _screens.botsScreen->ShowBuyBotTutor([this] {
-                PlayerPrefsHelper::SaveTutorFinished();
-                ApplyTutorialLocks(true);
-                ForceSaveData();
+                if (!_botTutorialEnded)
+                    EndBotTutorial();
             });
         });
     });
@@ -158,6 +185,7 @@ void GameController::RunBotTutorial() {
 void GameController::Update(double deltaTime) {
     _timeBetweenSave += static_cast<float>(deltaTime);
     StartBotTutorialWhenFree(deltaTime);
+    WatchBotTutorial(deltaTime);
     if (_currentGameState == GameState::Playing)
         _minerManager.MineAll(static_cast<float>(deltaTime));
 }

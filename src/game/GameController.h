@@ -32,6 +32,8 @@ public:
     static constexpr double RateRefreshSeconds = 300.0;
     // How long the tutorial's overlay must have been free before the bot tutorial starts.
     static constexpr double TutorialFreeSeconds = 0.5;
+    // How long the bot tutorial may have no step on screen before the rest of it is skipped.
+    static constexpr double LostTutorialStepSeconds = 3.0;
 
     GameController(MainLoop& loop, PlayerData& playerData, IMinerManager& minerManager,
                    MySceneManager& sceneManager, GameNotifications& notifications, ApiInterface& apiInterface,
@@ -60,6 +62,8 @@ public:
 private:
     void Save();
     void StartBotTutorialWhenFree(double deltaTime);
+    void WatchBotTutorial(double deltaTime);
+    void EndBotTutorial();
     void RunBotTutorial();
     void ApplyTutorialLocks(bool unlocked);
     Routine ShowRewardPopupAndClaim();
@@ -78,6 +82,8 @@ private:
     bool _inTutorial = false;
     bool _botTutorialDue = false; // a bot is affordable; the bot tutorial waits for a free overlay
     double _tutorialFreeSeconds = 0;
+    bool _botTutorialEnded = false;
+    double _botTutorialStepMissing = 0; // seconds the running bot tutorial has had no step on screen
     ObservableValue<bool> _needSave{false};
     CompositeSubscription _subscriptions;
     std::unique_ptr<RoutineRunner> _routines;

@@ -241,6 +241,37 @@ TEST_F(TutorScreenControllerTest, AReinstallWithMoneyOnTheServerTapsThroughTheTu
     }));
 }
 
+// Another step takes the place of the bot tutorial's (as the NEM unlock's does when NEM becomes
+// affordable meanwhile) and ends: the bot chain has lost its listener. It is skipped a few seconds
+// later; the hard overlay does not hold the player, and the tutorial ends so the game is saved.
+TEST_F(TutorScreenControllerTest, ABotTutorialStepThatAnotherStepReplacedIsSkippedAndTheTutorialEnds) {
+    StartGame();
+    for (int tap = 0; tap < 3; ++tap) {
+        ASSERT_TRUE(TapReaches("MinerJunkcoin/ActivateMinerButton")) << tap;
+        Step(Line(0).GetCurrentPeriod().Value() + 0.2);
+    }
+    ASSERT_TRUE(TapReaches("ExchangeButton"));
+    ASSERT_TRUE(TapReaches("MinerJunkcoin/BuyNewRigsButton"));
+    GiveUsd(LargeNumber(0.0011));
+    ASSERT_TRUE(TapReaches("MinerNEM/InactiveButton"));
+    GiveUsd(Line(0).GetBotPrice());
+    Step(TutorialFreeWait);
+    ASSERT_EQ(TextOf("TutorText"), "open\nmenu");
+
+    TutorInfo other;
+    other.tutorText = "tap";
+    other.buttons = {Find("ExchangeButton")};
+    Tutor().ShowAreaHighlight(other, {});
+    Step(Frame);
+    ASSERT_TRUE(TapReaches("ExchangeButton"));
+    EXPECT_FALSE(TapReaches("MinerJunkcoin/BuyNewRigsButton")) << "the hard overlay is still up";
+    Step(GameController::LostTutorialStepSeconds + 0.5);
+    EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
+    EXPECT_FALSE(Tutor().IsHardTutorial());
+    EXPECT_TRUE(IsActive("TopSidePanel"));
+    EXPECT_TRUE(TapReaches("MenuButton"));
+}
+
 TEST_F(TutorScreenControllerTest, TheFirstHintsTermsLinksOpenTheirPages) {
     StartGame();
     Step(0.5);
