@@ -6,6 +6,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Routine.h"
 #include "engine/ServerTime.h"
+#include "mining/MinerType.h"
 #include "net/ApiInterface.h"
 #include "net/FCMHelper.h"
 #include "net/GlobalConstant.h"

@@ -7,7 +7,6 @@
 #include "engine/ServerTime.h"
 #include "game/GameNotifications.h"
 #include "mining/IMinerManager.h"
-#include "mining/MinerType.h"
 #include "net/ApiInterface.h"
 #include "persistence/PlayerPrefsHelper.h"
 #include "services/DevToDevManager.h"
