@@ -26,8 +26,8 @@ WindowRect FitWindow(int width, int height, const WindowRect& usable) {
     const double scale = std::min(
         {1.0, static_cast<double>(usable.width) / width, static_cast<double>(usable.height) / height});
     WindowRect place;
-    place.width = std::max(1, static_cast<int>(std::floor(width * scale)));
-    place.height = std::max(1, static_cast<int>(std::floor(height * scale)));
+    place.width = std::clamp(static_cast<int>(std::lround(width * scale)), 1, std::max(1, usable.width));
+    place.height = std::clamp(static_cast<int>(std::lround(height * scale)), 1, std::max(1, usable.height));
     place.x = usable.x + (usable.width - place.width) / 2;
     place.y = usable.y + (usable.height - place.height) / 2;
     return place;
