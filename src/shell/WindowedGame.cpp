@@ -194,6 +194,7 @@ void GameWindow::KeepWindowPlace() {
     SDL_GetWindowPosition(window, &place.x, &place.y);
     SDL_GetWindowSize(window, &place.width, &place.height);
     SaveWindowPlace(PreferencesStore::Default(), place);
+    PreferencesStore::Default().Flush(); // also when a signal's quit has flushed the rest already
 }
 
 std::optional<std::string> GameWindow::LastSaveError() const {
