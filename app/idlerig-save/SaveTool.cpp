@@ -29,10 +29,13 @@ std::optional<std::string> ReadWhole(const fs::path& file, std::ostream& err) {
         err << "cannot read " << file.string() << ": not a regular file\n";
         return std::nullopt;
     }
-    auto content = AtomicFile::Read(file);
-    if (!content)
-        err << "cannot read " << file.string() << "\n";
-    return content;
+    // As the game: a file far longer than any save is not read.
+    auto content = AtomicFile::ReadAtMost(file, LocalSaveController::MaxSaveFileBytes);
+    if (!content) {
+        err << content.error << "\n";
+        return std::nullopt;
+    }
+    return std::move(content.content);
 }
 
 // The save text of a save file (its line without the final line feed), or none with the reason.

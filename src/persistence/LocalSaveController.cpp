@@ -108,8 +108,14 @@ void LocalSaveController::SaveProgress(const std::string& stateName, const std::
         return;
     }
     std::string text = StringCipher::Encrypt(jsonToSave, _passPhrase);
+    LocalStorageHelper::WriteCallback ended = [this,
+                                               onDone = std::move(onDone)](const ThreadedTaskResult& result) {
+        _lastWriteError = result ? std::nullopt : std::optional<std::string>(result.error);
+        if (onDone)
+            onDone(result);
+    };
     _routines.Start(
-        _localStorageHelper->WriteString(SaveFilePath(stateName), std::move(text), std::move(onDone)));
+        _localStorageHelper->WriteString(SaveFilePath(stateName), std::move(text), std::move(ended)));
 }
 
 std::string LocalSaveController::PassPhrase(const AppConfig& config) {

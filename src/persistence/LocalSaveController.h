@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace idlerig {
@@ -55,6 +56,9 @@ public:
     void SaveProgress(const std::string& stateName, const std::string& jsonToSave,
                       LocalStorageHelper::WriteCallback onDone = {});
 
+    // Why the newest save file write that has ended failed; none when it succeeded (or none ended).
+    const std::optional<std::string>& LastWriteError() const { return _lastWriteError; }
+
     // File tasks started and not yet ended (a quitting app lets them end before it exits).
     std::size_t PendingFileTasks() const { return _routines.Count(); }
 
@@ -74,6 +78,7 @@ private:
     std::shared_ptr<LocalStorageHelper> _localStorageHelper;
     std::string _passPhrase;
     std::filesystem::path _dataFolder;
+    std::optional<std::string> _lastWriteError;
     RoutineRunner _routines; // last: ends its routines before the members they use go
 };
 

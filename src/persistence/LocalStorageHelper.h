@@ -25,6 +25,9 @@ namespace idlerig {
 
 class LocalStorageHelper {
 public:
+    // A cached picture longer than this (no banner comes near it, and no download may be longer)
+    // is not read: it is kept aside as "<file>.unreadable" and fetched again.
+    static constexpr std::uintmax_t MaxImageBytes = 4 * 1024 * 1024;
     using TextCallback = std::function<void(const std::string&)>;
     using WriteCallback = std::function<void(const ThreadedTaskResult&)>;
 

@@ -173,6 +173,27 @@ TEST_F(LocalStorageHelperTest, SameImageTwiceInOneFrameIsOneDownloadForBoth) {
     EXPECT_TRUE(std::filesystem::exists(folder / "downloaded" / "ab_banner.png"));
 }
 
+// A cached picture far longer than any banner (sparse: it costs no disk) is not read: it is
+// kept aside and the picture is downloaded again.
+TEST_F(LocalStorageHelperTest, AHugeCachedPictureIsKeptAsideUnreadAndFetchedAgain) {
+    fs::create_directories(folder / "downloaded");
+    const auto file = folder / "downloaded" / "banner.png";
+    WriteRaw(file, "\x89PNG-stale");
+    fs::resize_file(file, LocalStorageHelper::MaxImageBytes + 1);
+    std::shared_ptr<const Picture> picture;
+    bool called = false;
+    loop.Routines().Start(helper.loadSpriteImage(
+        "/banners/banner.png", [&](auto p) { called = true, picture = p; }, ""));
+    ASSERT_TRUE(StepUntil([&] { return !http.requests.empty(); }));
+    http.Reply(0, test::FakeHttp::Ok("\x89PNG-fresh"));
+    ASSERT_TRUE(StepUntil([&] { return called; }));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->bytes, "\x89PNG-fresh");
+    EXPECT_EQ(fs::file_size(folder / "downloaded" / "banner.png.unreadable"),
+              LocalStorageHelper::MaxImageBytes + 1);
+    ASSERT_TRUE(StepUntil([&] { return fs::exists(file) && fs::file_size(file) == picture->bytes.size(); }));
+}
+
 TEST_F(LocalStorageHelperTest, FailedFetchTellsEveryCallerAndLetsLaterRequestsTryAgain) {
     HttpResult notFound;
     notFound.state = HttpEndState::Finished;
