@@ -223,8 +223,8 @@ void DevServer::Routes() {
                  const std::string stateName = PathStateName(req);
                  if (!store.contests.CanAccessState(c, user.id, *ParseStateName(stateName)))
                      throw ApiError::NotFound("no game state " + stateName + " for this user");
-                 const auto saved = store.states.Save(c, user.id, stateName,
-                                                      SaveStates::FromForm(Form::Parse(req.body), now()));
+                 const auto saved = store.states.SaveUpload(
+                     c, user.id, stateName, SaveStates::FromForm(Form::Parse(req.body), now()));
                  // The game does not read this reply: the time of the copy is all it says.
                  Reply(res, Json{{"status", "ok"}, {"file_updated_time", saved.fileUpdatedTime}});
              }));

@@ -97,6 +97,27 @@ void ReadGameConfig(const json& reference, const std::filesystem::path& baseFold
                               Get<std::string>(values, "client_secret", gameWhere)});
 }
 
+MiningEconomy ReadMiningSettings(const std::filesystem::path& file) {
+    const json settings = ReadJsonFile(file);
+    const std::string where = file.string();
+    MiningEconomy economy;
+    const json& core = Key(settings, "coreProtoSettings", where);
+    economy.prestigeCoef = Get<double>(core, "prestigeCoef", where + ": coreProtoSettings");
+    economy.upgradeBaseNumber = Get<double>(core, "upgradeBaseNumber", where + ": coreProtoSettings");
+    for (const auto& item : Key(settings, "miners", where)) {
+        MiningLine line;
+        line.name = Get<std::string>(item, "name", where + ": miners[]");
+        line.initialRevenue = Get<double>(item, "initialRevenue", where + ": miners[]");
+        line.basePeriod = Get<double>(item, "basePeriod", where + ": miners[]");
+        if (!(line.initialRevenue >= 0) || !(line.basePeriod > 0))
+            Wrong(where + ": miners[] " + line.name, "initialRevenue must be 0 or more, basePeriod above 0");
+        economy.lines.push_back(std::move(line));
+    }
+    if (!(economy.prestigeCoef >= 0) || !(economy.upgradeBaseNumber > 0) || economy.lines.empty())
+        Wrong(where, "prestigeCoef must be 0 or more, upgradeBaseNumber above 0, and miners not empty");
+    return economy;
+}
+
 } // namespace
 
 std::vector<std::filesystem::path> ServerConfig::DefaultFileCandidates() {
@@ -176,6 +197,8 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
 
     if (root.contains("game_config"))
         ReadGameConfig(root.at("game_config"), baseFolder, config);
+    if (root.contains("mining_settings"))
+        config.mining = ReadMiningSettings(baseFolder / Get<std::string>(root, "mining_settings", top));
     if (root.contains("clients")) {
         for (const auto& client : Get<json>(root, "clients", top))
             config.clients.push_back({Get<std::string>(client, "client_id", "clients[]"),

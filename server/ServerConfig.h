@@ -100,6 +100,20 @@ struct PriceFeedSettings {
 // The highest TCP port; 0 asks the system for a free one.
 constexpr int MaxPort = 65535;
 
+// The game's mining economy (its mining settings asset), as far as it bounds how fast a state can
+// mine: per line the BTC per rig and period and the period's base length, and the investors' and
+// upgrades' factors.
+struct MiningLine {
+    std::string name;
+    double initialRevenue = 0; // BTC per rig and period
+    double basePeriod = 1;     // seconds
+};
+struct MiningEconomy {
+    double prestigeCoef = 0;      // profit added per investor
+    double upgradeBaseNumber = 1; // profit factor per upgrade level
+    std::vector<MiningLine> lines;
+};
+
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 3000;
@@ -136,6 +150,9 @@ struct ServerConfig {
     ContestSettings contest;
     std::vector<BannerSettings> banners;
     PriceFeedSettings priceFeed;
+    // From "mining_settings" (the game's assets/mining/settings.json); no lines: contest scores are
+    // not checked against the fastest possible play.
+    MiningEconomy mining;
 
     std::string defaultCountry = "US";
     std::vector<std::string> bannedCountries;
