@@ -86,17 +86,6 @@ std::int64_t ReadTime(const json& object, const char* key, const std::string& wh
     return *seconds;
 }
 
-void ReadGameConfig(const json& reference, const std::filesystem::path& baseFolder, ServerConfig& config) {
-    const std::string where = "game_config";
-    const std::filesystem::path file = baseFolder / Get<std::string>(reference, "path", where);
-    const auto environment = Get<std::string>(reference, "environment", where);
-    const json game = ReadJsonFile(file);
-    const std::string gameWhere = file.string() + ": environments." + environment;
-    const json& values = Key(Key(game, "environments", file.string()), environment.c_str(), file.string());
-    config.clients.push_back({Get<std::string>(values, "client_id", gameWhere),
-                              Get<std::string>(values, "client_secret", gameWhere)});
-}
-
 MiningEconomy ReadMiningSettings(const std::filesystem::path& file) {
     const json settings = ReadJsonFile(file);
     const std::string where = file.string();
@@ -116,6 +105,21 @@ MiningEconomy ReadMiningSettings(const std::filesystem::path& file) {
     if (!(economy.prestigeCoef >= 0) || !(economy.upgradeBaseNumber > 0) || economy.lines.empty())
         Wrong(where, "prestigeCoef must be 0 or more, upgradeBaseNumber above 0, and miners not empty");
     return economy;
+}
+
+void ReadGameConfig(const json& reference, const std::filesystem::path& baseFolder, ServerConfig& config) {
+    const std::string where = "game_config";
+    const std::filesystem::path file = baseFolder / Get<std::string>(reference, "path", where);
+    const auto environment = Get<std::string>(reference, "environment", where);
+    const json game = ReadJsonFile(file);
+    const std::string gameWhere = file.string() + ": environments." + environment;
+    const json& values = Key(Key(game, "environments", file.string()), environment.c_str(), file.string());
+    config.clients.push_back({Get<std::string>(values, "client_id", gameWhere),
+                              Get<std::string>(values, "client_secret", gameWhere)});
+    // The game's mining settings, found from its configuration like the rest of the game's files.
+    if (reference.contains("mining_settings"))
+        config.mining =
+            ReadMiningSettings(file.parent_path() / Get<std::string>(reference, "mining_settings", where));
 }
 
 } // namespace
@@ -197,8 +201,6 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
 
     if (root.contains("game_config"))
         ReadGameConfig(root.at("game_config"), baseFolder, config);
-    if (root.contains("mining_settings"))
-        config.mining = ReadMiningSettings(baseFolder / Get<std::string>(root, "mining_settings", top));
     if (root.contains("clients")) {
         for (const auto& client : Get<json>(root, "clients", top))
             config.clients.push_back({Get<std::string>(client, "client_id", "clients[]"),

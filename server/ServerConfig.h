@@ -150,8 +150,8 @@ struct ServerConfig {
     ContestSettings contest;
     std::vector<BannerSettings> banners;
     PriceFeedSettings priceFeed;
-    // From "mining_settings" (the game's assets/mining/settings.json); no lines: contest scores are
-    // not checked against the fastest possible play.
+    // From game_config's "mining_settings" (the game's assets/mining/settings.json, relative to the
+    // game's configuration); no lines: contest scores are not checked against the fastest play.
     MiningEconomy mining;
 
     std::string defaultCountry = "US";
