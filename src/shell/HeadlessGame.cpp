@@ -165,9 +165,11 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::
     settings.screens = screens;
     GameApp app(loop, settings);
     FastForward fastForward(app, options.frameSeconds);
+    if (options.fastForward && options.serverClockSeconds)
+        app.Player().KeepServerClockToRealTime(options.serverClockSeconds);
     std::unique_ptr<AutoPlayer> player;
     if (options.autoplay)
-        player = std::make_unique<AutoPlayer>(app, *screens);
+        player = std::make_unique<AutoPlayer>(app, *screens, options.habits);
 
     // Screenshots: the same view tree drawn off-screen now and then.
     std::unique_ptr<Display> display;
