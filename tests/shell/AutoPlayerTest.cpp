@@ -135,6 +135,19 @@ TEST_F(AutoPlayerTest, TheTapBoosterIsTappedOnceWhenReadyAndLeftToRunOut) {
     EXPECT_EQ(Counts().clickBoosters, 1);
 }
 
+// A request the game does not wait for (the leaderboard that follows each upload) holds nothing
+// back: the tap booster is tapped while it is out, so the tap's moment does not depend on the network.
+TEST_F(AutoPlayerTest, TheTapBoosterDoesNotWaitForABackgroundRequest) {
+    proxy = std::make_unique<DevServerProxy>(*server);
+    StartPastTutorial(proxy->BaseAddress());
+    proxy->Delay("/api/v2/events/leaderboards", 6);
+    Player().TryToGetLeaderboards();
+    Play(Only([](AutoPlayerHabits& h) { h.clickBooster = true; }));
+    ASSERT_TRUE(PumpUntil([&] { return IsActive("ClickBoosterButton/ActivePanel"); }, 5));
+    EXPECT_EQ(Counts().clickBoosters, 1);
+    EXPECT_GT(app->RequestsInFlight(), 0u) << "the leaderboard is still out";
+}
+
 TEST_F(AutoPlayerTest, BackFromAnAbsenceItWatchesTheWelcomeBackAdForThreeTimesTheEarnings) {
     proxy = std::make_unique<DevServerProxy>(*server);
     StartWithABot(proxy->BaseAddress());
