@@ -40,7 +40,8 @@ struct HeadlessGameOptions {
 // 15, 30 min, 1, 2, 6, 12 h, 1 day that gives at most twelve rows.
 double DefaultPrintInterval(double seconds);
 
-// Returns the process exit code: 0 when the run played to its end, 1 otherwise.
+// Returns the process exit code: 0 when the run played to its end and its last save was written,
+// 1 otherwise. A data folder where no file can be made is said on `err` at the start.
 int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace idlerig
