@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
         if (const auto folder = std::filesystem::path(databaseAddress).parent_path();
             sqlite && !folder.empty())
             MakePrivateFolder(folder);
-        if (defaultStoreKey) {
-            // The pair the game's store simulator keeps in the data folder; made here when the game
-            // has not run yet, so that its first receipts are accepted without a restart.
-            MakePrivateFolder(DefaultDataFolder());
+        if (defaultStoreKey && databaseAddress == DefaultDatabasePath()) {
+            // The server of the game's own data folder: the pair the game's store simulator keeps
+            // there is made here when the game has not run yet, so that its first receipts are
+            // accepted without a restart.
             const StoreKeyFiles key = LoadOrMakeStoreKey(DefaultDataFolder());
             config.storePublicKey = key.publicKeyPem;
             if (key.made)
@@ -154,6 +154,14 @@ int main(int argc, char** argv) {
                     "made the store key pair: {} (the game's store simulator signs receipts with it) "
                     "and {}",
                     key.privateFile.string(), key.publicFile.string());
+        } else if (defaultStoreKey) {
+            // A database elsewhere: the data folder's public key if the game made one, never a new pair.
+            const auto file = DefaultDataFolder() / "store_public_key.pem";
+            std::error_code error;
+            if (std::filesystem::exists(file, error))
+                config.storePublicKey = ServerConfig::ReadStorePublicKey(file);
+            else
+                spdlog::warn("no store public key (--store-public-key): every store receipt is refused");
         }
         RaiseFileLimit();
         const std::string listenHost = config.host;

@@ -97,6 +97,17 @@ mode_t ModeOf(const fs::path& path) {
 TEST_F(ProgramTest, OnAFreshDataFolderItMakesThePrivateFilesAndTheStoreKeyTheGameSignsWith) {
     using namespace idlerig::devserver::test;
     const fs::path data = folder / "data";
+    {
+        // A server with its database elsewhere (a test's, say) leaves the game's data folder alone.
+        Program elsewhere(
+            {idlerig::DevServerProgram(), "--port", "0", "--db", (folder / "other.sqlite3").string()},
+            {"IDLERIG_DATA_DIR=" + data.string()});
+        ASSERT_TRUE(elsewhere.WaitForOutput("listening on")) << elsewhere.Output();
+        EXPECT_NE(elsewhere.Output().find("every store receipt is refused"), std::string::npos);
+        elsewhere.Signal(SIGTERM);
+        EXPECT_EQ(elsewhere.Wait(), 0) << elsewhere.Output();
+        EXPECT_FALSE(fs::exists(data));
+    }
     const mode_t previous = ::umask(022);
     Program server({idlerig::DevServerProgram(), "--port", "0"}, {"IDLERIG_DATA_DIR=" + data.string()});
     ::umask(previous);
