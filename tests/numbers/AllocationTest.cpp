@@ -105,5 +105,20 @@ TEST(AllocationTest, ToStringAllocatesOnlyItsResult) {
     EXPECT_EQ(AllocationsOf([] { (void)LargeNumber(1.5).ToString(); }), 0);
 }
 
+TEST(AllocationTest, ToTextNeverAllocates) {
+    const LargeNumber values[] = {LargeNumber(123.456, 1000), LargeNumber(-7.25, -455), LargeNumber(1.5),
+                                  LargeNumber(9, 1001), LargeNumber()};
+    std::size_t length = 0;
+    EXPECT_EQ(AllocationsOf([&] {
+                  for (const auto& value : values)
+                      length += value.ToText().size();
+              }),
+              0);
+    EXPECT_EQ(length,
+              std::string("123.456 NoveNonagintaNongentillion-7.25 QuattuorQuinquagintaQuadringentillionth"
+                          "1.59 Humongous!0")
+                  .size());
+}
+
 } // namespace
 } // namespace idlerig
