@@ -207,6 +207,18 @@ void LargeNumberLNToString(benchmark::State& state) {
         }
     });
 }
+// The same text into a reused buffer: nothing allocated.
+void LargeNumberLNToStringInto(benchmark::State& state) {
+    const auto& v = data().numbers;
+    std::string text;
+    text.reserve(64);
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            Utils::LNToString(v[i], 0, text);
+            benchmark::DoNotOptimize(text.data());
+        }
+    });
+}
 void DoubleLNToString(benchmark::State& state) {
     const auto& v = data().doubles;
     Run(state, [&] {
@@ -268,6 +280,7 @@ const Operation operations[] = {
     {"ToString", LargeNumberToString, "ToString", DoubleToString, "toString", 0, 0},
     {"ToText", LargeNumberToText, "ToString", nullptr, "toString", 0, 2},
     {"LNToString", LargeNumberLNToString, "LNToString", DoubleLNToString, nullptr, 0, 0},
+    {"LNToStringInto", LargeNumberLNToStringInto, "LNToString", nullptr, nullptr, 0, 0},
     {"ConvertAndAppend", LargeNumberConvertAndAppend, "ConvertAndAppend", DoubleConvertAndAppend, nullptr, 0,
      0},
 };
