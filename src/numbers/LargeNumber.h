@@ -253,7 +253,7 @@ private:
     }
     // Both digits in [1, 2^30], where the key of a value is its magnitude and digits in one integer.
     static bool BothPositiveDigits(std::int64_t a, std::int64_t b) {
-        return (static_cast<std::uint64_t>(a - 1) | static_cast<std::uint64_t>(b - 1)) <
+        return ((static_cast<std::uint64_t>(a) - 1) | (static_cast<std::uint64_t>(b) - 1)) <
                (std::uint64_t{1} << 30);
     }
     // Magnitude and positive digits in one integer, ordered as the pair.

@@ -30,7 +30,7 @@ constexpr PaddedNames paddedNames;
 
 char* LargeNumberNames::WriteLargeNumberName(char* out, std::int32_t base) {
     static_assert(MaxNameLength >= 16);
-    if (static_cast<std::uint32_t>(base + 11) <= 22) { // |base| <= 11, the names of every day
+    if (static_cast<std::uint32_t>(base) + 11u <= 22u) { // |base| <= 11, the names of every day
         const auto n = static_cast<std::size_t>(base < 0 ? -base : base);
         std::memcpy(out, paddedNames.chars[n], 16);
         out += paddedNames.sizes[n];

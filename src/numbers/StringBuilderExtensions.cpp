@@ -67,19 +67,24 @@ char* StringBuilderExtensions::ConvertAndWriteAny(char* out, double value, int d
 }
 
 char* StringBuilderExtensions::WriteCoefficient(char* out, unsigned integer, unsigned fraction) {
-    const char digits[3] = {static_cast<char>('0' + integer / 100),
-                            static_cast<char>('0' + integer / 10 % 10),
-                            static_cast<char>('0' + integer % 10)};
+    // "ddd.fff" in one buffer, copied from the first digit that is written (a fixed-size copy of
+    // eight characters, the rest of them overwritten or past the end).
+    const char text[11] = {static_cast<char>('0' + integer / 100),
+                           static_cast<char>('0' + integer / 10 % 10),
+                           static_cast<char>('0' + integer % 10),
+                           '.',
+                           static_cast<char>('0' + fraction / 100),
+                           static_cast<char>('0' + fraction / 10 % 10),
+                           static_cast<char>('0' + fraction % 10),
+                           0,
+                           0,
+                           0,
+                           0};
     const unsigned count = 1 + (integer >= 10) + (integer >= 100);
-    std::memcpy(out, digits + 3 - count, 3);
-    out += count;
-    const char decimals[4] = {'.', static_cast<char>('0' + fraction / 100),
-                              static_cast<char>('0' + fraction / 10 % 10),
-                              static_cast<char>('0' + fraction % 10)};
-    std::memcpy(out, decimals, 4);
+    std::memcpy(out, text + 3 - count, 8);
     const unsigned lastZero = fraction % 10 == 0;
     const unsigned trailingZeros = lastZero + (lastZero & (fraction / 10 % 10 == 0)); // not all three
-    return out + 4 - trailingZeros;
+    return out + count + 4 - trailingZeros;
 }
 
 std::string& StringBuilderExtensions::ConvertAndAppend(std::string& sb, double value, int decimalPlaces,

@@ -214,11 +214,11 @@ public:
         }
     }
     std::int32_t Magnitude() {
-        static const std::int32_t edges[] = {0,    1,     -1,    11,   12,       -12,     15,
-                                             16,   17,    100,   101,  111,      999,     1000,
-                                             1001, -1000, -1001, kTop, kTop - 1, kBottom, kBottom + 1};
+        static const std::int32_t edges[] = {
+            0,   1,    -1,  11,  12,   -12,  15,    16,    17,   -15,      -16,     -17,        100,
+            101, -101, 111, 999, 1000, 1001, -1000, -1001, kTop, kTop - 1, kBottom, kBottom + 1};
         if (Pick(5) == 0)
-            return edges[Pick(std::size(edges))] * (Pick(2) == 0 ? 1 : -1);
+            return edges[Pick(std::size(edges))];
         return static_cast<std::int32_t>(Pick(41)) - 20;
     }
     LargeNumber Raw() { return idlerig::Raw(Coefficient(), Magnitude()); }
