@@ -4,7 +4,32 @@
 
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace idlerig::devserver {
+namespace {
+
+// The database holds every player's device_uuid, which with the game's client credentials is a
+// whole sign-in: only the server's own user may read it. The file is made 0600 before SQLite opens
+// it (SQLite gives its -wal and -shm files the main file's mode), and files made readable by an
+// earlier server are closed to others.
+void KeepPrivate(const std::string& path, bool create) {
+    if (create) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) != 0)
+            ::chmod(file.c_str(), status.st_mode & 0700);
+    }
+}
+
+} // namespace
 
 class SqliteConnection::CachedStatement final : public PreparedStatement {
 public:
@@ -64,6 +89,8 @@ private:
 
 SqliteConnection::SqliteConnection(const std::string& path, std::mutex* writeLock, OpenMode mode)
     : _writeLock(writeLock) {
+    if (mode == OpenMode::CreateIfMissing)
+        KeepPrivate(path, true);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
                       (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
@@ -85,7 +112,7 @@ SqliteConnection::~SqliteConnection() {
 }
 
 PreparedStatement& SqliteConnection::PrepareCached(std::string_view sql) {
-    auto found = _cache.find(std::string(sql));
+    auto found = _cache.find(sql);
     if (found == _cache.end()) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v3(_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
@@ -113,7 +140,26 @@ void SqliteConnection::Fail(const char* what) const {
     throw std::runtime_error(std::string("sqlite ") + what + ": " + sqlite3_errmsg(_db));
 }
 
+void SqliteConnection::BeginRead() {
+    if (_reading || _writer)
+        return;
+    Prepare("BEGIN DEFERRED").Run(); // the read lock comes with the first read
+    _reading = true;
+}
+
+void SqliteConnection::EndRead() noexcept {
+    if (!_reading)
+        return;
+    _reading = false;
+    try {
+        Prepare("COMMIT").Run();
+    } catch (...) {
+        // Nothing was written; a read transaction SQLite ended itself needs no ending.
+    }
+}
+
 void SqliteConnection::Begin() {
+    EndRead();
     std::unique_lock<std::mutex> writer;
     if (_writeLock)
         writer = std::unique_lock(*_writeLock);
