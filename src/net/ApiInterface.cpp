@@ -81,6 +81,8 @@ ApiInterface::ApiInterface(MainLoop& loop, IHttpTransport& transport, IGamesSign
     if (!_settings.playerToken)
         _settings.playerToken = &PlayerPrefsHelper::GetPlayersToken;
     _floorPoller = loop.AddPoller([this] {
+        if (_endpoints.size() > KeptEndpoints)
+            ForgetIdleEndpoints();
         if (_waitingCallers > 0)
             SendWaiting();
     });
@@ -112,7 +114,10 @@ HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form f
                                      UnansweredCallback onUnanswered) {
     PendingRequest::Caller caller{std::move(reader), std::move(onFailure), std::move(onUnanswered)};
     auto done = caller.done;
-    const std::string key = std::string(ToString(method)) + " " + call;
+    // The same request again: method, address and body (a different form is another request).
+    std::string key = std::string(ToString(method)) + " " + call;
+    if (method != HttpMethod::Get && !form.Empty())
+        key += " " + form.Encode();
     Endpoint& endpoint = _endpoints[key];
     if (_settings.requestFloorSeconds <= 0 || LeavingGame() ||
         (!endpoint.inFlight && endpoint.waiting.empty() && FloorPassed(endpoint))) {
@@ -130,7 +135,8 @@ HttpRequestHandle ApiInterface::Send(HttpMethod method, std::string call, Form f
         pending = std::make_shared<PendingRequest>(
             PendingRequest{method, std::move(call), std::move(form), isAuthorized, track, false, {}});
         endpoint.waiting.push_back(pending);
-        Log::Info("{} waits its turn ({} s apart at least)", key, _settings.requestFloorSeconds);
+        Log::Info("{} {} waits its turn ({} s apart at least)", ToString(method), pending->url,
+                  _settings.requestFloorSeconds);
     }
     pending->callers.push_back(std::move(caller));
     ++_waitingCallers;
@@ -175,6 +181,15 @@ bool ApiInterface::FloorPassed(const Endpoint& endpoint) const {
         return true;
     return _loop.UnscaledTime() - endpoint.sentAtFrames >= floor ||
            _loop.Clock().Now() - endpoint.sentAtClock >= floor;
+}
+
+// Requests with a form of their own each time (the uploads) would pile up: those with nothing on its
+// way or waiting, whose floor has passed, are forgotten.
+void ApiInterface::ForgetIdleEndpoints() {
+    std::erase_if(_endpoints, [this](const auto& entry) {
+        const Endpoint& endpoint = entry.second;
+        return !endpoint.inFlight && endpoint.waiting.empty() && FloorPassed(endpoint);
+    });
 }
 
 // Every frame while callers wait: the endpoints whose turn has come send their first waiting request.

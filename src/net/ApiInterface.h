@@ -15,8 +15,8 @@
 // Also the sign-in (games sign-in service first, then the game server), every game-server
 // operation and the exchange-rate feed. App-wide; main thread only. The loop, transport and
 // sign-in service must outlive it; replies that arrive after it is gone are dropped.
-// A floor per endpoint (method and full address), whatever the callers and the replies: a request
-// goes out when none of its endpoint is on its way and the last one went out at least
+// A floor per request (method, full address and form), whatever the callers and the replies: a
+// request goes out when the same one is not on its way and last went out at least
 // requestFloorSeconds ago (on the frames' time or the loop's clock, whichever ran more), else it
 // waits its turn. Waiting GETs of one address are sent once and every caller gets the reply;
 // other methods wait in order, one per turn. So no loop of a caller's making can storm a server.
@@ -202,6 +202,8 @@ private:
                            ReplyReader reader, ErrorCallback onFailure, UnansweredCallback onUnanswered = {});
     HttpRequestHandle Dispatch(const std::string& key, std::shared_ptr<PendingRequest> pending);
     void SendWaiting();
+    void ForgetIdleEndpoints();
+    static constexpr std::size_t KeptEndpoints = 64; // beyond this, idle ones are forgotten
     bool FloorPassed(const Endpoint& endpoint) const;
     bool LeavingGame() const;
     void HandleReply(const PendingRequest& request, const HttpResult& result);
@@ -226,7 +228,7 @@ private:
     bool _started = false;
     EventStream<Unit> _startedStream;
     std::string _maskedToken;
-    std::map<std::string, Endpoint> _endpoints; // by method and address
+    std::map<std::string, Endpoint> _endpoints; // by method, address and form
     std::size_t _waitingCallers = 0;
     Subscription _floorPoller;
     Subscription _quitSubscription;

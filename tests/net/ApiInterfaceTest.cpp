@@ -575,10 +575,13 @@ TEST_F(RequestFloor, WaitingGetsMergeOtherRequestsWaitInOrderAndOtherEndpointsGo
     EXPECT_EQ(Sent("/users/me"), 1u);
     EXPECT_EQ(Sent("/banners/show"), 1u);
     EXPECT_EQ(Sent("/events/leaderboards"), 1u) << "another endpoint is not held";
+    floored.UseAdsBooster(BoosterType::multiplier, {}, {});
+    floored.UseAdsBooster(BoosterType::timeskip, {}, {});
+    EXPECT_EQ(Sent("/users/use_ads_booster"), 2u) << "another form is another request";
     EXPECT_EQ(floored.RequestsWaiting(), 3u);
     ReplyAll("{}");
     loop.StepFrames(60, 1.0 / 60); // under the floor: nothing more goes
-    EXPECT_EQ(transport.sent.size(), 3u);
+    EXPECT_EQ(transport.sent.size(), 5u);
     loop.StepFrames(61, 1.0 / 60);
     EXPECT_EQ(Sent("/users/me"), 2u) << "the two waiting callers share one request";
     EXPECT_EQ(Sent("/banners/show"), 2u) << "a second view report is a request of its own";
