@@ -58,6 +58,7 @@ protected:
         StartGame(Window());
         PlayerPrefsHelper::SaveTutorFinished();
         RestartGame(Window());
+        PutAwayTheHouseAd();
         GiveUsd(Line(1).GetBasePrice() * 3.0);
         Tap("MinerNEM/InactiveButton");
         Line(0).SetAutomaticMiner(true);

@@ -41,12 +41,7 @@ protected:
         StartGame();
         PlayerPrefsHelper::SaveTutorFinished();
         RestartGame();
-        // The returning player's house ad comes up once its picture has loaded: put away first, so
-        // it does not come up over a card the test taps.
-        ASSERT_TRUE(
-            PumpUntil([this] { return app->RequestsInFlight() == 0 && !Playground().HouseAdPending(); }));
-        Main().Navigation().BackToMainScreen();
-        Step(Frame);
+        PutAwayTheHouseAd();
     }
     MinerPresenter& Card(std::size_t i) const { return *Playground().MinerPresenters().at(i); }
     void SetModifier(BuyRigModifier modifier) {

@@ -99,6 +99,15 @@ protected:
         ASSERT_TRUE(PumpUntil([this] { return CardsShown(); })) << "the main scene was not reached";
         Step(0.2); // the cards' first frames
     }
+    // A returning player's house ad comes up once its banner's picture has loaded: waits for the
+    // start's requests and puts it (and anything else open) away, so it cannot come up later over
+    // what the test taps or draws.
+    void PutAwayTheHouseAd() {
+        ASSERT_TRUE(
+            PumpUntil([this] { return app->RequestsInFlight() == 0 && !Playground().HouseAdPending(); }));
+        Main().Navigation().BackToMainScreen();
+        Step(Frame);
+    }
     // Quits (the quit save reaches the file and the server) and starts again.
     void RestartGame(Vec2 window = {562, 1218}) {
         loop->NotifyQuit();

@@ -94,6 +94,7 @@ TEST_P(ScreenLookTest, TheMainScreenHoldsInsideTheSafeAreaAndEveryLabelReads) {
     StartGame({static_cast<float>(shape.width), static_cast<float>(shape.height)});
     PlayerPrefsHelper::SaveTutorFinished();
     RestartGame({static_cast<float>(shape.width), static_cast<float>(shape.height)}); // past the tutorial
+    PutAwayTheHouseAd();
     GiveUsd(LargeNumber(0.05));
     Tap("MinerNEM/InactiveButton");
     Step(1.5);
