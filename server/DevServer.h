@@ -5,9 +5,14 @@
 // Requests are served on a small pool of threads; the state lives in the GameStore's database (a SQLite
 // file, or PostgreSQL shared by any number of these servers).
 //
+// GET /healthz tells a load balancer whether to send work here: 200 while the server accepts work
+// and reaches its database, 503 (the protocol's error body) while it drains or the database cannot be
+// reached. A request that finds the database unreachable gets the same 503, never a hang.
+//
 // In tests: DevServer server(config, databaseAddress, clock); server.Start("127.0.0.1", 0);
 // then talk to server.Port(); the destructor stops it.
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -35,6 +40,8 @@ public:
     void Run();
     // Bind() and Run() on a thread of its own; returns once requests are being accepted.
     int Start(const std::string& host, int port);
+    // From now on /healthz answers 503 while everything else is still served (see drain_grace_seconds).
+    void BeginDrain() { _draining = true; }
     // Stops accepting, lets requests in progress finish, and returns once the server has stopped.
     void Stop();
 
@@ -44,6 +51,7 @@ public:
 private:
     void Routes();
     void Serve(HttpRequest& request, HttpResponse& response);
+    void Health(HttpResponse& response);
 
     std::unique_ptr<GameStore> _store;
     HttpRouter _router;
@@ -54,6 +62,8 @@ private:
     std::mutex _checkpointMutex;
     std::condition_variable_any _checkpointWake;
     int _port = 0;
+    std::atomic<bool> _draining = false;
+    std::atomic<bool> _reachesDatabase = true; // what /healthz last found, to log only its changes
     std::string _pages[3];
 };
 

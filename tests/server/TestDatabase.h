@@ -66,6 +66,7 @@ public:
     }
 
     const std::string& Address() const { return _address; }
+    const std::string& Name() const { return _name; } // PostgreSQL only
 
 private:
     std::string _name; // PostgreSQL only
