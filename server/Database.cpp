@@ -103,7 +103,8 @@ std::unique_ptr<Connection> Database::OpenWaiting(Wait wait) {
 
 void Database::Run(const std::function<void(Connection&)>& work) {
     for (int attempt = 1;; ++attempt) {
-        auto connection = Acquire();
+        // Again on a new connection: the pooled ones may have broken in the same moment.
+        auto connection = attempt == 1 ? Acquire() : Lease(*this, OpenWaiting(Wait::ForDatabase));
         const std::uint64_t commits = connection->CommitsSent();
         try {
             work(*connection);

@@ -208,11 +208,18 @@ void DevServer::Health(HttpResponse& response) {
         auto connection = _store->database.Acquire(Database::Wait::No);
         connection->Prepare("SELECT 1").Run();
     } catch (const std::exception& error) {
-        if (_reachesDatabase.exchange(false))
+        // For as long as requests wait for the database (a restart takes a moment) this process
+        // still takes work: were every process reported down, the balancer would refuse everything.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::int64_t reachable = 0;
+        if (_unreachableSince.compare_exchange_strong(reachable, now))
             spdlog::warn("health check: the database cannot be reached: {}", error.what());
+        const auto away = std::chrono::steady_clock::duration(now - _unreachableSince.load());
+        if (std::chrono::duration<double>(away).count() < _store->Config().databaseWaitSeconds)
+            return Reply(response, Json{{"status", "waiting for the database"}});
         return ReplyError(response, 503, "server_unavailable", "the server cannot reach its database");
     }
-    if (!_reachesDatabase.exchange(true))
+    if (_unreachableSince.exchange(0) != 0)
         spdlog::info("health check: the database is reachable again");
     Reply(response, Json{{"status", "ok"}});
 }

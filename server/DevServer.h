@@ -6,14 +6,16 @@
 // file, or PostgreSQL shared by any number of these servers).
 //
 // GET /healthz tells a load balancer whether to send work here: 200 while the server accepts work
-// and reaches its database, 503 (the protocol's error body) while it drains or the database cannot be
-// reached. A request that finds the database unreachable gets the same 503, never a hang.
+// and reaches its database (or has missed it for less than database_wait_seconds, the time requests
+// wait for it), 503 (the protocol's error body) while it drains or once the database has stayed away
+// longer. A request that finds the database unreachable that long gets the same 503, never a hang.
 //
 // In tests: DevServer server(config, databaseAddress, clock); server.Start("127.0.0.1", 0);
 // then talk to server.Port(); the destructor stops it.
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -63,7 +65,8 @@ private:
     std::condition_variable_any _checkpointWake;
     int _port = 0;
     std::atomic<bool> _draining = false;
-    std::atomic<bool> _reachesDatabase = true; // what /healthz last found, to log only its changes
+    // When /healthz first found the database unreachable (steady clock ticks), 0 while it reaches it.
+    std::atomic<std::int64_t> _unreachableSince = 0;
     std::string _pages[3];
 };
 

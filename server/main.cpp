@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
                    "seconds between SIGTERM and the end of accepting, while /healthz answers 503 (default "
                    "from the configuration: 0)")
         ->check(CLI::Range(0.0, 600.0));
+    bool transactionPooling = false;
+    app.add_flag("--db-transaction-pooling", transactionPooling,
+                 "the PostgreSQL address is a pooler in transaction mode (PgBouncer): statements are sent "
+                 "unnamed (default from the configuration's database_transaction_pooling)");
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
     AdminCommand admin;
     AddAdminCommands(app, admin);
@@ -96,6 +100,8 @@ int main(int argc, char** argv) {
             config.threads = threads;
         if (drainGrace >= 0)
             config.drainGraceSeconds = drainGrace;
+        if (transactionPooling)
+            config.databaseTransactionPooling = true;
         const std::string databaseAddress = config.databaseAddress;
         const bool sqlite = !IsPostgresAddress(databaseAddress);
 

@@ -88,7 +88,14 @@ TEST_F(DatabaseFaultsTest, ADatabaseThatStaysAwayGetsACleanUnavailableReplyUntil
     const std::string name = database->Name();
     Rename(name, name + "_away");
 
-    for (const Reply& reply : {Get("/api/v2/users/me", token), Get("/healthz"),
+    // Health stays 200 for as long as requests wait for the database, then turns 503.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Reply health = Get("/healthz");
+    while (health.status == 200 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        health = Get("/healthz");
+    }
+    for (const Reply& reply : {health, Get("/api/v2/users/me", token),
                                Put("/api/v2/users/default/state", token, GameSave().Form())}) {
         EXPECT_EQ(reply.status, 503) << reply.body;
         EXPECT_EQ(reply.ErrorType(), "server_unavailable") << reply.body;
