@@ -83,7 +83,7 @@ Database::Lease Database::Acquire(Wait wait) {
     return Lease(*this, std::move(connection));
 }
 
-std::unique_ptr<Connection> Database::OpenWaiting(Wait wait) {
+std::unique_ptr<Connection> Database::OpenWaiting(Wait wait, bool answering) {
     // The first connection made the file; a later one never makes a new empty one in its place.
     if (_kind == DatabaseKind::Sqlite)
         return Open(OpenMode::ExistingOnly);
@@ -92,7 +92,10 @@ std::unique_ptr<Connection> Database::OpenWaiting(Wait wait) {
                               std::chrono::duration<double>(wait == Wait::No ? 0 : _settings.waitSeconds));
     while (true) {
         try {
-            return Open(OpenMode::ExistingOnly);
+            auto connection = Open(OpenMode::ExistingOnly);
+            if (answering)
+                connection->Execute("SELECT 1");
+            return connection;
         } catch (const std::exception& error) {
             if (std::chrono::steady_clock::now() >= deadline)
                 throw DatabaseUnavailable(error.what());
@@ -104,7 +107,7 @@ std::unique_ptr<Connection> Database::OpenWaiting(Wait wait) {
 void Database::Run(const std::function<void(Connection&)>& work) {
     for (int attempt = 1;; ++attempt) {
         // Again on a new connection: the pooled ones may have broken in the same moment.
-        auto connection = attempt == 1 ? Acquire() : Lease(*this, OpenWaiting(Wait::ForDatabase));
+        auto connection = attempt == 1 ? Acquire() : Lease(*this, OpenWaiting(Wait::ForDatabase, true));
         const std::uint64_t commits = connection->CommitsSent();
         try {
             work(*connection);

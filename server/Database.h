@@ -219,7 +219,9 @@ public:
 
 private:
     std::unique_ptr<Connection> Open(OpenMode mode);
-    std::unique_ptr<Connection> OpenWaiting(Wait wait);
+    // `answering`: the new connection must also answer a statement (a pooler in front of the
+    // database accepts connections while the database itself is away).
+    std::unique_ptr<Connection> OpenWaiting(Wait wait, bool answering = false);
     void Release(std::unique_ptr<Connection> connection);
 
     std::string _address; // may hold a password: never printed as it is
