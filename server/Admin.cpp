@@ -3,18 +3,67 @@
 #include "server/ApiError.h"
 #include "server/CalendarTime.h"
 #include "server/Crypto.h"
+#include "server/Operators.h"
 #include "server/StoreReceipt.h"
 
 #include <CLI/CLI.hpp>
 
 #include <openssl/crypto.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
+#include <termios.h>
+#include <unistd.h>
+
 namespace idlerig::devserver {
+namespace {
+
+// A new operator's password: $IDLERIG_OPERATOR_PASSWORD (taken out of the environment once read), else
+// a line of standard input; at a terminal it is asked for twice without echo.
+std::string OperatorPassword() {
+    if (const char* given = std::getenv("IDLERIG_OPERATOR_PASSWORD"); given && *given) {
+        std::string password = given;
+        ::unsetenv("IDLERIG_OPERATOR_PASSWORD");
+        return password;
+    }
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios silent = saved;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    }
+    auto ask = [terminal](const char* prompt) {
+        if (terminal)
+            std::cerr << prompt << std::flush;
+        std::string line;
+        std::getline(std::cin, line);
+        if (terminal)
+            std::cerr << '\n';
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    };
+    std::string password = ask("Password: ");
+    if (terminal) {
+        std::string again = ask("The same password again: ");
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        const bool same = again == password;
+        OPENSSL_cleanse(again.data(), again.size());
+        if (!same) {
+            OPENSSL_cleanse(password.data(), password.size());
+            throw std::invalid_argument("the two passwords differ");
+        }
+    }
+    return password;
+}
+
+} // namespace
 
 void Admin::ListUsers() {
     auto connection = _store.database.Acquire();
@@ -119,6 +168,17 @@ void Admin::BannerStats() {
              << stats.views << '\t' << stats.clicks << '\n';
 }
 
+void Admin::AddOperator(const std::string& name, const std::string& password) {
+    auto connection = _store.database.Acquire();
+    Operators operators(StoreContext{_store.database, _store.Config(), _store.Clock()});
+    try {
+        const auto added = operators.Add(*connection, name, password);
+        _out << "operator " << added.name << " added (id " << added.id << "): the console is at /admin\n";
+    } catch (const ApiError& error) {
+        throw std::invalid_argument(error.what());
+    }
+}
+
 void Admin::MakeReceipt(const std::string& sku, const std::string& orderId, const std::string& storeKeyFile) {
     if (!_store.Config().FindProduct(sku))
         throw std::invalid_argument("no product with the sku " + sku);
@@ -196,6 +256,22 @@ void AddAdminCommands(CLI::App& app, AdminCommand& command) {
     add("contests", "List the contests")->callback([&c] { c.action = [](Admin& a) { a.ListContests(); }; });
     add("banners", "Show the banners' view and click counts")->callback([&c] {
         c.action = [](Admin& a) { a.BannerStats(); };
+    });
+
+    auto* addOperator = add("operator-add", "Add an operator of the console (password from "
+                                            "$IDLERIG_OPERATOR_PASSWORD or standard input)");
+    addOperator->add_option("name", c.text, "the operator's login name")->required();
+    addOperator->callback([&c] {
+        c.action = [&c](Admin& a) {
+            std::string password = OperatorPassword();
+            try {
+                a.AddOperator(c.text, password);
+            } catch (...) {
+                OPENSSL_cleanse(password.data(), password.size());
+                throw;
+            }
+            OPENSSL_cleanse(password.data(), password.size());
+        };
     });
 
     auto* receipt = add("make-receipt", "Print a signed store receipt for a gem pack");

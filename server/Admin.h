@@ -4,7 +4,8 @@
 // player or a contest into any state: start or finish a contest now, grant gems, ban a user or a
 // country, move a user to a country, list users, contests and banner counts, and make a signed
 // store receipt for trying a purchase by hand (with the store simulator's own key file: the
-// server itself holds no key that can sign one).
+// server itself holds no key that can sign one). operator-add makes an account of the console
+// (Console.h); its password is read from $IDLERIG_OPERATOR_PASSWORD or standard input, never argv.
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,7 @@ public:
     // the player), joined, with `coof` x 1000^`magnitude` BTC mined in the contest's state.
     void SeedPlayer(const std::string& name, double coof, std::int64_t magnitude);
     void BannerStats();
+    void AddOperator(const std::string& name, const std::string& password);
     // storeKeyFile empty: store_key.pem in the data folder.
     void MakeReceipt(const std::string& sku, const std::string& orderId, const std::string& storeKeyFile);
 

@@ -10,7 +10,8 @@ void Banners::Seed(Connection& connection) {
         auto upsert = connection.Prepare(
             "INSERT INTO banners (id, name, url, image, status) VALUES (?, ?, ?, ?, ?) ON CONFLICT (id) DO "
             "UPDATE SET "
-            "name = excluded.name, url = excluded.url, image = excluded.image, status = excluded.status");
+            "name = excluded.name, url = excluded.url, image = excluded.image, status = excluded.status "
+            "WHERE banners.edited = 0");
         upsert.Bind(1, banner.id)
             .Bind(2, banner.name)
             .Bind(3, banner.url)
@@ -58,6 +59,19 @@ std::vector<BannerStats> Banners::Stats(Connection& connection) {
              list.Int(5),
              list.Int(6)});
     return stats;
+}
+
+void Banners::EditLocked(Connection& connection, const BannerSettings& banner) {
+    auto update = connection.Prepare(
+        "UPDATE banners SET name = ?, url = ?, image = ?, status = ?, edited = 1 WHERE id = ?");
+    update.Bind(1, banner.name)
+        .Bind(2, banner.url)
+        .Bind(3, banner.image)
+        .Bind(4, banner.status)
+        .Bind(5, banner.id)
+        .Run();
+    if (connection.Changes() != 1)
+        throw ApiError::NotFound("no banner " + std::to_string(banner.id));
 }
 
 } // namespace idlerig::devserver

@@ -49,6 +49,19 @@ int HexDigit(char c) {
     return -1;
 }
 
+std::string Pbkdf2Hex(std::string_view password, const unsigned char* salt, std::size_t saltSize,
+                      int iterations) {
+    unsigned char key[32];
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt,
+                          static_cast<int>(saltSize), iterations, EVP_sha256(), sizeof key, key) != 1)
+        throw std::runtime_error("PBKDF2 failed");
+    std::string hex = Hex(key, sizeof key);
+    OPENSSL_cleanse(key, sizeof key);
+    return hex;
+}
+
+constexpr std::string_view PasswordScheme = "pbkdf2-sha256";
+
 } // namespace
 
 std::string RandomToken() {
@@ -83,6 +96,44 @@ bool SecretEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string HashPassword(std::string_view password, int iterations) {
+    if (iterations < 1)
+        throw std::invalid_argument("PBKDF2 needs at least one iteration");
+    unsigned char salt[16];
+    if (RAND_bytes(salt, sizeof salt) != 1)
+        throw std::runtime_error("no random bytes available");
+    return std::string(PasswordScheme) + "$" + std::to_string(iterations) + "$" + Hex(salt, sizeof salt) +
+           "$" + Pbkdf2Hex(password, salt, sizeof salt, iterations);
+}
+
+bool VerifyPassword(std::string_view password, std::string_view storedHash) {
+    std::string_view parts[4];
+    std::string_view rest = storedHash;
+    for (int i = 0; i < 4; ++i) {
+        const auto end = i < 3 ? rest.find('$') : rest.size();
+        if (end == std::string_view::npos)
+            return false;
+        parts[i] = rest.substr(0, end);
+        rest.remove_prefix(i < 3 ? end + 1 : end);
+    }
+    if (parts[0] != PasswordScheme || parts[1].empty() || parts[1].size() > 9 ||
+        parts[1].find_first_not_of("0123456789") != std::string_view::npos || parts[2].size() % 2 != 0 ||
+        parts[2].empty() || parts[2].size() > 128)
+        return false;
+    const int iterations = std::stoi(std::string(parts[1]));
+    unsigned char salt[64];
+    const std::size_t saltSize = parts[2].size() / 2;
+    for (std::size_t i = 0; i < saltSize; ++i) {
+        const int high = HexDigit(parts[2][2 * i]), low = HexDigit(parts[2][2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        salt[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    if (iterations < 1)
+        return false;
+    return SecretEquals(Pbkdf2Hex(password, salt, saltSize, iterations), parts[3]);
 }
 
 bool IsEd25519PublicKey(std::string_view publicKeyPem) {

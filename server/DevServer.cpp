@@ -136,6 +136,7 @@ DevServer::DevServer(ServerConfig config, const std::string& databaseAddress,
         [](int status, const std::string& message, HttpResponse& response) {
             ReplyError(response, status, ErrorTypeOf(status), message);
         });
+    _console = std::make_unique<Console>(*_store, _bannerFolder);
     Routes();
     if (!_store->database.NeedsCheckpoints())
         return; // PostgreSQL looks after its own write-ahead log
@@ -399,6 +400,8 @@ void DevServer::Routes() {
                   store.devices.Register(c, user.id, Form::Parse(req.body).Text("device[token]", 4096));
                   Reply(res, messages::Done());
               }));
+
+    _console->AddRoutes(http);
 
     // The price feed, at the paths of the public price APIs.
     auto spot = [&store, now](const HttpRequest&, HttpResponse& res) {

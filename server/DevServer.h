@@ -1,7 +1,8 @@
 #pragma once
 // The development game server: the LocalHost environment of the game. Plain HTTP (HttpServer, on
 // Boost.Beast) answering every game-server request under /api/v2 with the protocol's JSON replies,
-// the BTC/USD spot price and daily candles of the price feed, the banner images and the info pages.
+// the BTC/USD spot price and daily candles of the price feed, the banner images and the info pages,
+// and the live-operations console under /admin (Console.h).
 // Requests are served on a small pool of threads; the state lives in the GameStore's database (a SQLite
 // file, or PostgreSQL shared by any number of these servers).
 //
@@ -22,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "server/Console.h"
 #include "server/GameStore.h"
 #include "server/HttpRouter.h"
 #include "server/HttpServer.h"
@@ -59,6 +61,7 @@ private:
     HttpRouter _router;
     std::unique_ptr<HttpServer> _http;
     std::filesystem::path _bannerFolder;
+    std::unique_ptr<Console> _console;
     std::thread _thread;
     std::jthread _checkpointer; // SQLite: checkpoints the database ten times a second
     std::mutex _checkpointMutex;

@@ -29,6 +29,7 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers; // further headers, e.g. Set-Cookie
 
     void SetContent(std::string content, std::string type) {
         body = std::move(content);

@@ -264,6 +264,8 @@ private:
         _response.result(static_cast<unsigned>(reply.status));
         if (!reply.contentType.empty())
             _response.set(http::field::content_type, reply.contentType);
+        for (const auto& [name, value] : reply.headers)
+            _response.insert(name, value);
         _response.body() = std::move(reply.body);
         _response.keep_alive(keepAlive);
         _response.prepare_payload();

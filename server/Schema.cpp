@@ -115,6 +115,49 @@ CREATE TABLE devices (
     updated_at BIGINT NOT NULL
 ) {without_rowid};
 )sql",
+    // The live-operations console: operators (passwords as salted PBKDF2 hashes), their sessions
+    // (kept as token hashes), failed logins for the rate limit, the audit log of their actions, the
+    // history of bans, and banners edited in the console (no longer taken from the configuration).
+    R"sql(
+ALTER TABLE banners ADD COLUMN edited BIGINT NOT NULL DEFAULT 0;
+CREATE TABLE operators (
+    id {id},
+    name TEXT NOT NULL UNIQUE,
+    password_hash TEXT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE TABLE operator_sessions (
+    token_hash TEXT PRIMARY KEY,
+    operator_id BIGINT NOT NULL REFERENCES operators(id),
+    created_at BIGINT NOT NULL,
+    expires_at BIGINT NOT NULL
+) {without_rowid};
+CREATE TABLE operator_login_failures (
+    id {id},
+    name TEXT NOT NULL,
+    failed_at BIGINT NOT NULL
+);
+CREATE INDEX operator_login_failures_by_time ON operator_login_failures(failed_at);
+CREATE TABLE audit_log (
+    id {id},
+    operator_id BIGINT NOT NULL REFERENCES operators(id),
+    operator_name TEXT NOT NULL,
+    action TEXT NOT NULL,
+    target TEXT NOT NULL,
+    detail TEXT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE INDEX audit_log_by_target ON audit_log(target, id);
+CREATE TABLE bans (
+    id {id},
+    user_id BIGINT NOT NULL REFERENCES users(id),
+    operator_id BIGINT REFERENCES operators(id),
+    reason TEXT NOT NULL,
+    banned_at BIGINT NOT NULL,
+    lifted_at BIGINT NOT NULL DEFAULT 0
+);
+CREATE INDEX bans_by_user ON bans(user_id, id);
+)sql",
 };
 
 // The migrations' few words that differ between the backends: {id} an id that numbers new rows

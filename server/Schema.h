@@ -9,7 +9,7 @@ namespace idlerig::devserver {
 
 class Connection;
 
-inline constexpr int CurrentSchemaVersion = 1;
+inline constexpr int CurrentSchemaVersion = 2;
 
 // Applies every migration the database has not seen yet. A database newer than this program is refused.
 void MigrateSchema(Connection& connection);

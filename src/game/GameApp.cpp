@@ -71,6 +71,9 @@ GameApp::~GameApp() {
     // use still live; the container ends the services newest first, the scene manager last.
     SceneManager().UnloadActiveScene();
     _container.Resolve<PlayerData>()->Dispose();
+    // The preferences outlive the app as the process's store: what the app set is on disk when it
+    // ends, also without a quit (a test removes the data folder next).
+    PreferencesStore::Default().Flush();
 }
 
 // The scene manager and the generators, one per designer line in list order.

@@ -278,10 +278,15 @@ void AutoPlayer::SwitchAutoExchangeOn(UiScene& ui) {
     }
 }
 
-// One tap when it is ready (its "TAP TO BOOST" face), then it runs out.
+// One tap when it is ready (its "TAP TO BOOST" face), then it runs out. The booster starts when the
+// server has answered, however late that is: the player taps again only once the game has no request
+// left in flight and a while has passed (a tap whose answer was lost).
 void AutoPlayer::TapClickBooster(UiScene& ui) {
-    if (_habits.clickBooster && Shows(Stable(ui, "ClickBoosterButton/InactivePanel")) &&
+    constexpr double RetapSeconds = 5;
+    const bool answered = _played - _clickBoosterTappedAt >= RetapSeconds && _app.RequestsInFlight() == 0;
+    if (_habits.clickBooster && answered && Shows(Stable(ui, "ClickBoosterButton/InactivePanel")) &&
         Tap(ui, Stable(ui, "ClickBoosterButton"))) {
+        _clickBoosterTappedAt = _played;
         Log::Info("Autoplay: {:.0f} s played: the tap booster", _played);
         ++_counts.clickBoosters;
     }

@@ -154,8 +154,9 @@ private:
     const void* _marketAtShopVisit = nullptr; // the catalogue seen when the shop was last visited
     bool _lookInShop = false;                 // a reward claimed: its kept items show in the shop
     double _played = 0;
-    std::int32_t _visitedContest = -1; // id of the contest visited
-    double _contestEnteredAt = -1;     // played seconds when the contest's state was entered
+    std::int32_t _visitedContest = -1;   // id of the contest visited
+    double _contestEnteredAt = -1;       // played seconds when the contest's state was entered
+    double _clickBoosterTappedAt = -1e9; // played seconds of the last tap that asked for the booster
 };
 
 } // namespace idlerig

@@ -285,10 +285,17 @@ TEST_F(PlayerDataTest, NegativeGemsFromTheServerAreHeldAtZero) {
 
 TEST_F(PlayerDataTest, SavingBeforeTheTutorialIsFinishedSendsNothing) {
     LoadWithSave(kSave);
-    const auto before = transport->sent.size();
+    // Only uploads count: the push service answers from a thread of its own, so its token
+    // registration may go out in any of these frames.
+    const auto uploads = [this] {
+        return std::count_if(transport->sent.begin(), transport->sent.end(), [](const auto& s) {
+            return s.request.method == HttpMethod::Put && s.request.url.ends_with("/users/default/state");
+        });
+    };
+    const auto before = uploads();
     Player().SaveCurrentData({});
     Frames(10);
-    EXPECT_EQ(transport->sent.size(), before);
+    EXPECT_EQ(uploads(), before);
 }
 
 struct InvestorsCase {

@@ -72,13 +72,17 @@ TEST_F(ClickBoosterTest, ItRunsFromReadyThroughItsTimeAndCooldownToReadyAgain) {
     EXPECT_EQ(TextOf("TitleText"), "boost cooldown");
     EXPECT_FALSE(IsUsable("ClickBoosterButton"));
     EXPECT_TRUE(TextOf("TimeText").starts_with("4m ")) << TextOf("TimeText");
-    // One second before its end it shows 1 s and is ready within two ticks of its timer.
+    // One second before its end it comes to "0s", still not ready, and is ready within two ticks
+    // of its timer. The server clock's tick starts on the frame its reply landed and the booster's
+    // own tick on another, so the test steps frame by frame rather than assuming their order.
     ServerTime::UtcNowTotalSeconds =
         Player().GetLastUserResponse()->user->click_booster_cooldown_start + 300 - 1;
-    Step(1.0);
-    EXPECT_EQ(TextOf("TimeText"), "0s");
-    EXPECT_FALSE(Booster().IsBoosterReady());
-    Step(1.0);
+    bool showedZeroBeforeReady = false;
+    for (double waited = 0; waited < 2.5 && !Booster().IsBoosterReady(); waited += Frame) {
+        Step(Frame);
+        showedZeroBeforeReady |= !Booster().IsBoosterReady() && TextOf("TimeText") == "0s";
+    }
+    EXPECT_TRUE(showedZeroBeforeReady);
     EXPECT_TRUE(Booster().IsBoosterReady());
     EXPECT_EQ(TextOf("TitleText"), "boost");
     EXPECT_TRUE(IsUsable("ClickBoosterButton"));

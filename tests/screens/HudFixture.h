@@ -18,13 +18,15 @@ protected:
         PlayerPrefsHelper::SaveTutorFinished();
         ComeBackLater(window);
     }
-    // Quits and starts again. A returning player is greeted by the house ad (once its banner has
-    // loaded) or, with bot lines after a while, by the welcome-back popup: put away.
+    // Quits and starts again. A returning player is greeted by the house ad (once its banner's
+    // picture has loaded, however long that takes) or, with bot lines after a while, by the
+    // welcome-back popup: put away.
     void ComeBackLater(Vec2 window = {562, 1218}) {
         RestartGame(window);
         ASSERT_TRUE(PumpUntil([this] {
             return Player().IsCustomAdAvailable() || IsShown("WelcomeBackPopup");
         })) << "no greeting after the return";
+        ASSERT_TRUE(PumpUntil([this] { return !Playground().HouseAdPending(); }));
         PumpFor(0.5);
         Main().Navigation().BackToMainScreen();
         Step(Frame);

@@ -119,7 +119,10 @@ TEST_F(AutoPlayerTest, AdsWatchedToTheirEndBringTheBoosterAndTheTimeWarpOnce) {
 }
 
 TEST_F(AutoPlayerTest, TheTapBoosterIsTappedOnceWhenReadyAndLeftToRunOut) {
-    StartPastTutorial(server->BaseAddress());
+    // A slow server: the booster starts only with its answer, many frames after the tap.
+    proxy = std::make_unique<DevServerProxy>(*server);
+    StartPastTutorial(proxy->BaseAddress());
+    proxy->Delay("/api/v2/users/click_booster_cooldown", 0.5);
     Play(Only([](AutoPlayerHabits& h) { h.clickBooster = true; }));
     ASSERT_TRUE(PumpUntil([&] { return IsActive("ClickBoosterButton/ActivePanel"); }));
     EXPECT_EQ(Counts().clickBoosters, 1);
