@@ -14,8 +14,8 @@
 # counted) and talks to loopback only.
 # Usage: bench/server/scale.sh [idlerig-devserver [devserver-load]]
 #   (default: build/release/server/idlerig-devserver and build/release/bench/server/devserver-load)
-# Environment: SERVER_CPUS (default "0,1 2,3 4,5 6,7"), PG_CPUS (default 8-10), BALANCER_CPUS
-#   (default 11), LOAD_CPUS (default 12-14), DURATION (seconds, default 10),
+# Environment: SERVER_CPUS (default "0,1 2,3 4,5 6,7"), PG_CPUS (default 8-9), BALANCER_CPUS
+#   (default 10-11), LOAD_CPUS (default 12-14), DURATION (seconds, default 10),
 #   WARMUP (default 2), CLIENTS (default 64), PLAYERS (default 64), PORT (HAProxy's, default 3930;
 #   the processes take the ports after it).
 set -eu
@@ -24,8 +24,8 @@ root=$(cd "$here/../.." && pwd)
 server=${1:-$root/build/release/server/idlerig-devserver}
 load=${2:-$root/build/release/bench/server/devserver-load}
 server_cpus=${SERVER_CPUS:-0,1 2,3 4,5 6,7}
-pg_cpus=${PG_CPUS:-8-10}
-balancer_cpus=${BALANCER_CPUS:-11}
+pg_cpus=${PG_CPUS:-8-9}
+balancer_cpus=${BALANCER_CPUS:-10-11}
 load_cpus=${LOAD_CPUS:-12-14}
 duration=${DURATION:-10}
 warmup=${WARMUP:-2}

@@ -124,10 +124,10 @@ protected:
         for (int i = 1; i <= Servers; ++i)
             add(state / ("server-" + std::to_string(i) + ".pid"));
         add(state / "haproxy.pid");
-        add(state / "pgbouncer" / "pgbouncer.pid");
         std::string folder = ReadFile(state / "postgres" / "folder");
         while (!folder.empty() && folder.back() == '\n')
             folder.pop_back();
+        add(fs::path(folder) / "pgbouncer" / "pgbouncer.pid");
         add(fs::path(folder) / "data" / "postmaster.pid");
         return pids;
     }
