@@ -70,7 +70,8 @@ find_package(PkgConfig REQUIRED)
 # path of this checkout and build the tests need. Called last, when every program is a target.
 function(idlerig_test_paths)
   set(programs "")
-  foreach(pair "DevServerProgram;idlerig-devserver" "GameProgram;idlerig" "SaveLoopProgram;persistence_save_loop")
+  foreach(pair "DevServerProgram;idlerig-devserver" "GameProgram;idlerig" "SaveLoopProgram;persistence_save_loop"
+               "EconomyReportProgram;idlerig-economy-report")
     list(GET pair 0 function)
     list(GET pair 1 target)
     set(path "")

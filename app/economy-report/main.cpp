@@ -7,12 +7,14 @@
 #include "IncomeChart.h"
 #include "PacingRules.h"
 #include "PngExport.h"
+#include "engine/AppPaths.h"
 #include "engine/Log.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -168,6 +170,12 @@ void PrintEvents(const EconomyRun& run) {
     }
 }
 
+void MakeParentFolder(const std::filesystem::path& file) {
+    std::error_code error;
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), error); // a failure shows when writing
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -181,7 +189,8 @@ int main(int argc, char** argv) {
     bool fastForwarded = false;
     bool listEvents = false;
     bool linearTime = false;
-    std::string svgPath = "economy-report.svg";
+    // Not the current folder, which may be the source tree: the game's data folder unless told.
+    std::string svgPath = (AppPaths::DefaultDataFolder() / "economy-report.svg").string();
     std::string pngPath;
     app.add_option("--settings", settingsPath, "mining settings JSON")->capture_default_str();
     app.add_option("--server-config", offersPath, "the development server's configuration (its offers)")
@@ -214,7 +223,9 @@ int main(int argc, char** argv) {
                  "also list every event of the session (purchases of lines and bots, upgrades, "
                  "milestones, resets, boosters, warps, contest rewards)");
     app.add_flag("--linear-time", linearTime, "draw time on a linear scale (else a log scale)");
-    app.add_option("--svg", svgPath, "where to write the chart as SVG (empty: none)")->capture_default_str();
+    app.add_option("--svg", svgPath,
+                   "where to write the chart as SVG (empty: none; default: in the game's data folder)")
+        ->capture_default_str();
     app.add_option("--png", pngPath, "where to write the chart as PNG (empty: none)");
     CLI11_PARSE(app, argc, argv);
 
@@ -240,6 +251,7 @@ int main(int argc, char** argv) {
                         days),
             !linearTime);
         if (!svgPath.empty()) {
+            MakeParentFolder(svgPath);
             std::ofstream out(svgPath, std::ios::binary);
             out << svg;
             if (!out) {
@@ -249,6 +261,7 @@ int main(int argc, char** argv) {
             fmt::print("\nchart: {}\n", svgPath);
         }
         if (!pngPath.empty()) {
+            MakeParentFolder(pngPath);
             std::string error;
             if (!WriteSvgAsPng(svg, pngPath, error)) {
                 std::cerr << "cannot write the PNG chart: " << error << "\n";

@@ -1,6 +1,7 @@
 #include "SaveTool.h"
 
 #include "engine/AtomicFile.h"
+#include "engine/KeptCopies.h"
 #include "numbers/LargeNumber.h"
 #include "persistence/LocalSaveController.h"
 #include "persistence/SaveManager.h"
@@ -28,10 +29,13 @@ std::optional<std::string> ReadWhole(const fs::path& file, std::ostream& err) {
         err << "cannot read " << file.string() << ": not a regular file\n";
         return std::nullopt;
     }
-    auto content = AtomicFile::Read(file);
-    if (!content)
-        err << "cannot read " << file.string() << "\n";
-    return content;
+    // As the game: a file far longer than any save is not read.
+    auto content = AtomicFile::ReadAtMost(file, LocalSaveController::MaxSaveFileBytes);
+    if (!content) {
+        err << content.error << "\n";
+        return std::nullopt;
+    }
+    return std::move(content.content);
 }
 
 // The save text of a save file (its line without the final line feed), or none with the reason.
@@ -134,6 +138,52 @@ int Check(const fs::path& saveFile, const std::string& passPhrase, std::ostream&
         return 1;
     }
     out << "valid\n";
+    return 0;
+}
+
+int Restore(const fs::path& keptCopy, const std::string& passPhrase, std::int64_t now, std::ostream& out,
+            std::ostream& err) {
+    auto target = KeptCopies::Original(keptCopy, LocalSaveController::ReplacedSuffix);
+    if (!target)
+        target = KeptCopies::Original(keptCopy, LocalSaveController::UnreadableSuffix);
+    if (!target) {
+        err << keptCopy.string() << ": not a copy the game kept aside (<state>_saves.replaced, .replaced-N, "
+            << ".unreadable or .unreadable-N)\n";
+        return 1;
+    }
+    const auto text = ReadSaveText(keptCopy, err);
+    if (!text)
+        return 1;
+    std::shared_ptr<PlayerSaveInfo> record;
+    try {
+        record = LocalSaveController::DecodeSaveText(*text, passPhrase);
+    } catch (const std::exception& error) {
+        err << keptCopy.string() << ": " << error.what() << "\n";
+        return 1;
+    }
+    PlayerSaveInfo check = *record;
+    if (!SaveManager::ValidateInfo(check, true)) {
+        err << keptCopy.string() << ": wrong player state (no Junkcoin line)\n";
+        return 1;
+    }
+    std::error_code ignored;
+    if (fs::exists(*target, ignored)) {
+        std::string error;
+        const auto aside = KeptCopies::Keep(*target, LocalSaveController::ReplacedSuffix, error);
+        if (!aside) {
+            err << error << "\n";
+            return 1;
+        }
+        out << "kept " << target->filename().string() << " as " << aside->string() << "\n";
+    }
+    record->file_updated_time = now;
+    if (auto error = AtomicFile::Write(*target, StringCipher::Encrypt(record->ToJson(), passPhrase) + "\n")) {
+        err << *error << "\n";
+        return 1;
+    }
+    out << "restored " << keptCopy.string() << " as " << target->string() << " (state "
+        << record->CurrentStateName() << ", stamped " << now
+        << ": the next start prefers it to the server's copy)\n";
     return 0;
 }
 

@@ -2,7 +2,24 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
+#include <string>
+
 namespace idlerig {
+
+namespace {
+
+// A span of game seconds: a finite number above zero ("-5", "0", "abc" and "inf" are refused).
+const CLI::Validator kPositiveSeconds(
+    [](std::string& text) -> std::string {
+        double value = 0;
+        if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value <= 0)
+            return "must be a positive number of seconds";
+        return {};
+    },
+    "SECONDS");
+
+} // namespace
 
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) {
     AppOptions o;
@@ -15,30 +32,34 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
                    "folder or a file name whose stem prefixes the pages)");
     app.add_option("--frames", o.frames, "Frames of 1/60 s to run before a screenshot")
         ->check(CLI::Range(1, 100000));
-    app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(100, 8000));
+    app.add_option("--width", o.width,
+                   "Window width in pixels (default: the phone shape fitted to the screen, or the size the "
+                   "window was left at)")
+        ->check(CLI::Range(100, 8000));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(100, 8000));
     app.add_flag("--software", o.software, "Draw the window with SDL's software renderer");
     app.add_option("--config", o.config, "The game's JSON configuration file");
     app.add_flag("--headless", o.headless, "Run the real game without a window and print its progress");
     app.add_option("--seconds", o.seconds, "Headless: game seconds to play in the main scene")
-        ->check(CLI::PositiveNumber);
+        ->check(kPositiveSeconds);
     app.add_flag("--fast-forward", o.fastForward,
                  "Headless: step frames back to back instead of in real time");
     app.add_flag("--autoplay", o.autoplay, "Headless: let the built-in player act");
     app.add_option("--print-every", o.printEvery,
                    "Headless: game seconds between table rows (default: a twelfth of --seconds)")
-        ->check(CLI::PositiveNumber);
+        ->check(kPositiveSeconds);
     app.add_option("--server", o.server,
                    "Headless: base address of the game server (default: the environment's)");
     app.add_option("--data", o.data, "The app data folder (default: the user's data folder)");
     app.add_flag("--verbose", o.verbose,
-                 "Headless: write the log to stderr too (it always goes to the data folder)");
+                 "Write the game's log to stderr too (it always goes to the data folder)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         exitCode = app.exit(e);
         return std::nullopt;
     }
+    o.sizeRequested = app.count("--width") > 0 || app.count("--height") > 0;
     return o;
 }
 

@@ -12,6 +12,7 @@ struct AppOptions {
     int frames = 45;                       // --frames N: frames run before a screenshot (1/60 s each)
     int width = 562;                       // --width / --height: window size in pixels
     int height = 1218;
+    bool sizeRequested = false;        // --width or --height was given
     bool software = false;             // --software: SDL's software renderer in the window
     std::optional<std::string> config; // --config FILE: the game's JSON configuration
 
@@ -22,7 +23,7 @@ struct AppOptions {
     double printEvery = 0;             // --print-every S: seconds between rows (0: a twelfth of the run)
     std::optional<std::string> server; // --server URL: the game server (default: the environment's)
     std::optional<std::string> data;   // --data DIR: the app data folder
-    bool verbose = false;              // --verbose: the log also on stderr in the headless game
+    bool verbose = false;              // --verbose: the log also on stderr
 };
 
 // Parses argv; returns none (after printing help or the error) when the program should exit

@@ -36,9 +36,12 @@ int RunGameWindow(const AppOptions& options) {
     WindowedGameOptions game;
     game.width = options.width;
     game.height = options.height;
+    game.sizeRequested = options.sizeRequested;
     game.softwareRenderer = options.software;
     game.testMode = ReadTestMode(options);
     game.screenshot = options.screenshot;
+    if (options.screenshot)
+        game.testMode.isTestMode = false; // a picture of the main screen, without the frame counter
     if (options.config)
         game.app.configFile = *options.config;
     if (options.data)
@@ -46,8 +49,12 @@ int RunGameWindow(const AppOptions& options) {
     if (options.server)
         game.app.baseAddress = *options.server;
     game.app.audio = true;
+    // The terminal keeps to what a player needs; the log goes to the data folder (and, with
+    // --verbose, here too).
+    if (!options.verbose)
+        Log::SetStderrEnabled(false);
     try {
-        return RunWindowedGame(game);
+        return RunWindowedGame(game, std::cerr);
     } catch (const std::exception& e) {
         Log::Error("idlerig: {}", e.what());
         std::cerr << "idlerig: " << e.what() << '\n';

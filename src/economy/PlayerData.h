@@ -108,8 +108,16 @@ public:
     bool IsCustomAdAvailable() const { return static_cast<bool>(_customAdData); }
     std::shared_ptr<CustomAdData> GetCustomAdData() const { return _customAdData; }
     void SetCustomAdData(std::shared_ptr<CustomAdData> data) { _customAdData = std::move(data); }
+    // Saves now; held back while the tutorial runs for a player whose loaded record held no
+    // progress (a first start), so a half-played first tutorial is never stored.
     void SaveCurrentData(const std::vector<std::shared_ptr<MinerSaveInfo>>& minersStateInfo);
     std::int64_t GetLastSaveTime() const;
+    // Whether the record of the last load held any progress: money, mined BTC, investors, or more
+    // than the first line with its one rig.
+    bool LoadedWithProgress() const { return _loadedWithProgress; }
+    // Whether the current record is past what the first tutorial teaches: a bot, a line after NEM,
+    // an upgrade or investors.
+    bool IsPastTheTutorial() const;
     // Why the start-up last stopped with the no-internet popup; empty once the data are ready.
     const std::string& LastStartupError() const { return _lastStartupError; }
     std::shared_ptr<PlayerSaveInfo> CurrentSaveInfo() const { return currentSaveInfo; }
@@ -189,6 +197,7 @@ private:
     std::int64_t _serverTimeAtReply = 0;
     double _realSecondsAtReply = 0;
     bool _saveIsReady = false;
+    bool _loadedWithProgress = false;
     bool _userInfoIsReady = false;
     bool _marketIsReady = false;
     std::shared_ptr<UserResponse> _userResponse;

@@ -6,6 +6,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Routine.h"
 #include "engine/ServerTime.h"
+#include "mining/MinerType.h"
 #include "net/ApiInterface.h"
 #include "net/FCMHelper.h"
 #include "net/GlobalConstant.h"
@@ -18,6 +19,28 @@
 #include <cmath>
 
 namespace idlerig {
+
+namespace {
+
+// Anything a first start does not come with: the fresh record has the first line with one rig and
+// the starter BTC only.
+bool HoldsProgress(const PlayerSaveInfo& r) {
+    const LargeNumber zero;
+    if (LargeNumber(r.usd_coof, r.usd_magnitude) > zero ||
+        LargeNumber(r.investors_coof, r.investors_magnitude) > zero ||
+        LargeNumber(r.lifetime_btc_coof, r.lifetime_btc_magnitude) > zero)
+        return true;
+    for (const auto& miner : r.miners) {
+        if (!miner || !miner->is_active)
+            continue;
+        if (miner->GetMinerType() != MinerType::Junkcoin || miner->rig_count > 1 || miner->level > 0 ||
+            miner->is_auto)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void PlayerData::SetDataIsDirty() {
     Log::Info("GAME STATE: SET DATA IS DIRTY");
@@ -134,47 +157,52 @@ void PlayerData::OnSignIn(const std::shared_ptr<SignInResponse>& response) {
     const auto generation = _loadGeneration;
     std::weak_ptr<bool> alive = _alive;
     auto banner = response->banner;
+    // The server clock is read before the two copies are compared, so a copy stamped past it
+    // cannot win by its stamp.
+    auto readServerClock = [this, alive, generation](std::function<void()> then) {
+        UpdateServerTimer([alive, generation, this, then = std::move(then)] {
+            if (!alive.expired() && generation == _loadGeneration)
+                then();
+        });
+    };
     _saveManager.RetrieveSaveData(
         stateName.empty() ? std::string("default") : stateName,
         [this, alive, generation, banner](std::shared_ptr<PlayerSaveInfo> save) {
             if (alive.expired() || generation != _loadGeneration)
                 return;
-            UpdateServerTimer([this, alive, generation, banner, save] {
-                if (alive.expired() || generation != _loadGeneration)
-                    return;
-                if (banner && !banner->image.empty()) {
-                    _routines->Start(_localStorageHelper.loadSpriteImage(
-                        banner->image,
-                        [this, alive, generation, banner, save](std::shared_ptr<const Picture> sprite) {
-                            if (alive.expired() || generation != _loadGeneration)
-                                return;
-                            // A banner whose picture cannot be had goes on as if there were none,
-                            // so the start-up never waits for it.
-                            if (sprite) {
-                                auto data = std::make_shared<CustomAdData>();
-                                data->Id = banner->id;
-                                data->Sprite = std::move(sprite);
-                                data->Title = banner->name;
-                                data->Url = banner->url;
-                                _customAdData = std::move(data);
-                            } else {
-                                _customAdData = nullptr;
-                            }
-                            OnDataRetrieved(save);
-                        },
-                        ""));
-                } else {
-                    _customAdData = nullptr;
-                    OnDataRetrieved(save);
-                }
-            });
+            if (banner && !banner->image.empty()) {
+                _routines->Start(_localStorageHelper.loadSpriteImage(
+                    banner->image,
+                    [this, alive, generation, banner, save](std::shared_ptr<const Picture> sprite) {
+                        if (alive.expired() || generation != _loadGeneration)
+                            return;
+                        // A banner whose picture cannot be had goes on as if there were none,
+                        // so the start-up never waits for it.
+                        if (sprite) {
+                            auto data = std::make_shared<CustomAdData>();
+                            data->Id = banner->id;
+                            data->Sprite = std::move(sprite);
+                            data->Title = banner->name;
+                            data->Url = banner->url;
+                            _customAdData = std::move(data);
+                        } else {
+                            _customAdData = nullptr;
+                        }
+                        OnDataRetrieved(save);
+                    },
+                    ""));
+            } else {
+                _customAdData = nullptr;
+                OnDataRetrieved(save);
+            }
         },
         [this, alive, generation](const std::string& reason) {
             if (alive.expired() || generation != _loadGeneration)
                 return;
             Log::Error("GAME STATE: save could not be loaded: {}", reason);
             StartupFailed("the saved game: " + reason);
-        });
+        },
+        readServerClock);
 
     TryToGetMarket();
     TryToGetMe();
@@ -216,6 +244,7 @@ void PlayerData::InitializeSubjectsFromSave(std::shared_ptr<PlayerSaveInfo> save
     currentSaveInfo = std::move(save);
     SetNewMoneyValues();
     CompleteMinerEntries();
+    _loadedWithProgress = HoldsProgress(*currentSaveInfo);
     const LargeNumber investors(currentSaveInfo->investors_coof, currentSaveInfo->investors_magnitude);
     for (auto& miner : currentSaveInfo->miners)
         miner->prestige = investors;
@@ -335,13 +364,28 @@ void PlayerData::TickServerClock() {
 }
 
 void PlayerData::SaveCurrentData(const std::vector<std::shared_ptr<MinerSaveInfo>>& minersStateInfo) {
-    if (!PlayerPrefsHelper::IsTutorFinished())
+    if (!PlayerPrefsHelper::IsTutorFinished() && !_loadedWithProgress)
         return;
     std::weak_ptr<bool> alive = _alive;
     _saveManager.SaveCurrentData(minersStateInfo, currentSaveInfo, false, [this, alive] {
         if (!alive.expired())
             TryToGetLeaderboards();
     });
+}
+
+bool PlayerData::IsPastTheTutorial() const {
+    if (!currentSaveInfo)
+        return false;
+    if (LargeNumber(currentSaveInfo->investors_coof, currentSaveInfo->investors_magnitude) > LargeNumber())
+        return true;
+    for (const auto& miner : currentSaveInfo->miners) {
+        const auto type = miner ? miner->GetMinerType() : std::nullopt;
+        if (!type || !miner->is_active)
+            continue;
+        if (miner->is_auto || miner->level > 0 || static_cast<int>(*type) > static_cast<int>(MinerType::NEM))
+            return true;
+    }
+    return false;
 }
 
 std::int64_t PlayerData::GetLastSaveTime() const {

@@ -1,5 +1,7 @@
 #include "engine/AppConfig.h"
 
+#include "engine/AtomicFile.h"
+
 #include "engine/AppPaths.h"
 #include "engine/Log.h"
 
@@ -61,12 +63,13 @@ std::filesystem::path AppConfig::FindPath(int argc, const char* const* argv) {
 }
 
 AppConfig AppConfig::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in)
-        throw AppConfigError("configuration file " + file.string() + " cannot be opened");
+    // The configuration is a few KB; a file far longer is not read.
+    auto text = AtomicFile::ReadAtMost(file, 16 * 1024 * 1024);
+    if (!text)
+        throw AppConfigError("configuration file " + file.string() + " cannot be opened: " + text.error);
     auto root = std::make_unique<nlohmann::json>();
     try {
-        in >> *root;
+        *root = nlohmann::json::parse(text.content);
     } catch (const nlohmann::json::exception& e) {
         throw AppConfigError("configuration file " + file.string() + " is not valid JSON: " + e.what());
     }

@@ -1,7 +1,11 @@
 #include "engine/AppPaths.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace idlerig {
 
@@ -27,6 +31,25 @@ std::filesystem::path AppPaths::DataFolder() {
     std::error_code error;
     std::filesystem::create_directories(gFolder, error);
     return gFolder;
+}
+
+std::optional<std::string> AppPaths::WriteProblem(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return error.message();
+    std::string probe = (folder / ".write-check-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return std::strerror(errno);
+    // A full disk lets the file be made but not written.
+    const bool written = ::write(fd, "x", 1) == 1;
+    const int writeError = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written)
+        return std::strerror(writeError);
+    return std::nullopt;
 }
 
 std::vector<std::filesystem::path> AppPaths::ResourceCandidates() {

@@ -8,6 +8,8 @@
 // installation prefix (<prefix>/bin/idlerig with <prefix>/share/idlerig), wherever that is copied.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace idlerig {
@@ -17,6 +19,9 @@ public:
     static std::filesystem::path DataFolder(); // made on first use
     static void SetDataFolder(std::filesystem::path folder);
     static std::filesystem::path DefaultDataFolder(); // where it is when not set
+    // Why no file can be made in the folder (it cannot be made, is read-only, is full ...); none
+    // when a file can be made there. Leaves nothing behind.
+    static std::optional<std::string> WriteProblem(const std::filesystem::path& folder);
 
     // The resource folder; empty when none is found (ResourceCandidates says where it looked).
     static std::filesystem::path ResourceFolder();

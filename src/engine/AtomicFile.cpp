@@ -1,11 +1,15 @@
 #include "engine/AtomicFile.h"
 
+#include "engine/KeptCopies.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace idlerig {
@@ -64,27 +68,7 @@ std::optional<std::string> AtomicFile::Write(const std::filesystem::path& file, 
 
 std::optional<std::filesystem::path> AtomicFile::KeepAside(const std::filesystem::path& file,
                                                            std::string_view suffix, std::string& error) {
-    for (int n = 1; n < 1000; ++n) {
-        std::string name = file.string();
-        name.push_back('.');
-        name.append(suffix);
-        if (n > 1) {
-            name.push_back('-');
-            name.append(std::to_string(n));
-        }
-        const std::filesystem::path aside(name);
-        // link() fails when the name is taken, so no kept copy is ever replaced.
-        if (::link(file.c_str(), aside.c_str()) == 0) {
-            ::unlink(file.c_str());
-            return aside;
-        }
-        if (errno != EEXIST) {
-            error = ErrnoText("cannot keep", file);
-            return std::nullopt;
-        }
-    }
-    error = "cannot keep " + file.string() + ": too many kept copies";
-    return std::nullopt;
+    return KeptCopies::Keep(file, suffix, error);
 }
 
 std::optional<std::string> AtomicFile::Read(const std::filesystem::path& file) {
@@ -96,6 +80,63 @@ std::optional<std::string> AtomicFile::Read(const std::filesystem::path& file) {
     if (in.bad())
         return std::nullopt;
     return std::move(text).str();
+}
+
+} // namespace idlerig
+
+namespace idlerig {
+
+AtomicFile::ReadResult AtomicFile::ReadAtMost(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+    ReadResult result;
+    // Non-blocking, so that opening a pipe does not wait for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+        result.error = ErrnoText("cannot open", file);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.error = ErrnoText("cannot read", file);
+    } else if (!S_ISREG(info.st_mode)) {
+        result.status = ReadStatus::NotAFile;
+        result.error =
+            file.string() + (S_ISDIR(info.st_mode) ? " is a folder, not a file" : " is not a file");
+    } else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        result.status = ReadStatus::TooLarge;
+        result.error = file.string() + " is longer than " + std::to_string(maxBytes) + " bytes";
+    } else {
+        std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        std::size_t used = 0;
+        while (true) {
+            if (used == content.size()) {
+                if (used > maxBytes)
+                    break;
+                content.resize(std::min<std::uintmax_t>(maxBytes + 1, content.size() * 2 + 4096));
+            }
+            const auto n = ::read(fd, content.data() + used, content.size() - used);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                result.error = ErrnoText("cannot read", file);
+                ::close(fd);
+                return result;
+            }
+            if (n == 0)
+                break;
+            used += static_cast<std::size_t>(n);
+        }
+        if (used > maxBytes) {
+            result.status = ReadStatus::TooLarge;
+            result.error = file.string() + " is longer than " + std::to_string(maxBytes) + " bytes";
+        } else {
+            content.resize(used);
+            result.status = ReadStatus::Read;
+            result.content = std::move(content);
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
 } // namespace idlerig

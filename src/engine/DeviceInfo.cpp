@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <utility>
 
 #include <fcntl.h>
@@ -59,9 +60,18 @@ const std::string& DeviceInfo::DeviceUniqueIdentifier() {
     if (!_deviceId.empty())
         return _deviceId;
     auto file = _dataFolder / "device_id";
-    std::error_code missing;
-    if (std::filesystem::exists(file, missing)) {
-        auto id = AtomicFile::Read(file).value_or(std::string());
+    // An id file is 33 bytes; anything far longer is no id and is not read.
+    auto read = AtomicFile::ReadAtMost(file, kMaxIdFileBytes);
+    if (read.status == AtomicFile::ReadStatus::NotAFile)
+        throw std::runtime_error(
+            read.error +
+            ": it should hold the id of this device's player, so the game cannot tell who plays and "
+            "stops. Move it out of the way (the game then makes a new player) or put the player's "
+            "device_id file in its place");
+    if (read.status != AtomicFile::ReadStatus::Missing) {
+        if (!read)
+            Log::Error("The device id file cannot be read: {}", read.error);
+        auto id = std::move(read.content);
         while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back())))
             id.pop_back();
         if (IsDeviceId(id)) {

@@ -10,6 +10,7 @@
 // SetNeverSleep keeps the screen awake through a hook the display installs (the engine does not
 // know the window). Main thread only.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -45,7 +46,12 @@ public:
     DeviceInfo(const DeviceInfo&) = delete;
     DeviceInfo& operator=(const DeviceInfo&) = delete;
 
-    const std::string& DeviceUniqueIdentifier(); // made and stored on first use
+    // Made and stored on first use. A device_id file that is not an id (unreadable, or longer
+    // than kMaxIdFileBytes) is kept aside as "device_id.unreadable" and a new id is made; a
+    // device_id that is no file at all (a folder) throws std::runtime_error saying so, since every
+    // run would otherwise play as a new player.
+    const std::string& DeviceUniqueIdentifier();
+    static constexpr std::uintmax_t kMaxIdFileBytes = 4096;
     const std::string& AppVersion() const { return _settings.appVersion; }
     const std::string& PackageId() const { return _settings.packageId; }
     const std::string& SystemLanguage() const { return _language; }

@@ -5,9 +5,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include <strings.h>
@@ -107,6 +112,32 @@ const char* ReasonPhrase(long status) {
     }
 }
 
+// "scheme://host:port" of an address (resolved against base when it is relative), lower case,
+// with the scheme's default port filled in; none when it cannot be read.
+std::optional<std::string> Origin(const std::string& url, const char* base) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
+    if (!u)
+        return std::nullopt;
+    if (base && curl_url_set(u.get(), CURLUPART_URL, base, 0) != CURLUE_OK)
+        return std::nullopt;
+    if (curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    std::string origin;
+    for (auto [part, flags, separator] :
+         {std::tuple{CURLUPART_SCHEME, 0u, "://"}, std::tuple{CURLUPART_HOST, 0u, ":"},
+          std::tuple{CURLUPART_PORT, unsigned(CURLU_DEFAULT_PORT), ""}}) {
+        char* text = nullptr;
+        if (curl_url_get(u.get(), part, &text, flags) != CURLUE_OK || !text)
+            return std::nullopt;
+        origin += text;
+        curl_free(text);
+        origin += separator;
+    }
+    std::transform(origin.begin(), origin.end(), origin.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return origin;
+}
+
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -132,6 +163,9 @@ struct CurlHttpTransport::Impl {
         std::shared_ptr<bool> done = std::make_shared<bool>(false);
         std::size_t maxBody = 0;
         bool tooLarge = false;
+        long status = 0;             // of the reply whose headers are arriving
+        std::string location;        // its Location header
+        std::string refusedRedirect; // the other origin a redirect pointed to (not followed)
         bool inMulti = false;
         char error[CURL_ERROR_SIZE] = {};
 
@@ -192,12 +226,31 @@ struct CurlHttpTransport::Impl {
             // A new status line (after a redirect or "100 Continue"): the reply starts again.
             t->result.headers.clear();
             t->result.statusText.clear();
+            t->location.clear();
             auto first = line.find(' ');
             auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+            t->status = first == std::string_view::npos
+                            ? 0
+                            : std::atol(std::string(line.substr(first + 1, 3)).c_str());
             if (second != std::string_view::npos)
                 t->result.statusText = Trim(line.substr(second + 1));
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-            t->result.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+            auto name = Trim(line.substr(0, colon));
+            auto value = Trim(line.substr(colon + 1));
+            if (strcasecmp(name.c_str(), "Location") == 0)
+                t->location = value;
+            t->result.headers.emplace_back(std::move(name), std::move(value));
+        } else if (Trim(line).empty() && t->status >= 300 && t->status <= 399 && !t->location.empty()) {
+            // The end of a redirect's head: curl follows it only within the origin asked (scheme,
+            // host and port), so a request's body and headers never go to another server.
+            char* current = nullptr;
+            curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &current);
+            const auto from = Origin(current ? current : "", nullptr);
+            const auto to = Origin(t->location, current);
+            if (!from || !to || *from != *to) {
+                t->refusedRedirect = to.value_or("an unreadable address");
+                return 0; // ends the transfer here; Classify hands on the redirect as the reply
+            }
         }
         return n;
     }
@@ -291,6 +344,15 @@ struct CurlHttpTransport::Impl {
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
             if (r.statusText.empty())
                 r.statusText = ReasonPhrase(r.status);
+            return;
+        }
+        if (!t.refusedRedirect.empty()) {
+            r.state = HttpEndState::Finished;
+            r.status = t.status;
+            r.body.clear();
+            if (r.statusText.empty())
+                r.statusText = ReasonPhrase(r.status);
+            r.error = "redirect to " + t.refusedRedirect + " not followed: another origin";
             return;
         }
         r.body.clear();

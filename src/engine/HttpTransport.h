@@ -10,7 +10,10 @@
 // main loop, so the frame never waits on the network. HTTPS connections are kept alive and reused
 // (at most maxConnectionsPerHost to a host; more requests wait for one) and TLS sessions are
 // resumed, so a request seldom pays for a handshake in the frame; a plain HTTP connection (the
-// local development server) is closed after its request.
+// local development server) is closed after its request. Redirects are followed (ten at most)
+// only within the origin of the request (scheme, host and port): one to another origin is not
+// followed, so no body, header or cookie reaches that server; it ends as Finished with its own 3xx
+// status and headers, an empty body, and `error` naming the origin.
 
 #include "engine/MainLoop.h"
 

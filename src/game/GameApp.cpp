@@ -117,6 +117,8 @@ void GameApp::SingletonInstaller() {
     deviceSettings.appVersion = basics->build.versionInfo;
     _container.BindInstance(std::make_shared<DeviceInfo>(deviceSettings, basics->dataFolder));
     auto deviceInfo = _container.Resolve<DeviceInfo>();
+    deviceInfo
+        ->DeviceUniqueIdentifier(); // read now: a device_id that is no file stops the game before it plays
 
     auto analytics = std::make_shared<DevToDevManager>(
         std::make_shared<DevToDevFileSink>(basics->dataFolder / "analytics.jsonl"),

@@ -7,7 +7,6 @@
 #include "engine/ServerTime.h"
 #include "game/GameNotifications.h"
 #include "mining/IMinerManager.h"
-#include "mining/MinerType.h"
 #include "net/ApiInterface.h"
 #include "persistence/PlayerPrefsHelper.h"
 #include "services/DevToDevManager.h"
@@ -66,10 +65,9 @@ void GameController::Start() {
     _notificationManager.DismissAll();
 
     if (!PlayerPrefsHelper::IsTutorFinished()) {
-        auto nem = _playerData.getStateForMinerType(MinerType::NEM);
-        auto junkcoin = _playerData.getStateForMinerType(MinerType::Junkcoin);
-        const bool nemOwnedAndJunkcoinBot = nem && nem->is_active && junkcoin && junkcoin->is_auto;
-        if (CurrentStateName() != "default" || nemOwnedAndJunkcoinBot) {
+        // A returning player on a new install (or one whose record holds a bot) has nothing left to
+        // learn from it: the record is past what the tutorial teaches.
+        if (CurrentStateName() != "default" || _playerData.IsPastTheTutorial()) {
             PlayerPrefsHelper::SaveTutorFinished();
         } else {
             ApplyTutorialLocks(false);
@@ -77,12 +75,13 @@ void GameController::Start() {
         }
     }
 
+    // The bot tutorial waits for the overlay to be free: started while another step shows (a player
+    // who can afford a bot at once is still on the first steps), one of the two would replace the
+    // other and its chain would never end.
     _subscriptions += _playerData.AutoBotBuyAvailable().Subscribe([this](const bool& available) {
         if (available && !PlayerPrefsHelper::IsTutorFinished() && CurrentStateName() == "default" &&
-            !_inTutorial) {
-            _inTutorial = true;
-            RunBotTutorial();
-        }
+            !_inTutorial)
+            _botTutorialDue = true;
     });
 
     _subscriptions += _apiInterface.internetConnectionStatus().Subscribe([this](const bool& connected) {
@@ -123,13 +122,60 @@ void GameController::ApplyTutorialLocks(bool unlocked) {
     _screens.menuScreen->EnableHardTutorButtons(unlocked);
 }
 
+// Free means free for a moment: the main scene's first steps are shown by its screens on their
+// first frames, after the controller has started.
+void GameController::StartBotTutorialWhenFree(double deltaTime) {
+    auto* overlay = _screens.tutorial;
+    if (overlay && (overlay->StepShowing() || overlay->HoldsBetweenSteps()))
+        _tutorialFreeSeconds = 0;
+    else
+        _tutorialFreeSeconds += deltaTime;
+    if (!_botTutorialDue || _inTutorial)
+        return;
+    if (PlayerPrefsHelper::IsTutorFinished()) {
+        _botTutorialDue = false;
+        return;
+    }
+    if (_tutorialFreeSeconds < TutorialFreeSeconds)
+        return;
+    _botTutorialDue = false;
+    _inTutorial = true;
+    RunBotTutorial();
+}
+
+// The bot tutorial's steps follow each other within a second. When none has been on screen for
+// longer (another step took its place, or its control went away with its screen), its chain has
+// lost its listener: the rest of it is skipped, so the player is never held by an overlay that
+// waits for a tap that cannot come, nor kept in a tutorial that cannot end.
+void GameController::WatchBotTutorial(double deltaTime) {
+    if (!_inTutorial || _botTutorialEnded || !_screens.tutorial)
+        return;
+    if (_screens.tutorial->StepShowing() && _screens.tutorial->StepReachable()) {
+        _botTutorialStepMissing = 0;
+        return;
+    }
+    _botTutorialStepMissing += deltaTime;
+    if (_botTutorialStepMissing < LostTutorialStepSeconds)
+        return;
+    Log::Warning("the bot tutorial has had no step on screen for {} s; the rest of it is skipped",
+                 LostTutorialStepSeconds);
+    _screens.tutorial->Skip();
+    EndBotTutorial();
+}
+
+void GameController::EndBotTutorial() {
+    _botTutorialEnded = true;
+    PlayerPrefsHelper::SaveTutorFinished();
+    ApplyTutorialLocks(true);
+    ForceSaveData();
+}
+
 void GameController::RunBotTutorial() {
     _screens.bottomPanel->ShowMenuTutor([this] {
         _screens.menuScreen->ShowBotsTutor([this] {
             _screens.botsScreen->ShowBuyBotTutor([this] {
-                PlayerPrefsHelper::SaveTutorFinished();
-                ApplyTutorialLocks(true);
-                ForceSaveData();
+                if (!_botTutorialEnded)
+                    EndBotTutorial();
             });
         });
     });
@@ -137,6 +183,8 @@ void GameController::RunBotTutorial() {
 
 void GameController::Update(double deltaTime) {
     _timeBetweenSave += static_cast<float>(deltaTime);
+    StartBotTutorialWhenFree(deltaTime);
+    WatchBotTutorial(deltaTime);
     if (_currentGameState == GameState::Playing)
         _minerManager.MineAll(static_cast<float>(deltaTime));
 }

@@ -30,6 +30,10 @@ public:
     static constexpr float DeferredSaveSeconds = 2.0F;
     static constexpr double PeriodicSaveSeconds = 60.0;
     static constexpr double RateRefreshSeconds = 300.0;
+    // How long the tutorial's overlay must have been free before the bot tutorial starts.
+    static constexpr double TutorialFreeSeconds = 0.5;
+    // How long the bot tutorial may have no step on screen before the rest of it is skipped.
+    static constexpr double LostTutorialStepSeconds = 3.0;
 
     GameController(MainLoop& loop, PlayerData& playerData, IMinerManager& minerManager,
                    MySceneManager& sceneManager, GameNotifications& notifications, ApiInterface& apiInterface,
@@ -57,6 +61,9 @@ public:
 
 private:
     void Save();
+    void StartBotTutorialWhenFree(double deltaTime);
+    void WatchBotTutorial(double deltaTime);
+    void EndBotTutorial();
     void RunBotTutorial();
     void ApplyTutorialLocks(bool unlocked);
     Routine ShowRewardPopupAndClaim();
@@ -73,6 +80,10 @@ private:
     GameState _currentGameState = GameState::Paused;
     float _timeBetweenSave = 6.0F;
     bool _inTutorial = false;
+    bool _botTutorialDue = false; // a bot is affordable; the bot tutorial waits for a free overlay
+    double _tutorialFreeSeconds = 0;
+    bool _botTutorialEnded = false;
+    double _botTutorialStepMissing = 0; // seconds the running bot tutorial has had no step on screen
     ObservableValue<bool> _needSave{false};
     CompositeSubscription _subscriptions;
     std::unique_ptr<RoutineRunner> _routines;

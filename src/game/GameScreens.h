@@ -71,7 +71,17 @@ public:
     virtual void ShowRewardPopup(std::shared_ptr<RewardResponse> reward) = 0;
 };
 
-// Every screen the controller drives, as non-owning pointers (all must be set).
+// The first-run tutorial's overlay as the controller watches it.
+class ITutorialOverlay {
+public:
+    virtual ~ITutorialOverlay() = default;
+    virtual bool StepShowing() const = 0;       // a step waits for the tap on one of its controls
+    virtual bool StepReachable() const = 0;     // one of the showing step's controls is on screen
+    virtual bool HoldsBetweenSteps() const = 0; // a hard tutorial keeps the overlay up between steps
+    virtual void Skip() = 0;                    // closes the showing step and lifts the hard mode
+};
+
+// Every screen the controller drives, as non-owning pointers (all must be set but tutorial).
 struct GameScreens {
     IPlaygroundScreen* playground = nullptr;
     IBottomPanel* bottomPanel = nullptr;
@@ -81,6 +91,7 @@ struct GameScreens {
     IBottomSidePanel* bottomSidePanel = nullptr;
     IClickBooster* clickBooster = nullptr;
     IGameNavigation* navigation = nullptr;
+    ITutorialOverlay* tutorial = nullptr; // optional: without it the overlay counts as free
 };
 
 } // namespace idlerig

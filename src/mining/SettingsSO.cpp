@@ -1,6 +1,7 @@
 #include "mining/SettingsSO.h"
 
 #include "engine/AppPaths.h"
+#include "engine/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -145,14 +146,11 @@ SettingsSO SettingsSO::Parse(std::string_view jsonText, std::string_view source)
 }
 
 SettingsSO SettingsSO::Load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SettingsError("mining settings: cannot read " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw SettingsError("mining settings: cannot read " + path.string());
-    return Parse(text.str(), path.string());
+    // The designer's settings are a few KB; a file far longer is not read.
+    auto text = AtomicFile::ReadAtMost(path, 16 * 1024 * 1024);
+    if (!text)
+        throw SettingsError("mining settings: cannot read " + path.string() + " (" + text.error + ")");
+    return Parse(text.content, path.string());
 }
 
 std::filesystem::path SettingsSO::DefaultAssetPath() {

@@ -85,6 +85,20 @@ void LocalSaveController::KeepAside(const std::string& stateName, const std::str
         }));
 }
 
+void LocalSaveController::KeepReplaced(const std::string& stateName, std::function<void()> onDone) {
+    const auto file = SaveFilePath(stateName);
+    _routines.Start(_localStorageHelper->KeepAside(
+        file, ReplacedSuffix, [file, onDone = std::move(onDone)](const std::filesystem::path& kept) {
+            if (!kept.empty())
+                Log::Warning(
+                    "save file {} holds more progress than the server's copy that replaces it; it is "
+                    "kept as {} (idlerig-save restore puts it back)",
+                    file.filename().string(), kept.string());
+            if (onDone)
+                onDone();
+        }));
+}
+
 void LocalSaveController::SaveProgress(const std::string& stateName, const std::string& jsonToSave,
                                        LocalStorageHelper::WriteCallback onDone) {
     if (!IsValidStateName(stateName)) {
@@ -94,8 +108,14 @@ void LocalSaveController::SaveProgress(const std::string& stateName, const std::
         return;
     }
     std::string text = StringCipher::Encrypt(jsonToSave, _passPhrase);
+    LocalStorageHelper::WriteCallback ended = [this,
+                                               onDone = std::move(onDone)](const ThreadedTaskResult& result) {
+        _lastWriteError = result ? std::nullopt : std::optional<std::string>(result.error);
+        if (onDone)
+            onDone(result);
+    };
     _routines.Start(
-        _localStorageHelper->WriteString(SaveFilePath(stateName), std::move(text), std::move(onDone)));
+        _localStorageHelper->WriteString(SaveFilePath(stateName), std::move(text), std::move(ended)));
 }
 
 std::string LocalSaveController::PassPhrase(const AppConfig& config) {

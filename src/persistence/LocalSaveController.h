@@ -6,8 +6,9 @@
 // requests are made. A file that is missing, empty, not Base64, too short, fails to decrypt, does
 // not hold a save record or is far larger than any real save (MaxSaveFileBytes, not read) fails
 // the load with the reason, so the caller can start from a fresh record. An unreadable file is
-// first kept beside it as "<state>_saves.unreadable" (or "-2", "-3" ...: never over an earlier
-// one), so the fresh game's first save cannot destroy it; the log names where it is. State names other than
+// first kept beside it as "<state>_saves.unreadable" (or "-2", "-3" ...: never over the newest;
+// the first and the last few are kept, KeptCopies), so the fresh game's first save cannot destroy
+// it; the log names where it is. State names other than
 // letters, digits, "_" and "-" are refused so a name from the server can never point outside the data folder.
 // Main thread only; owns the routines it starts.
 
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace idlerig {
@@ -44,10 +46,18 @@ public:
     // Keeps the state's file aside as unreadable (a record the game rejects); then onDone (optional).
     void KeepAside(const std::string& stateName, const std::string& reason,
                    std::function<void()> onDone = {});
+    // Keeps the state's file aside as "<state>_saves.replaced" (rotating like the unreadable
+    // ones) before a server copy with less progress takes its place; the log names the copy and
+    // how to put it back. Then onDone (optional), also when it could not be kept.
+    static constexpr const char* ReplacedSuffix = "replaced";
+    void KeepReplaced(const std::string& stateName, std::function<void()> onDone = {});
     // Encrypts jsonToSave now and replaces the state's file in the background; onDone (optional)
     // tells how the write ended.
     void SaveProgress(const std::string& stateName, const std::string& jsonToSave,
                       LocalStorageHelper::WriteCallback onDone = {});
+
+    // Why the newest save file write that has ended failed; none when it succeeded (or none ended).
+    const std::optional<std::string>& LastWriteError() const { return _lastWriteError; }
 
     // File tasks started and not yet ended (a quitting app lets them end before it exits).
     std::size_t PendingFileTasks() const { return _routines.Count(); }
@@ -68,6 +78,7 @@ private:
     std::shared_ptr<LocalStorageHelper> _localStorageHelper;
     std::string _passPhrase;
     std::filesystem::path _dataFolder;
+    std::optional<std::string> _lastWriteError;
     RoutineRunner _routines; // last: ends its routines before the members they use go
 };
 

@@ -1,5 +1,7 @@
 #include "persistence/LocalStorageHelper.h"
 
+#include "engine/KeptCopies.h"
+
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
@@ -192,7 +194,7 @@ Routine KeepAsideRoutine(std::shared_ptr<State> state, fs::path file, std::strin
     auto kept = std::make_shared<fs::path>();
     auto error = std::make_shared<std::string>();
     std::function<void()> work = [file, suffix, kept, error] {
-        if (auto aside = AtomicFile::KeepAside(file, suffix, *error))
+        if (auto aside = KeptCopies::Keep(file, suffix, *error))
             *kept = *aside;
     };
     const ThreadedTaskResult task = co_await WaitForThreadedTask(std::move(work));
@@ -256,8 +258,23 @@ Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, Picture
 
     if (fs::exists(file, error)) {
         auto bytes = std::make_shared<std::string>();
-        std::function<void()> work = [file, bytes] {
-            *bytes = AtomicFile::Read(file).value_or(std::string{});
+        auto problem = std::make_shared<std::string>("empty file");
+        std::function<void()> work = [file, bytes, problem] {
+            auto read = AtomicFile::ReadAtMost(file, LocalStorageHelper::MaxImageBytes);
+            if (read) {
+                *bytes = std::move(read.content);
+                return;
+            }
+            *problem = read.error;
+            // Not a picture the game would have stored: kept aside, and fetched again.
+            std::string error;
+            if (read.status == AtomicFile::ReadStatus::TooLarge ||
+                read.status == AtomicFile::ReadStatus::NotAFile) {
+                if (auto kept = AtomicFile::KeepAside(file, "unreadable", error))
+                    *problem += "; kept as " + kept->filename().string();
+                else
+                    *problem += "; " + error;
+            }
         };
         const ThreadedTaskResult read = co_await WaitForThreadedTask(std::move(work));
         if (read && !bytes->empty()) {
@@ -270,7 +287,7 @@ Routine LoadSpriteRoutine(std::shared_ptr<State> state, std::string url, Picture
             co_return;
         }
         Log::Warning("cached image {} cannot be read ({}); downloading it again", name,
-                     read ? std::string("empty file") : read.error);
+                     read ? *problem : read.error);
     }
 
     if (!state->isNetworkReachable || !state->isNetworkReachable()) {

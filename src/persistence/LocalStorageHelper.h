@@ -25,6 +25,9 @@ namespace idlerig {
 
 class LocalStorageHelper {
 public:
+    // A cached picture longer than this (no banner comes near it, and no download may be longer)
+    // is not read: it is kept aside as "<file>.unreadable" and fetched again.
+    static constexpr std::uintmax_t MaxImageBytes = 4 * 1024 * 1024;
     using TextCallback = std::function<void(const std::string&)>;
     using WriteCallback = std::function<void(const ThreadedTaskResult&)>;
 
@@ -43,9 +46,9 @@ public:
                                   std::uintmax_t maxBytes = 0);
     static std::string TooLargeText(std::uintmax_t maxBytes);
 
-    // Moves a file that cannot be used out of the way (AtomicFile::KeepAside with `suffix`), after
-    // the operations on it started before and before those started later. onDone gets the new path,
-    // or an empty one when the file could not be moved (the reason is logged).
+    // Moves a file out of the way (KeptCopies::Keep with `suffix`: the oldest and the newest few
+    // copies are kept), after the operations on it started before and before those started later. onDone gets
+    // the new path, or an empty one when the file could not be moved (the reason is logged).
     using KeptCallback = std::function<void(const std::filesystem::path& kept)>;
     Routine KeepAside(std::filesystem::path file, std::string suffix, KeptCallback onDone);
 

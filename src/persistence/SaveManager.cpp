@@ -2,10 +2,12 @@
 
 #include "engine/Log.h"
 #include "engine/ServerTime.h"
+#include "numbers/LargeNumber.h"
 #include "persistence/PlayerPrefsHelper.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace idlerig {
@@ -46,10 +48,22 @@ bool SaveManager::ValidateInfo(PlayerSaveInfo& info) {
     return ValidateInfo(info, PlayerPrefsHelper::IsTutorFinished());
 }
 
-bool SaveManager::ValidateInfo(PlayerSaveInfo& info, bool tutorFinished) {
+namespace {
+
+std::vector<std::shared_ptr<MinerSaveInfo>>::const_iterator FirstLine(const PlayerSaveInfo& info) {
     const std::string junkcoin(MinerTypeName(MinerType::Junkcoin));
-    const auto it = std::find_if(info.miners.begin(), info.miners.end(),
-                                 [&](const auto& miner) { return miner && miner->miner_type == junkcoin; });
+    return std::find_if(info.miners.begin(), info.miners.end(),
+                        [&](const auto& miner) { return miner && miner->miner_type == junkcoin; });
+}
+
+bool HasFirstLine(const PlayerSaveInfo& info) {
+    return FirstLine(info) != info.miners.end();
+}
+
+} // namespace
+
+bool SaveManager::ValidateInfo(PlayerSaveInfo& info, bool tutorFinished) {
+    const auto it = FirstLine(info);
     if (it == info.miners.end())
         return false;
     if (info.btc_coof == 0.0F && !tutorFinished) {
@@ -71,13 +85,28 @@ namespace {
 void ClampAmount(const char* name, float& coefficient, std::int32_t& magnitude) {
     const float oldCoefficient = coefficient;
     const std::int32_t oldMagnitude = magnitude;
-    if (coefficient < 0.0F) {
+    if (!(coefficient > 0.0F)) { // negative, zero or not a number
         coefficient = 0.0F;
         magnitude = 0;
     } else {
-        magnitude = std::clamp(magnitude, -SaveManager::MaxMagnitude, SaveManager::MaxMagnitude);
+        const LargeNumber value(coefficient, magnitude);
+        if (value.magnitude > SaveManager::MaxMagnitude) {
+            coefficient = 1.0F;
+            magnitude = SaveManager::MaxMagnitude;
+        } else if (value.magnitude < -SaveManager::MaxMagnitude) {
+            magnitude = -SaveManager::MaxMagnitude;
+            coefficient = static_cast<float>(value.coefficient);
+        } else {
+            coefficient = static_cast<float>(value.coefficient);
+            magnitude = value.magnitude;
+            if (coefficient >= 1000.0F) { // the float rounds 999.99997 up
+                coefficient = 1.0F;
+                ++magnitude;
+            }
+        }
     }
-    if (coefficient != oldCoefficient || magnitude != oldMagnitude)
+    // Bit-for-bit: a not-a-number coefficient is never equal to itself.
+    if (std::memcmp(&coefficient, &oldCoefficient, sizeof coefficient) != 0 || magnitude != oldMagnitude)
         Log::Warning("the saved {} of {} x 1000^{} is held at {} x 1000^{}", name, oldCoefficient,
                      oldMagnitude, coefficient, magnitude);
 }
@@ -97,6 +126,7 @@ void SaveManager::ClampValues(PlayerSaveInfo& info) {
     ClampAmount("investors", info.investors_coof, info.investors_magnitude);
     ClampAmount("lifetime BTC", info.lifetime_btc_coof, info.lifetime_btc_magnitude);
     ClampAmount("this run's BTC", info.leaderboard_btc_coof, info.leaderboard_btc_magnitude);
+    ClampCount<std::int32_t>("event id", info.event_id, 0, std::numeric_limits<std::int32_t>::max());
     constexpr auto maxTime = std::numeric_limits<std::int64_t>::max() / 4; // far past any clock
     ClampCount<std::int64_t>("save time", info.file_updated_time, 0, maxTime);
     for (const auto& miner : info.miners) {
@@ -107,6 +137,43 @@ void SaveManager::ClampValues(PlayerSaveInfo& info) {
         ClampCount<std::int32_t>(line + " level", miner->level, 0, MaxUpgradeLevel);
         ClampCount<std::int64_t>(line + " period start", miner->started_at, 0, maxTime);
     }
+}
+
+void SaveManager::HoldToClock(PlayerSaveInfo& info, std::int64_t now) {
+    if (now <= 0)
+        return;
+    if (info.file_updated_time > now + ClockMargin) {
+        Log::Warning("the save time {} is past the server's clock ({}); it counts as {}",
+                     info.file_updated_time, now, now);
+        info.file_updated_time = now;
+    }
+    for (const auto& miner : info.miners) {
+        if (!miner || miner->started_at <= info.file_updated_time)
+            continue;
+        Log::Warning("the {} period start {} is past its save time; it is held at {}", miner->miner_type,
+                     miner->started_at, info.file_updated_time);
+        miner->started_at = info.file_updated_time;
+    }
+}
+
+namespace {
+
+std::int64_t TotalRigs(const PlayerSaveInfo& info) {
+    std::int64_t rigs = 0;
+    for (const auto& miner : info.miners)
+        if (miner && miner->is_active)
+            rigs += std::max(miner->rig_count, 0);
+    return rigs;
+}
+
+} // namespace
+
+bool SaveManager::HoldsLessProgress(const PlayerSaveInfo& replacement, const PlayerSaveInfo& record) {
+    const LargeNumber lifetime(replacement.lifetime_btc_coof, replacement.lifetime_btc_magnitude);
+    const LargeNumber investors(replacement.investors_coof, replacement.investors_magnitude);
+    return lifetime < LargeNumber(record.lifetime_btc_coof, record.lifetime_btc_magnitude) ||
+           investors < LargeNumber(record.investors_coof, record.investors_magnitude) ||
+           TotalRigs(replacement) < TotalRigs(record);
 }
 
 void SaveManager::NameTheState(PlayerSaveInfo& info, const std::string& stateName) {
@@ -123,11 +190,12 @@ void SaveManager::NameTheState(PlayerSaveInfo& info, const std::string& stateNam
     info.event_id = eventId;
 }
 
-void SaveManager::RetrieveLocalSave(const std::string& stateName, SaveCallback onLoaded) {
+void SaveManager::RetrieveLocalSave(const std::string& stateName,
+                                    std::function<void(std::shared_ptr<PlayerSaveInfo>, bool)> onLoaded) {
     auto useFresh = [this, onLoaded]() {
         Log::Info("create empty save file");
         _canSaveData = true;
-        onLoaded(FreshSaveInfo());
+        onLoaded(FreshSaveInfo(), false);
     };
     _localSaveController.LoadSaveFile(
         stateName,
@@ -142,35 +210,39 @@ void SaveManager::RetrieveLocalSave(const std::string& stateName, SaveCallback o
                            return;
                        }
                        _canSaveData = true;
-                       onLoaded(std::move(record));
+                       onLoaded(std::move(record), true);
                    }),
         WhileAlive(_alive, [useFresh](const std::string&) { useFresh(); }));
 }
 
 void SaveManager::RetrieveSaveData(const std::string& eventId, SaveCallback onSuccess,
-                                   FailureCallback onFailure) {
+                                   FailureCallback onFailure, ClockReader readServerClock) {
     Log::Info("GAME STATE: get state {}", eventId);
-    RetrieveLocalSave(eventId, [this, eventId, onSuccess, onFailure](std::shared_ptr<PlayerSaveInfo> local) {
+    RetrieveLocalSave(eventId, [this, eventId, onSuccess, onFailure,
+                                readServerClock](std::shared_ptr<PlayerSaveInfo> local, bool localFromFile) {
         _apiInterface.GetPlayerEventState(
             eventId,
             WhileAlive(_alive,
-                       [this, eventId, local, onSuccess, onFailure](std::shared_ptr<PlayerSaveInfo> server) {
+                       [this, eventId, local, localFromFile, onSuccess, onFailure,
+                        readServerClock](std::shared_ptr<PlayerSaveInfo> server) {
                            if (!server)
                                server = std::make_shared<PlayerSaveInfo>();
                            ClampValues(*server);
-                           auto chosen =
-                               server->file_updated_time >= local->file_updated_time ? server : local;
-                           chosen->available_boosters = server->available_boosters;
-                           NameTheState(*chosen, eventId);
-                           if (!ValidateInfo(*chosen)) {
+                           // Against a fresh record the server's copy wins whatever the clock says:
+                           // one that cannot be played fails the load at once.
+                           if (!localFromFile && !HasFirstLine(*server)) {
                                Log::Error("{}", kWrongPlayerState);
                                if (onFailure)
                                    onFailure(kWrongPlayerState);
                                return;
                            }
-                           _canSaveData = true;
-                           if (onSuccess)
-                               onSuccess(chosen);
+                           auto choose = WhileAlive(_alive, [=, this] {
+                               Choose(eventId, local, localFromFile, server, onSuccess, onFailure);
+                           });
+                           if (readServerClock)
+                               readServerClock(choose);
+                           else
+                               choose();
                        }),
             WhileAlive(_alive, [onFailure](const std::string& message) {
                 Log::Error("ERROR RETRIEVING STATE {}", message);
@@ -178,6 +250,35 @@ void SaveManager::RetrieveSaveData(const std::string& eventId, SaveCallback onSu
                     onFailure("ERROR RETRIEVING STATE " + message);
             }));
     });
+}
+
+// Keeps the newer copy (a tie goes to the server) with the server's owned boosters. A local file
+// that loses to a copy with less progress is kept aside before anything can write over it.
+void SaveManager::Choose(const std::string& eventId, std::shared_ptr<PlayerSaveInfo> local,
+                         bool localFromFile, std::shared_ptr<PlayerSaveInfo> server,
+                         const SaveCallback& onSuccess, const FailureCallback& onFailure) {
+    const std::int64_t now = ServerTime::UtcNowTotalSeconds;
+    HoldToClock(*server, now);
+    HoldToClock(*local, now);
+    auto chosen = server->file_updated_time >= local->file_updated_time ? server : local;
+    chosen->available_boosters = server->available_boosters;
+    NameTheState(*chosen, eventId);
+    if (!ValidateInfo(*chosen)) {
+        Log::Error("{}", kWrongPlayerState);
+        if (onFailure)
+            onFailure(kWrongPlayerState);
+        return;
+    }
+    auto hand = [this, chosen, onSuccess] {
+        _canSaveData = true;
+        if (onSuccess)
+            onSuccess(chosen);
+    };
+    if (chosen == server && localFromFile && HoldsLessProgress(*server, *local)) {
+        _localSaveController.KeepReplaced(eventId, WhileAlive(_alive, hand));
+        return;
+    }
+    hand();
 }
 
 void SaveManager::SaveCurrentData(std::vector<std::shared_ptr<MinerSaveInfo>> minerSaveInfos,

@@ -32,7 +32,14 @@ public:
     // Loads the record of the state eventId ("default" or a contest id). onSuccess gets the
     // chosen record. When the server copy cannot be fetched or the chosen record is rejected
     // ("wrong player state"), onSuccess is not called; onFailure (optional) gets the reason.
-    void RetrieveSaveData(const std::string& eventId, SaveCallback onSuccess, FailureCallback onFailure = {});
+    // readServerClock (optional) reads the server clock into ServerTime and then runs its
+    // argument; the copies are compared once it has: a save time beyond the server's now (plus
+    // ClockMargin) counts as now, so a copy stamped in the future cannot win by its stamp. Without
+    // it ServerTime is taken as it stands. A local file that a server copy with less progress
+    // replaces is first kept aside ("<state>_saves.replaced", LocalSaveController::KeepReplaced).
+    using ClockReader = std::function<void(std::function<void()> then)>;
+    void RetrieveSaveData(const std::string& eventId, SaveCallback onSuccess, FailureCallback onFailure = {},
+                          ClockReader readServerClock = {});
 
     // Saves currentSaveInfo with the generators' states minerSaveInfos: file, then server. onDone
     // runs when the server has accepted it. Dropped while canSaveData is false. shouldLocal has no
@@ -54,14 +61,25 @@ public:
     static bool ValidateInfo(PlayerSaveInfo& info); // with the tutorial state of the preferences
     static bool ValidateInfo(PlayerSaveInfo& info, bool tutorFinished);
 
-    // Values of a loaded record (file or server) that no game can hold are brought to the nearest one
-    // it can, each with a log line: negative amounts (balances, totals, investors) become zero,
-    // magnitudes are held within +-MaxMagnitude, rig counts and levels within 0 ... their maximum
-    // (so no purchase can wrap them), and times below zero become zero. The file format is unchanged.
+    // Values of a loaded record (file or server) that no game can hold, or that the server would
+    // refuse on every later upload, are brought to the nearest one it can, each with a log line:
+    // every amount is brought to its normal form (1 <= coefficient < 1000, as the 32-bit float
+    // stores it); negative and not-a-number amounts become zero; an amount past 1000^MaxMagnitude
+    // is held there and magnitudes below -MaxMagnitude at -MaxMagnitude; a negative event id
+    // becomes 0; rig counts and levels are held within 0 ... their maximum (so no purchase can wrap
+    // them), and times below zero become zero. The file format is unchanged.
     static constexpr std::int32_t MaxMagnitude = 1000; // 1000^1000: where the numbers' names end
     static constexpr std::int32_t MaxRigCount = 1'000'000;
     static constexpr std::int32_t MaxUpgradeLevel = 100'000;
     static void ClampValues(PlayerSaveInfo& info);
+    // Times of a loaded record held to the server clock `now` (0: unknown, nothing changes): a save
+    // time past now + ClockMargin becomes now, and a line's period start past the save time
+    // becomes the save time (a period cannot have started after the save that holds it).
+    static constexpr std::int64_t ClockMargin = 300;
+    static void HoldToClock(PlayerSaveInfo& info, std::int64_t now);
+    // Whether `replacement` holds less progress than `record`: less lifetime BTC, fewer investors
+    // or fewer rigs in all.
+    static bool HoldsLessProgress(const PlayerSaveInfo& replacement, const PlayerSaveInfo& record);
     // A record loaded for the state stateName that names another (its event_id) is made to name
     // stateName, so its saves go back to the file and address it was loaded from.
     static void NameTheState(PlayerSaveInfo& info, const std::string& stateName);
@@ -74,7 +92,12 @@ private:
         std::shared_ptr<const PlayerSaveInfo> record;
         std::function<void()> onDone;
     };
-    void RetrieveLocalSave(const std::string& stateName, SaveCallback onLoaded);
+    // onLoaded gets the record and whether it came from the file (false: a fresh record).
+    void RetrieveLocalSave(const std::string& stateName,
+                           std::function<void(std::shared_ptr<PlayerSaveInfo>, bool fromFile)> onLoaded);
+    void Choose(const std::string& eventId, std::shared_ptr<PlayerSaveInfo> local, bool localFromFile,
+                std::shared_ptr<PlayerSaveInfo> server, const SaveCallback& onSuccess,
+                const FailureCallback& onFailure);
     static std::shared_ptr<const PlayerSaveInfo> Snapshot(const PlayerSaveInfo& info);
     void Upload(std::shared_ptr<const PlayerSaveInfo> record, std::function<void()> onDone);
     void UploadEnded();

@@ -155,15 +155,17 @@ void NotificationManager::DeliverDue() {
 void NotificationManager::Load() {
     if (_settings.file.empty())
         return;
-    const auto text = AtomicFile::Read(_settings.file);
-    if (!text)
+    auto text = AtomicFile::ReadAtMost(_settings.file, MaxFileBytes);
+    if (text.status == AtomicFile::ReadStatus::Missing)
         return; // nothing kept yet
-    const auto root = json::parse(*text, nullptr, false);
+    const auto root = text ? json::parse(text.content, nullptr, false) : json();
     if (!root.is_object()) {
-        Log::Error("Notifications: {} is not readable; it is kept aside and the lists start empty",
-                   _settings.file.string());
-        std::error_code error;
-        std::filesystem::rename(_settings.file, _settings.file.string() + ".corrupt", error);
+        // Kept beside it, never over an earlier copy; the lists start anew.
+        std::string error;
+        const auto kept = AtomicFile::KeepAside(_settings.file, "corrupt", error);
+        Log::Error("Notifications: {} is not readable{}; the lists start empty and it is {}",
+                   _settings.file.string(), text ? "" : " (" + text.error + ")",
+                   kept ? "kept as " + kept->string() : "not kept: " + error);
         return;
     }
     try {

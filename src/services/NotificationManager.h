@@ -3,9 +3,10 @@
 // registers the channels) the game creates notifications, schedules them (getting the pending
 // entry), cancels them by id, dismisses the displayed ones and reads the pending list. The pending
 // and displayed lists are kept in a JSON file in the app data folder (written atomically), so they
-// survive restarts; every second (and on Initialize) the notifications whose delivery time has
-// come are "delivered": logged and moved to the displayed list. Times are wall-clock calendar
-// times from an injectable source. App-wide single instance, main thread only.
+// survive restarts (a file that is not such lists, or is longer than MaxFileBytes, is not read:
+// it is kept aside as "<file>.corrupt" and the lists start empty); every second (and on Initialize) the
+// notifications whose delivery time has come are "delivered": logged and moved to the displayed list. Times
+// are wall-clock calendar times from an injectable source. App-wide single instance, main thread only.
 
 #include "engine/Timers.h"
 #include "reactive/EventStream.h"
@@ -60,6 +61,7 @@ struct NotificationManagerSettings {
 
 class NotificationManager {
 public:
+    static constexpr std::uintmax_t MaxFileBytes = 1024 * 1024; // far beyond any real lists
     NotificationManager(Timers& timers, NotificationManagerSettings settings);
     ~NotificationManager(); // writes the lists once more (flags set on entries since the last change)
     NotificationManager(const NotificationManager&) = delete;

@@ -1,5 +1,7 @@
 #include "services/SimulatedStoreKey.h"
 
+#include "engine/AtomicFile.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -25,13 +27,14 @@ namespace {
 
 using Bio = std::unique_ptr<BIO, decltype(&BIO_free)>;
 
+// A PEM key is a few hundred bytes; a file far longer is not read.
+constexpr std::uintmax_t kMaxKeyFileBytes = 64 * 1024;
+
 std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read the store key file " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    auto read = AtomicFile::ReadAtMost(file, kMaxKeyFileBytes);
+    if (!read)
+        throw std::runtime_error("cannot read the store key file: " + read.error);
+    return std::move(read.content);
 }
 
 std::string BioText(BIO* bio) {
@@ -67,10 +70,8 @@ bool WriteNewFile(const std::filesystem::path& file, const std::string& text) {
 void KeepFile(const std::filesystem::path& file, const std::string& text) {
     std::error_code error;
     if (std::filesystem::exists(file, error)) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream current;
-        current << in.rdbuf();
-        if (current.str() == text)
+        const auto current = AtomicFile::ReadAtMost(file, kMaxKeyFileBytes);
+        if (current && current.content == text)
             return;
     }
     const std::filesystem::path temporary = file.string() + ".new-" + std::to_string(::getpid());

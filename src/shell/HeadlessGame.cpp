@@ -1,12 +1,14 @@
 #include "shell/HeadlessGame.h"
 
 #include "economy/PlayerData.h"
+#include "engine/AppPaths.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/QuitSignals.h"
 #include "game/FastForward.h"
 #include "mining/MinerGenerator.h"
 #include "net/ApiInterface.h"
+#include "persistence/LocalSaveController.h"
 #include "persistence/SaveManager.h"
 #include "screens/common/Look.h"
 #include "screens/common/ViewPath.h"
@@ -164,10 +166,16 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::
     settings.fastForward = options.fastForward;
     settings.screens = screens;
     GameApp app(loop, settings);
+    const auto dataFolder = AppPaths::DataFolder();
+    if (auto problem = AppPaths::WriteProblem(dataFolder))
+        err << fmt::format("idlerig: cannot write to {}: progress will not be kept ({})\n",
+                           dataFolder.string(), *problem);
     FastForward fastForward(app, options.frameSeconds);
+    if (options.fastForward && options.serverClockSeconds)
+        app.Player().KeepServerClockToRealTime(options.serverClockSeconds);
     std::unique_ptr<AutoPlayer> player;
     if (options.autoplay)
-        player = std::make_unique<AutoPlayer>(app, *screens);
+        player = std::make_unique<AutoPlayer>(app, *screens, options.habits);
 
     // Screenshots: the same view tree drawn off-screen now and then.
     std::unique_ptr<Display> display;
@@ -303,10 +311,16 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::
     }
     if (nextShot < shotTimes.size())
         takeShot(played);
-    if (auto saved = app.Container().Resolve<SaveManager>()->LastSavedRecord())
+    const auto saved = app.Container().Resolve<SaveManager>()->LastSavedRecord();
+    const auto& writeError = app.Container().Resolve<LocalSaveController>()->LastWriteError();
+    if (saved && !writeError)
         PrintRow(out, SavedRow(app, *saved));
-    else
+    else if (!saved)
         out << "nothing was saved (the game saves once its tutorial is finished)\n";
+    else
+        err << fmt::format("idlerig: the last save could not be written to {} ({}): this run's progress is "
+                           "not kept\n",
+                           dataFolder.string(), *writeError);
 
     const double wall = SecondsSince(wallStart);
     out << fmt::format("game time {:.0f} s played in {:.2f} s wall, {} frames ({:.0f} frames/s)", played,
@@ -331,7 +345,7 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::
         out << fmt::format("screenshots of the main screen ({}) in {}", shots.size(),
                            *options.screenshotFolder)
             << '\n';
-    return 0;
+    return saved && writeError ? 1 : 0;
 }
 
 } // namespace idlerig

@@ -4,13 +4,16 @@
 // and keys go to the current scene, a resize re-lays it out, minimising sends the app to the
 // background and restoring brings it back, closing quits (the quit save is let through before the
 // window goes). RunWindowedGame runs it by the real clock until the window closes; with
-// `screenshot`, the frame is saved as a PNG once the main scene has run `screenshotAfterSeconds`,
-// and the game quits. GameWindow is the same, a frame at a time (tests drive it). Main thread only.
+// `screenshot`, the frame is saved as a PNG once the main scene has run `screenshotAfterSeconds`
+// and no popup covers it (one such as the house ad is closed as a player would), and the game
+// quits. GameWindow is the same, a frame at a time (tests drive it). Main thread only.
 
 #include "engine/Clock.h"
 #include "game/GameApp.h"
+#include "shell/WindowPlacement.h"
 #include "ui/TestModeViewer.h"
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +26,10 @@ class UiScene;
 class WindowedScreens;
 
 struct WindowedGameOptions {
-    int width = 562; // window pixels
+    int width = 562; // the window's pixels, scaled down to fit the display (WindowPlacement.h)
     int height = 1218;
+    bool sizeRequested =
+        false; // width and height were asked for: the size kept from the last run is not used
     bool softwareRenderer = false;
     TestModeInfo testMode; // the overlay of test builds, shown when isTestMode
     std::optional<std::string> screenshot;
@@ -54,8 +59,14 @@ public:
     Display& Window() { return *_display; }
     UiScene* CurrentScene() const;
     bool ScreenshotFailed() const { return _screenshotFailed; }
+    // Why the last save could not be written to its file; none when it was (or nothing was saved).
+    std::optional<std::string> LastSaveError() const;
 
 private:
+    std::optional<WindowRect> PlaceOnTheDesktop() const;
+    bool SendPopupAway();
+    void KeepWindowPlace();
+
     WindowedGameOptions _options;
     std::unique_ptr<Display> _display;
     std::unique_ptr<MainLoop> _loop;
@@ -68,7 +79,14 @@ private:
     bool _screenshotFailed = false;
 };
 
-// Runs the game until its window closes; returns the process exit code.
-int RunWindowedGame(const WindowedGameOptions& options);
+// Whether a desktop display is there to open a window on (DISPLAY or WAYLAND_DISPLAY, and SDL's
+// video driver not set to an off-screen one).
+bool DisplayAvailable();
+
+// Runs the game until its window closes; returns the process exit code. Without a display (and
+// without a screenshot to take off-screen) it says so on `err`, with what to run instead, and
+// returns 1 at once. A data folder where nothing can be written is said on `err` at the start, and
+// a last save that could not be written makes the exit code 1.
+int RunWindowedGame(const WindowedGameOptions& options, std::ostream& err);
 
 } // namespace idlerig

@@ -32,6 +32,7 @@ public:
         });
         auto echo = [this](const httplib::Request& req, httplib::Response& res) {
             _ports.insert(req.remote_port);
+            ++_echoes;
             std::string text = req.method + "\n" + req.get_header_value("Connection") + "\n" +
                                req.get_header_value("AppVersion") + "\n" +
                                req.get_header_value("Authorization") + "\n" +
@@ -49,6 +50,12 @@ public:
             res.status = 500;
             res.set_content("<html>boom</html>", "text/html");
         });
+        auto redirect = [](const httplib::Request& req, httplib::Response& res) {
+            res.status = 307;
+            res.set_header("Location", req.get_param_value("to"));
+        };
+        _server.Get("/redirect", redirect);
+        _server.Post("/redirect", redirect);
         _server.Get("/unchanged", [](const httplib::Request&, httplib::Response& res) { res.status = 304; });
         _server.Get("/image", [](const httplib::Request&, httplib::Response& res) {
             std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
@@ -80,6 +87,8 @@ public:
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(_port) + path;
     }
+    int Port() const { return _port; }
+    int Echoes() const { return _echoes; }
     int StallRequests() const { return _stallRequests; }
     std::size_t DistinctClientPorts() const { return _ports.size(); }
 
@@ -89,6 +98,7 @@ private:
     std::thread _thread;
     std::atomic<bool> _release{false};
     std::atomic<int> _stallRequests{0};
+    std::atomic<int> _echoes{0};
     std::set<int> _ports;
 };
 
@@ -149,6 +159,50 @@ TEST_F(HttpTransportTest, FinishedRepliesCarryStatusTextHeadersAndBody) {
         std::find_if(hello.headers.begin(), hello.headers.end(), [](auto& h) { return h.first == "X-Test"; });
     ASSERT_NE(header, hello.headers.end());
     EXPECT_EQ(header->second, "1");
+}
+
+// A redirect is followed within the origin asked, never to another one: a sign-in body that a
+// server answers with 307 to another host, port or scheme does not leave for it; the caller gets
+// the 307 itself.
+TEST_F(HttpTransportTest, RedirectsAreFollowedOnlyWithinTheOriginAsked) {
+    TestServer server, other;
+    const std::string port = std::to_string(server.Port());
+    struct Case {
+        std::string location;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"/echo", true},
+        {server.Url("/echo"), true},
+        {"HTTP://127.0.0.1:" + port + "/echo", true},
+        {other.Url("/echo"), false},
+        {"http://localhost:" + port + "/echo", false},
+        {"https://127.0.0.1:" + port + "/echo", false},
+        {"http://127.0.0.1/echo", false},
+    };
+    for (const auto& c : cases) {
+        const int echoes = server.Echoes();
+        HttpRequest request{HttpMethod::Post,
+                            server.Url("/redirect?to=" + HttpRequest::UrlEncode(c.location)),
+                            {{"Content-Type", "application/x-www-form-urlencoded"}},
+                            "device_uuid=0123456789abcdef",
+                            0,
+                            0};
+        auto r = Fetch(request);
+        EXPECT_EQ(r.state, HttpEndState::Finished) << c.location << " " << r.error;
+        if (c.followed) {
+            EXPECT_EQ(r.status, 200) << c.location;
+            EXPECT_NE(r.body.find("POST\n"), std::string::npos) << c.location << ": " << r.body;
+            EXPECT_NE(r.body.find("device_uuid=0123456789abcdef"), std::string::npos) << c.location;
+        } else {
+            EXPECT_EQ(r.status, 307) << c.location;
+            EXPECT_FALSE(r.IsSuccessStatus()) << c.location;
+            EXPECT_TRUE(r.body.empty()) << c.location;
+            EXPECT_NE(r.error.find("another origin"), std::string::npos) << c.location << ": " << r.error;
+            EXPECT_EQ(server.Echoes(), echoes) << c.location;
+        }
+    }
+    EXPECT_EQ(other.Echoes(), 0);
 }
 
 TEST_F(HttpTransportTest, SendsMethodsHeadersAndFormBodiesWithoutKeepAliveOverPlainHttp) {

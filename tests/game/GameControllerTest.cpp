@@ -81,11 +81,52 @@ TEST_F(GameControllerTest, APlayerWithNemAndTheJunkcoinBotSkipsTheTutorial) {
     EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
 }
 
+// A record past what the tutorial teaches (a bot, a line after NEM, an upgrade, investors) does not
+// hold its player in it; money alone does: the player learns the steps with it.
+TEST_F(GameControllerTest, ARecordPastWhatTheTutorialTeachesSkipsIt) {
+    const struct {
+        const char* name;
+        const char* record;
+        bool skips;
+    } cases[] = {
+        {"a bot on NEM", R"({"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":1},
+            {"miner_type":"NEM","is_active":true,"rig_count":3,"is_auto":true}]})",
+         true},
+        {"a line after NEM", R"({"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":1},
+            {"miner_type":"Komodo","is_active":true,"rig_count":1}]})",
+         true},
+        {"an upgrade", R"({"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":4,"level":2}]})",
+         true},
+        {"investors",
+         R"({"investors_coof":3.0,"miners":[{"miner_type":"Junkcoin","is_active":true,"rig_count":1}]})",
+         true},
+        {"money only", R"({"usd_coof":12.5,"usd_magnitude":1,"miners":[
+            {"miner_type":"Junkcoin","is_active":true,"rig_count":1}]})",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        StartToMainScene(c.record);
+        EXPECT_EQ(PlayerPrefsHelper::IsTutorFinished(), c.skips);
+        EXPECT_EQ(probe.Recorded().topSidePanelShown, c.skips);
+    }
+}
+
+// The bot tutorial starts once a bot is affordable and the overlay has been free for a moment:
+// started while another step shows, one of the two would replace the other.
 TEST_F(GameControllerTest, TheBotTutorialRunsOnceAndUnlocksTheScreens) {
     StartToMainScene();
     auto& player = app->Player();
     player.AddMinedAmount(LargeNumber(1000.0));
-    player.ExchangeCurrentBitcoins(); // enough for a bot: the tutorial starts
+    player.ExchangeCurrentBitcoins(); // enough for a bot, but the first steps still run
+    Frames(60);
+    EXPECT_FALSE(app->Controller()->inTutorial());
+    auto& tutor = probe.Main().Tutor();
+    tutor.Close(); // the first steps are over
+    tutor.SetIsHardTutorial(false);
+    Frames(static_cast<int>(GameController::TutorialFreeSeconds * 60) + 2);
     EXPECT_TRUE(app->Controller()->inTutorial());
     EXPECT_EQ(probe.Recorded().tutorialSteps, (std::vector<std::string>{"menu", "bots", "buy bot"}));
     EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());

@@ -3,6 +3,7 @@
 #include "CuttableRelay.h"
 #include "ScreensProbe.h"
 #include "economy/PlayerData.h"
+#include "engine/AppConfig.h"
 #include "engine/AppPaths.h"
 #include "engine/DeviceInfo.h"
 #include "engine/MainLoop.h"
@@ -15,7 +16,9 @@
 #include "mining/MinerManagerSystem.h"
 #include "net/ApiInterface.h"
 #include "net/LivePeers.h"
+#include "persistence/LocalSaveController.h"
 #include "persistence/PlayerPrefsHelper.h"
+#include "persistence/StringCipher.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -23,6 +26,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <thread>
@@ -241,6 +245,62 @@ TEST_F(GameFlowTest, ProgressReachesTheServerAndSurvivesAReinstall) {
     EXPECT_EQ(Line(0).GetMinerCount().Value(), 30);
     EXPECT_TRUE(Line(1).IsOwned().Value());
     EXPECT_TRUE(holdsTheProgress(app->Player().CurrentSaveInfo()));
+}
+
+// A save holding a value at an edge (from an old version, a bad copy, a hand-edited file) is held
+// to what the server accepts when it loads, so the next upload goes through instead of every later
+// one being refused.
+TEST_F(GameFlowTest, ASaveHoldingAnEdgeValueStillUploads) {
+    const struct {
+        const char* name;
+        std::function<void(PlayerSaveInfo&)> spoil;
+    } cases[] = {
+        {"the largest float as a coefficient", [](auto& r) { r.investors_coof = 3.4028235e38F; }},
+        {"a coefficient the float rounds to 1000", [](auto& r) { r.usd_coof = 999999.97F; }},
+        {"a coefficient below one",
+         [](auto& r) { r.lifetime_btc_coof = 0.001F, r.lifetime_btc_magnitude = 4; }},
+        {"the largest magnitude", [](auto& r) { r.btc_coof = 5.0F, r.btc_magnitude = 2147483647; }},
+        {"the smallest magnitude",
+         [](auto& r) { r.leaderboard_btc_coof = 5.0F, r.leaderboard_btc_magnitude = -2147483647 - 1; }},
+        {"negative amounts", [](auto& r) { r.usd_coof = -1.0F, r.investors_coof = -2.0F; }},
+        {"a negative event id", [](auto& r) { r.event_id = -1; }},
+        {"the largest rig count and level",
+         [](auto& r) { r.miners[1]->rig_count = 2147483647, r.miners[1]->level = 2147483647; }},
+        {"a period started at 2^63 / 4", [](auto& r) { r.miners[0]->started_at = std::int64_t{1} << 61; }},
+        {"a period started a day after the save",
+         [](auto& r) { r.miners[0]->started_at = r.file_updated_time + 86400; }},
+        {"a negative period start", [](auto& r) { r.miners[0]->started_at = -5; }},
+    };
+    StartApp();
+    ASSERT_TRUE(ReachMainScene());
+    PlayerPrefsHelper::SaveTutorFinished();
+    const std::string passPhrase = LocalSaveController::PassPhrase(AppConfig::Load(AppConfig::FindPath()));
+    std::int32_t marker = 2; // the first line's rig count of each case's save, as the server sees it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuitApp();
+        PlayerSaveInfo record;
+        record.file_updated_time = ServerTime::UtcNowTotalSeconds + 60; // newer than the quit's upload
+        for (const char* type : {"Junkcoin", "NEM"}) {
+            auto miner = std::make_shared<MinerSaveInfo>();
+            miner->miner_type = type;
+            miner->is_active = true;
+            miner->rig_count = 1;
+            record.miners.push_back(miner);
+        }
+        record.miners[0]->rig_count = ++marker;
+        c.spoil(record);
+        std::ofstream(dataFolder / "default_saves", std::ios::binary)
+            << StringCipher::Encrypt(record.ToJson(), passPhrase) << "\n";
+
+        StartApp();
+        ASSERT_TRUE(ReachMainScene());
+        app->Controller()->ForceSaveData();
+        EXPECT_TRUE(PumpUntil([&] {
+            auto copy = ServerCopy();
+            return copy && copy->miners.at(0)->rig_count == marker;
+        }));
+    }
 }
 
 TEST_F(GameFlowTest, ABannedUserIsShownTheNoAccessPopup) {

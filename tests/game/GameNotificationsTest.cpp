@@ -24,7 +24,11 @@ protected:
         manager->Initialize({NotificationChannel{"channel_id", "Default Channel", "Generic notifications"}});
         notifications = std::make_unique<GameNotifications>(*manager, [this] { return now; });
     }
-    ~GameNotificationsTest() override { std::filesystem::remove(file); }
+    ~GameNotificationsTest() override {
+        notifications.reset();
+        manager.reset(); // writes the lists once more
+        std::filesystem::remove(file);
+    }
 
     static std::shared_ptr<FiniteBooster> Booster(std::int64_t start, std::int64_t duration,
                                                   std::string type = "multiplier") {

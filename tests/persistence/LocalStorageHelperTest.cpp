@@ -1,5 +1,7 @@
 #include "persistence/LocalStorageHelper.h"
 
+#include "engine/KeptCopies.h"
+
 #include "TestSupport.h"
 
 #include <fstream>
@@ -171,6 +173,27 @@ TEST_F(LocalStorageHelperTest, SameImageTwiceInOneFrameIsOneDownloadForBoth) {
     EXPECT_TRUE(std::filesystem::exists(folder / "downloaded" / "ab_banner.png"));
 }
 
+// A cached picture far longer than any banner (sparse: it costs no disk) is not read: it is
+// kept aside and the picture is downloaded again.
+TEST_F(LocalStorageHelperTest, AHugeCachedPictureIsKeptAsideUnreadAndFetchedAgain) {
+    fs::create_directories(folder / "downloaded");
+    const auto file = folder / "downloaded" / "banner.png";
+    WriteRaw(file, "\x89PNG-stale");
+    fs::resize_file(file, LocalStorageHelper::MaxImageBytes + 1);
+    std::shared_ptr<const Picture> picture;
+    bool called = false;
+    loop.Routines().Start(helper.loadSpriteImage(
+        "/banners/banner.png", [&](auto p) { called = true, picture = p; }, ""));
+    ASSERT_TRUE(StepUntil([&] { return !http.requests.empty(); }));
+    http.Reply(0, test::FakeHttp::Ok("\x89PNG-fresh"));
+    ASSERT_TRUE(StepUntil([&] { return called; }));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->bytes, "\x89PNG-fresh");
+    EXPECT_EQ(fs::file_size(folder / "downloaded" / "banner.png.unreadable"),
+              LocalStorageHelper::MaxImageBytes + 1);
+    ASSERT_TRUE(StepUntil([&] { return fs::exists(file) && fs::file_size(file) == picture->bytes.size(); }));
+}
+
 TEST_F(LocalStorageHelperTest, FailedFetchTellsEveryCallerAndLetsLaterRequestsTryAgain) {
     HttpResult notFound;
     notFound.state = HttpEndState::Finished;
@@ -228,6 +251,38 @@ TEST_F(LocalStorageHelperTest, AbandonedFetchAbortsItsDownloadAndFreesTheAddress
     }
     EXPECT_TRUE(http.requests[0]->aborted);
     EXPECT_FALSE(helper.IsFetching("/b.png"));
+}
+
+// A thousand copies kept aside already (a save that breaks at every start): the next one is kept
+// too, as the newest, and the folder keeps only the first and the last few.
+TEST_F(LocalStorageHelperTest, KeptCopiesKeepTheOldestAndTheNewestFewAndNeverReplaceTheNewest) {
+    const fs::path file = folder / "default_saves";
+    WriteRaw(folder / "default_saves.unreadable", "copy 1");
+    for (int n = 2; n <= 999; ++n)
+        WriteRaw(folder / ("default_saves.unreadable-" + std::to_string(n)), "copy " + std::to_string(n));
+    WriteRaw(folder / "default_saves.unreadable-x", "not a copy");
+    WriteRaw(folder / "default_saves.replaced", "another kind");
+    for (int round = 1000; round <= 1001; ++round) {
+        WriteRaw(file, "copy " + std::to_string(round));
+        fs::path kept;
+        loop.Routines().Start(helper.KeepAside(
+            file, "unreadable", [&](const fs::path& path) { kept = path.empty() ? "-" : path; }));
+        ASSERT_TRUE(StepUntil([&] { return !kept.empty(); }));
+        EXPECT_EQ(kept, folder / ("default_saves.unreadable-" + std::to_string(round)));
+        EXPECT_FALSE(fs::exists(file));
+    }
+    std::vector<std::string> left;
+    for (const auto& [number, path] : KeptCopies::List(file, "unreadable")) {
+        std::ifstream in(path, std::ios::binary);
+        left.push_back(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"copy 1", "copy 2", "copy 3", "copy 997", "copy 998",
+                                              "copy 999", "copy 1000", "copy 1001"}));
+    EXPECT_TRUE(fs::exists(folder / "default_saves.unreadable-x"));
+    EXPECT_TRUE(fs::exists(folder / "default_saves.replaced"));
+    EXPECT_EQ(KeptCopies::Original(folder / "default_saves.unreadable-1001", "unreadable"), file);
+    EXPECT_EQ(KeptCopies::Original(folder / "default_saves.replaced", "replaced"), file);
+    EXPECT_FALSE(KeptCopies::Original(folder / "default_saves.unreadable-x", "unreadable"));
 }
 
 } // namespace

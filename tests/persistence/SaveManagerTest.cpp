@@ -1,15 +1,22 @@
 #include "persistence/SaveManager.h"
 
+#include "engine/KeptCopies.h"
+#include "idlerig-save/SaveTool.h"
+
 #include "TestPaths.h"
 #include "TestSupport.h"
+#include "engine/Log.h"
 #include "engine/ServerTime.h"
 #include "persistence/PlayerPrefsHelper.h"
 #include "persistence/StringCipher.h"
 
 #include <openssl/evp.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <sstream>
 
 namespace idlerig {
 namespace {
@@ -73,7 +80,7 @@ protected:
         SettingsSO::MinerSettings first;
         first.name = MinerType::Junkcoin;
         manager = std::make_unique<SaveManager>(server, *local, std::vector<MinerSettings>{first});
-        ServerTime::UtcNowTotalSeconds = 1000;
+        ServerTime::UtcNowTotalSeconds = 100000; // the server's clock: past every save time used here
     }
     void TearDown() override {
         Drain();
@@ -520,11 +527,30 @@ TEST_F(SaveTest, ValuesOutsideWhatAGameHoldsAreHeldAtTheEdge) {
          [](auto& r) { return r.investors_coof == 0.0F; }},
         {"negative lifetime", [](auto& r) { r.lifetime_btc_coof = -5.0F; },
          [](auto& r) { return r.lifetime_btc_coof == 0.0F; }},
-        {"magnitude at the top of the range", [](auto& r) { r.usd_magnitude = 2147483647; },
-         [](auto& r) { return r.usd_magnitude == SaveManager::MaxMagnitude; }},
+        {"magnitude at the top of the range",
+         [](auto& r) { r.usd_coof = 5.0F, r.usd_magnitude = 2147483647; },
+         [](auto& r) { return r.usd_coof == 1.0F && r.usd_magnitude == SaveManager::MaxMagnitude; }},
         {"magnitude at the bottom of the range",
-         [](auto& r) { r.leaderboard_btc_magnitude = -2147483647 - 1; },
+         [](auto& r) { r.leaderboard_btc_coof = 2.0F, r.leaderboard_btc_magnitude = -2147483647 - 1; },
          [](auto& r) { return r.leaderboard_btc_magnitude == -SaveManager::MaxMagnitude; }},
+        {"zero with a magnitude", [](auto& r) { r.usd_coof = 0.0F, r.usd_magnitude = 2147483647; },
+         [](auto& r) { return r.usd_coof == 0.0F && r.usd_magnitude == 0; }},
+        {"the largest float as a coefficient", [](auto& r) { r.investors_coof = 3.4028235e38F; },
+         [](auto& r) {
+             return std::fabs(r.investors_coof - 340.28235F) < 1e-3F && r.investors_magnitude == 12;
+         }},
+        {"a coefficient below one", [](auto& r) { r.btc_coof = 0.5F, r.btc_magnitude = 1; },
+         [](auto& r) { return r.btc_coof == 500.0F && r.btc_magnitude == 0; }},
+        {"a coefficient the float rounds to 1000", [](auto& r) { r.lifetime_btc_coof = 999999.97F; },
+         [](auto& r) { return r.lifetime_btc_coof == 1.0F && r.lifetime_btc_magnitude == 2; }},
+        {"a coefficient that is not a number",
+         [](auto& r) { r.usd_coof = std::nanf(""), r.usd_magnitude = 3; },
+         [](auto& r) { return r.usd_coof == 0.0F && r.usd_magnitude == 0; }},
+        {"an infinite coefficient", [](auto& r) { r.btc_coof = std::numeric_limits<float>::infinity(); },
+         [](auto& r) { return r.btc_coof == 0.0F && r.btc_magnitude == 0; }},
+        {"a negative event id", [](auto& r) { r.event_id = -1; }, [](auto& r) { return r.event_id == 0; }},
+        {"a period started after its save", [](auto& r) { r.miners[1]->started_at = std::int64_t{1} << 61; },
+         [](auto& r) { return r.miners[1]->started_at == r.file_updated_time; }},
         {"rig count that would wrap", [](auto& r) { r.miners[1]->rig_count = 2147483647; },
          [](auto& r) { return r.miners[1]->rig_count == SaveManager::MaxRigCount; }},
         {"negative rig count", [](auto& r) { r.miners[1]->rig_count = -4; },
@@ -544,9 +570,111 @@ TEST_F(SaveTest, ValuesOutsideWhatAGameHoldsAreHeldAtTheEdge) {
             retrieved.reset();
             StartRetrieve("default");
             server.gets[0].onSuccess(fromServer ? spoilt : Record(10, 1.0F));
-            ASSERT_TRUE(retrieved);
+            ASSERT_TRUE(StepUntil([&] { return retrieved != nullptr; })); // a replaced file is kept first
             EXPECT_TRUE(c.held(*retrieved));
         }
+    }
+}
+
+// A server copy stamped far past the server's clock (a buggy or hostile server) counts as stamped
+// now. It still wins over an older local file, but a file with more progress is kept aside first,
+// named in the log, and each later one beside it; a copy with more progress replaces the file as it
+// always did.
+TEST_F(SaveTest, AServerCopyStampedInTheFutureCountsAsNowAndALocalFileWithMoreProgressIsKeptAside) {
+    std::vector<std::string> warnings;
+    auto listening = Log::AddListener([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Warning)
+            warnings.emplace_back(line);
+    });
+    const auto now = ServerTime::UtcNowTotalSeconds;
+    auto rich = Record(now - 60, 7.0F);
+    rich->lifetime_btc_coof = 512.0F;
+    rich->lifetime_btc_magnitude = 2;
+    rich->miners[0]->rig_count = 674;
+    auto poor = Record(now + 1'000'000, 1.0F);
+    poor->lifetime_btc_coof = 2.8F;
+    for (int round = 1; round <= 2; ++round) {
+        SaveAndWait("default", rich->ToJson());
+        const std::string richBytes = ReadFile(folder / "default_saves");
+        server.gets.clear();
+        retrieved.reset();
+        StartRetrieve("default");
+        server.gets[0].onSuccess(std::make_shared<PlayerSaveInfo>(*poor));
+        ASSERT_TRUE(StepUntil([&] { return retrieved != nullptr; }));
+        EXPECT_EQ(retrieved->file_updated_time, now) << "the stamp counts as the server's now";
+        EXPECT_EQ(retrieved->lifetime_btc_coof, 2.8F) << "the merge rule is kept";
+        for (const auto& miner : retrieved->miners)
+            EXPECT_EQ(miner->lastSaveTime, now);
+        const auto kept = folder / (round == 1 ? "default_saves.replaced" : "default_saves.replaced-2");
+        EXPECT_EQ(ReadFile(kept), richBytes) << round;
+        EXPECT_FALSE(fs::exists(folder / "default_saves"));
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& line) {
+            return line.find(kept.string()) != std::string::npos;
+        })) << "the log names the kept copy";
+    }
+
+    // A copy with more progress, or a local record that is only the fresh one, keeps nothing aside.
+    fs::remove(folder / "default_saves.replaced");
+    fs::remove(folder / "default_saves.replaced-2");
+    SaveAndWait("default", poor->ToJson());
+    server.gets.clear();
+    retrieved.reset();
+    StartRetrieve("default");
+    auto richer = std::make_shared<PlayerSaveInfo>(*rich);
+    richer->file_updated_time = now;
+    server.gets[0].onSuccess(richer);
+    ASSERT_TRUE(StepUntil([&] { return retrieved != nullptr; }));
+    EXPECT_EQ(retrieved->miners[0]->rig_count, 674);
+    EXPECT_TRUE(KeptCopies::List(folder / "default_saves", "replaced").empty());
+}
+
+// The copy kept aside goes back with idlerig-save restore: the save in its place is kept aside in
+// turn, and the next start prefers the restored record to the server's copy.
+TEST_F(SaveTest, ARestoredCopyIsLoadedAgainAtTheNextStart) {
+    const auto now = ServerTime::UtcNowTotalSeconds;
+    auto rich = Record(now - 600, 7.0F);
+    rich->miners[0]->rig_count = 674;
+    SaveAndWait("default", rich->ToJson());
+    fs::rename(folder / "default_saves", folder / "default_saves.replaced");
+    SaveAndWait("default", Record(now - 5, 1.0F)->ToJson());
+    const std::string poorBytes = ReadFile(folder / "default_saves");
+
+    std::ostringstream out, err;
+    EXPECT_EQ(save_tool::Restore(folder / "default_saves.replaced", kPass, now, out, err), 0) << err.str();
+    EXPECT_EQ(ReadFile(folder / "default_saves.replaced-2"), poorBytes);
+    server.gets.clear();
+    StartRetrieve("default");
+    server.gets[0].onSuccess(Record(now - 1, 2.0F));
+    ASSERT_TRUE(StepUntil([&] { return retrieved != nullptr; }));
+    EXPECT_EQ(retrieved->miners[0]->rig_count, 674);
+
+    for (const char* name : {"default_saves", "default_saves.old", "notes.txt"}) {
+        std::ostringstream ignored, refused;
+        EXPECT_EQ(save_tool::Restore(folder / name, kPass, now, ignored, refused), 1) << name;
+        EXPECT_NE(refused.str().find("not a copy the game kept aside"), std::string::npos) << name;
+    }
+    WriteFile(folder / "default_saves.unreadable", "not a save\n");
+    std::ostringstream ignored, refused;
+    EXPECT_EQ(save_tool::Restore(folder / "default_saves.unreadable", kPass, now, ignored, refused), 1);
+    EXPECT_EQ(Load("default").record->miners[0]->rig_count, 674) << "a refused restore changes nothing";
+}
+
+// A local file stamped within the margin past the server's clock keeps its stamp and wins; one
+// stamped further ahead counts as now, ties with the server's copy and loses to it.
+TEST_F(SaveTest, ALocalFileStampedAheadOfTheServerClockKeepsItsStampOnlyWithinTheMargin) {
+    const auto now = ServerTime::UtcNowTotalSeconds;
+    const struct {
+        std::int64_t localTime;
+        float expectBtc;
+    } cases[] = {{now + SaveManager::ClockMargin, 1.0F}, {now + SaveManager::ClockMargin + 1, 2.0F}};
+    for (const auto& c : cases) {
+        SaveAndWait("default", Record(static_cast<int>(c.localTime), 1.0F)->ToJson());
+        server.gets.clear();
+        retrieved.reset();
+        StartRetrieve("default");
+        server.gets[0].onSuccess(Record(static_cast<int>(now), 2.0F));
+        ASSERT_TRUE(StepUntil([&] { return retrieved != nullptr; }));
+        EXPECT_EQ(retrieved->btc_coof, c.expectBtc) << c.localTime;
     }
 }
 

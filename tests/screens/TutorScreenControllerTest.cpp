@@ -8,6 +8,7 @@
 #include "../ui/PixelProbe.h"
 #include "engine/DeviceInfo.h"
 #include "persistence/PlayerPrefsHelper.h"
+#include "persistence/PlayerSaveInfo.h"
 #include "screens/header/PlaygroundHeaderPresenter.h"
 #include "screens/menu/BottomPanelPresenter.h"
 #include "screens/miner/MinerPresenter.h"
@@ -18,6 +19,8 @@
 #include "ui/Image.h"
 #include "ui/NavigationSystem.h"
 #include "ui/Renderer.h"
+
+#include <httplib.h>
 
 namespace idlerig::testing {
 namespace {
@@ -63,6 +66,29 @@ protected:
         return out;
     }
     std::unique_ptr<Display> display; // when set, LabelCovers saves the step as drawn
+    static constexpr double TutorialFreeWait = GameController::TutorialFreeSeconds + 0.2;
+    // The server's copy of the default state, fetched as any client of this player would.
+    std::shared_ptr<PlayerSaveInfo> ServerCopy() const {
+        httplib::Client client(server->BaseAddress());
+        auto reply = client.Get("/api/v2/users/default/state",
+                                {{"Authorization", "Bearer " + PlayerPrefsHelper::GetPlayersToken()}});
+        if (!reply || reply->status != 200)
+            return nullptr;
+        return PlayerSaveInfo::FromJson(reply->body);
+    }
+    // A reinstall: the app's data are gone; the device's identifier is the platform's and stays.
+    void Reinstall() {
+        app.reset();
+        const auto deviceId = dataFolder / "device_id";
+        const std::string id = ReadAll(deviceId);
+        std::filesystem::remove_all(dataFolder);
+        std::filesystem::create_directories(dataFolder);
+        std::ofstream(deviceId, std::ios::binary) << id;
+    }
+    static std::string ReadAll(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     void MineOnce() {
         Tap("MinerJunkcoin/ActivateMinerButton");
         Step(Line(0).GetCurrentPeriod().Value() + 0.2);
@@ -126,6 +152,7 @@ TEST_F(TutorScreenControllerTest, ANewPlayerTapsThroughEveryStepToTheBot) {
 
     // 5: the bot: open the menu, then its bots entry, then the bots screen's buy button.
     GiveUsd(Line(0).GetBotPrice());
+    Step(TutorialFreeWait); // the bot's steps wait for the overlay to be free a moment
     EXPECT_EQ(TextOf("TutorText"), "open\nmenu");
     EXPECT_EQ(LabelCovers({"MenuButton"}), "");
     EXPECT_EQ(TextOf("TutorHintText"), BottomPanelPresenter::step5TutorMessage);
@@ -159,6 +186,90 @@ TEST_F(TutorScreenControllerTest, ANewPlayerTapsThroughEveryStepToTheBot) {
     EXPECT_TRUE(IsActive("ClickBoosterButton"));
     EXPECT_TRUE(IsActive("SideButtons"));
     EXPECT_EQ(Events("tutorial_started").size(), 1u);
+}
+
+// A returning player on a new install whose server copy holds 12.5 thousand USD: a bot is
+// affordable at once, while the first steps still run. The bot's steps wait for them, the whole
+// tutorial is tapped through to its end, and the progress is uploaded on the way and after it.
+TEST_F(TutorScreenControllerTest, AReinstallWithMoneyOnTheServerTapsThroughTheTutorialAndSaves) {
+    StartGame();
+    PlayerPrefsHelper::SaveTutorFinished(); // the earlier install, long past its tutorial
+    GiveUsd(LargeNumber(12500.0) / LargeNumber(PlayerPrefsHelper::GetLastExchangeRate()));
+    app->Controller()->ForceSaveData();
+    auto serverUsd = [this] {
+        auto copy = ServerCopy();
+        return copy ? LargeNumber(copy->usd_coof, copy->usd_magnitude) : LargeNumber();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return serverUsd() > LargeNumber(12000.0); }));
+    loop->NotifyQuit();
+    PumpFor(1.0);
+    Reinstall();
+
+    StartGame();
+    ASSERT_FALSE(PlayerPrefsHelper::IsTutorFinished());
+    ASSERT_TRUE(Player().AutoBotBuyAvailable().Value());
+    EXPECT_EQ(TextOf("TutorText"), "tap\nto mine");
+    for (int tap = 0; tap < 3; ++tap) {
+        EXPECT_TRUE(TapReaches("MinerJunkcoin/ActivateMinerButton")) << tap;
+        Step(Line(0).GetCurrentPeriod().Value() + 0.2);
+    }
+    EXPECT_TRUE(TapReaches("ExchangeButton"));
+    EXPECT_TRUE(TapReaches("MinerJunkcoin/BuyNewRigsButton"));
+    // The purchase is saved although the tutorial has not ended: the record came with progress.
+    ASSERT_TRUE(PumpUntil([&] {
+        auto copy = ServerCopy();
+        return copy && copy->miners.at(0)->rig_count == 2;
+    }));
+    if (IsActive("TutorArrowObject") && TextOf("TutorText") == "unlock\nnew currency") {
+        EXPECT_TRUE(TapReaches("MinerNEM/InactiveButton"));
+    }
+    Step(TutorialFreeWait);
+    ASSERT_EQ(TextOf("TutorText"), "open\nmenu");
+    EXPECT_TRUE(TapReaches("MenuButton"));
+    Step(0.6);
+    ASSERT_EQ(TextOf("TutorText"), "tap\nhere");
+    EXPECT_TRUE(TapReaches("MenuScreen/BotsButton"));
+    if (!PlayerPrefsHelper::IsTutorFinished()) {
+        Step(0.6);
+        ASSERT_EQ(TextOf("TutorText"), "buy\nbot");
+        EXPECT_TRUE(TapReaches("BotsScreen/BuyBotButton"));
+    }
+    EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
+    ASSERT_TRUE(PumpUntil([&] {
+        auto copy = ServerCopy();
+        return copy && copy->miners.at(0)->is_auto;
+    }));
+}
+
+// Another step takes the place of the bot tutorial's (as the NEM unlock's does when NEM becomes
+// affordable meanwhile) and ends: the bot chain has lost its listener. It is skipped a few seconds
+// later; the hard overlay does not hold the player, and the tutorial ends so the game is saved.
+TEST_F(TutorScreenControllerTest, ABotTutorialStepThatAnotherStepReplacedIsSkippedAndTheTutorialEnds) {
+    StartGame();
+    for (int tap = 0; tap < 3; ++tap) {
+        ASSERT_TRUE(TapReaches("MinerJunkcoin/ActivateMinerButton")) << tap;
+        Step(Line(0).GetCurrentPeriod().Value() + 0.2);
+    }
+    ASSERT_TRUE(TapReaches("ExchangeButton"));
+    ASSERT_TRUE(TapReaches("MinerJunkcoin/BuyNewRigsButton"));
+    GiveUsd(LargeNumber(0.0011));
+    ASSERT_TRUE(TapReaches("MinerNEM/InactiveButton"));
+    GiveUsd(Line(0).GetBotPrice());
+    Step(TutorialFreeWait);
+    ASSERT_EQ(TextOf("TutorText"), "open\nmenu");
+
+    TutorInfo other;
+    other.tutorText = "tap";
+    other.buttons = {Find("ExchangeButton")};
+    Tutor().ShowAreaHighlight(other, {});
+    Step(Frame);
+    ASSERT_TRUE(TapReaches("ExchangeButton"));
+    EXPECT_FALSE(TapReaches("MinerJunkcoin/BuyNewRigsButton")) << "the hard overlay is still up";
+    Step(GameController::LostTutorialStepSeconds + 0.5);
+    EXPECT_TRUE(PlayerPrefsHelper::IsTutorFinished());
+    EXPECT_FALSE(Tutor().IsHardTutorial());
+    EXPECT_TRUE(IsActive("TopSidePanel"));
+    EXPECT_TRUE(TapReaches("MenuButton"));
 }
 
 TEST_F(TutorScreenControllerTest, TheFirstHintsTermsLinksOpenTheirPages) {

@@ -126,6 +126,27 @@ TEST_F(NotificationManagerTest, ACorruptFileIsSetAsideAndTheListsStartEmpty) {
     EXPECT_EQ(again->PendingNotifications().size(), 1u);
 }
 
+// Lists padded far past any real file (spaces are JSON too) are not read; the file is kept aside
+// beside an earlier kept one, never over it.
+TEST_F(NotificationManagerTest, AFileFarLongerThanAnyListsIsKeptAsideUnread) {
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "notifications.json";
+    std::ofstream(folder / "notifications.json.corrupt") << "earlier";
+    {
+        std::ofstream out(file);
+        out << R"({"next_id": 7, "pending": [], "displayed": [{"id": 3, "title": "old"}]})";
+        out << std::string(NotificationManager::MaxFileBytes, ' ');
+    }
+    LogCapture log;
+    auto manager = Make();
+    EXPECT_TRUE(manager->DisplayedNotifications().empty());
+    EXPECT_TRUE(log.Contains("longer than"));
+    EXPECT_GT(std::filesystem::file_size(folder / "notifications.json.corrupt-2"),
+              NotificationManager::MaxFileBytes);
+    std::ifstream earlier(folder / "notifications.json.corrupt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier");
+}
+
 TEST_F(NotificationManagerTest, TheTestMessageGoesOutOnTheDefaultChannelFifteenSecondsFromNow) {
     auto manager = Make();
     ASSERT_EQ(manager->Channels().size(), 1u);

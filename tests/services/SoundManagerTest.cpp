@@ -174,17 +174,19 @@ TEST(SoundSwitchesTest, ReadThePreferenceKeysOnlyOneMeansOn) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("idlerig-sound-prefs-" + std::to_string(::getpid()) + ".json");
     std::filesystem::remove(file);
-    PreferencesStore store(file);
-    auto switches = SoundSwitches::FromPreferences(store);
-    EXPECT_TRUE(switches.isSoundEnabled());
-    EXPECT_TRUE(switches.isMusicEnabled());
-    const std::pair<int, bool> cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}};
-    for (auto [value, on] : cases) {
-        store.SetInt("sound_enabled_key", value);
-        store.SetInt("music_enabled_key", value);
-        EXPECT_EQ(switches.isSoundEnabled(), on) << value;
-        EXPECT_EQ(switches.isMusicEnabled(), on) << value;
-    }
+    {
+        PreferencesStore store(file);
+        auto switches = SoundSwitches::FromPreferences(store);
+        EXPECT_TRUE(switches.isSoundEnabled());
+        EXPECT_TRUE(switches.isMusicEnabled());
+        const std::pair<int, bool> cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}};
+        for (auto [value, on] : cases) {
+            store.SetInt("sound_enabled_key", value);
+            store.SetInt("music_enabled_key", value);
+            EXPECT_EQ(switches.isSoundEnabled(), on) << value;
+            EXPECT_EQ(switches.isMusicEnabled(), on) << value;
+        }
+    } // the store writes its file until it ends
     std::filesystem::remove(file);
 }
 

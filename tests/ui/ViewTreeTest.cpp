@@ -407,6 +407,7 @@ TEST(Screenshot, DrawsOffScreenAndSavesAPng) {
     auto path = std::filesystem::temp_directory_path() / "idlerig_ui_screenshot.png";
     ASSERT_TRUE(display->SaveScreenshot(path.string()));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    std::filesystem::remove(path);
     EXPECT_GT(display->GetRenderer().GetStats().glyphLookups, 0u);
 
     // The display wires the device's platform calls: the screen saver follows never-sleep, and

@@ -13,6 +13,7 @@
 #include "ui/UiScene.h"
 #include "ui/View.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace idlerig {
@@ -107,6 +108,31 @@ void MainSceneBuilder::OnConstruct(std::function<void(GameController&)> construc
     _construct.push_back(std::move(construct));
 }
 
+namespace {
+
+// The tutorial's overlay as the game controller watches it.
+class TutorialOverlay final : public ITutorialOverlay {
+public:
+    explicit TutorialOverlay(ITutorScreenController& tutor) : _tutor(tutor) {}
+    bool StepShowing() const override { return !_tutor.HighlightedControls().empty(); }
+    bool StepReachable() const override {
+        const auto& controls = _tutor.HighlightedControls();
+        return std::any_of(controls.begin(), controls.end(),
+                           [](const View* control) { return control->ActiveInHierarchy(); });
+    }
+    bool HoldsBetweenSteps() const override { return _tutor.IsHardTutorial(); }
+    void Skip() override {
+        if (StepShowing())
+            _tutor.Close();
+        _tutor.SetIsHardTutorial(false);
+    }
+
+private:
+    ITutorScreenController& _tutor;
+};
+
+} // namespace
+
 GameScreens MainSceneBuilder::FinishInstall() {
     auto standIns = std::make_shared<StandInParts>(Player());
     _ui.Own(standIns);
@@ -144,6 +170,9 @@ GameScreens MainSceneBuilder::FinishInstall() {
     screens.bottomSidePanel = parts.bottomSidePanel;
     screens.clickBooster = parts.clickBooster;
     screens.navigation = navigation.get();
+    auto overlay = std::make_shared<TutorialOverlay>(*parts.tutor);
+    _ui.Own(overlay);
+    screens.tutorial = overlay.get();
     return screens;
 }
 
