@@ -138,9 +138,15 @@ public:
         WaitForRequest();
     }
 
-    // From any thread: close now if no request is in progress, else after its reply.
+    // From any thread: a connection kept alive and waiting for its next request closes now; one
+    // still waiting for its first request (just connected: its client is sending) gets that one
+    // answered; one with a request in progress closes after its reply.
     void RequestStop() {
         asio::post(_stream.get_executor(), [self = shared_from_this()] {
+            if (self->_phase == Phase::Waiting && self->_served == 0) {
+                self->_lastRequest = true;
+                return;
+            }
             self->_stopRequested = true;
             if (self->_phase == Phase::Waiting)
                 self->_stream.cancel();

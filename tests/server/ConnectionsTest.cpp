@@ -189,7 +189,8 @@ TEST_F(ConnectionsTest, SlowAndSilentConnectionsNeitherHoldTheServerNorStayOpen)
 }
 
 // SIGTERM under load: the connections queued on the listening socket while every thread was busy
-// are accepted and answered, and only after the socket is closed are new ones refused (a reset of a
+// are accepted and answered, so is one accepted whose request had not come yet, and only after the
+// socket is closed are new ones refused (a reset of a
 // queued connection is a failed request for its client; a refused connection a load balancer sends
 // elsewhere).
 TEST_F(ConnectionsTest, StoppingAnswersEveryQueuedConnectionAndThenRefusesNewOnes) {
@@ -212,6 +213,10 @@ TEST_F(ConnectionsTest, StoppingAnswersEveryQueuedConnectionAndThenRefusesNewOne
     std::thread serving([&] { http.Run(); });
     const std::string request = "GET /x HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n";
 
+    // Connected just before the stop, its request not sent yet: it is answered too.
+    Raw early(port);
+    ASSERT_TRUE(early.Connected());
+    std::this_thread::sleep_for(100ms); // accepted by now (if not, it is one of the queued)
     Raw holder(port);
     ASSERT_TRUE(holder.Send(request));
     entered.get_future().wait();
@@ -225,7 +230,10 @@ TEST_F(ConnectionsTest, StoppingAnswersEveryQueuedConnectionAndThenRefusesNewOne
     // connection must be answered).
     std::this_thread::sleep_for(200ms);
     release.set_value();
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(early.Send(request));
 
+    EXPECT_EQ(StatusOf(early.ReadUntilClosed(20s)), 200);
     EXPECT_EQ(StatusOf(holder.ReadUntilClosed(20s)), 200);
     for (const auto& connection : queued) {
         const std::string reply = connection->ReadUntilClosed(20s);
