@@ -472,23 +472,6 @@ void PlayShape(TourGame& game, TourServer* server, const TourOptions& options, c
     }
     game.BackToMain();
 
-    // The investors once a run has mined enough for a reset to bring some (more than the first
-    // minutes of play mine), and the reset's confirmation, cancelled.
-    game.App().Player().AddMinedAmount(LargeNumber(1, 5));
-    if (need(game.Open("MenuButton", "MenuScreen") &&
-                 game.Open("MenuScreen/WhaleInvestorsButton", "InvestorsScreen"),
-             "investors with a reset")) {
-        game.Shot("investors-reset-pays");
-        if (need(game.Tap("InvestorsScreen/RestartButton", Frame) &&
-                     game.PumpUntil([&] { return game.IsShown("InfoPopup"); }, 5),
-                 "reset confirmation")) {
-            game.PumpFor(1.0);
-            game.Shot("investors-reset-confirmation");
-            game.Tap("InfoPopup/CancelButton");
-        }
-    }
-    game.BackToMain();
-
     // A contest starts while the player is away for an hour; on the return: the welcome-back popup,
     // then the house ad.
     if (server) {
@@ -552,7 +535,30 @@ void PlayShape(TourGame& game, TourServer* server, const TourOptions& options, c
         game.PumpUntil([&] { return game.IsShown("CustomAdPopup"); }, 3);
         game.BackToMain();
         game.Shot("main-after-contest");
+        // The contest's gems in the shop.
+        if (need(game.Open("ShopButton", "ShopScreen"), "shop with gems"))
+            game.Shot("shop-with-gems");
+        game.BackToMain();
+    }
 
+    // The investors once a run has mined enough for a reset to bring some (more than the first
+    // minutes of play mine), and the reset's confirmation, cancelled.
+    game.App().Player().AddMinedAmount(LargeNumber(1, 5));
+    if (need(game.Open("MenuButton", "MenuScreen") &&
+                 game.Open("MenuScreen/WhaleInvestorsButton", "InvestorsScreen"),
+             "investors with a reset")) {
+        game.Shot("investors-reset-pays");
+        if (need(game.Tap("InvestorsScreen/RestartButton", Frame) &&
+                     game.PumpUntil([&] { return game.IsShown("InfoPopup"); }, 5),
+                 "reset confirmation")) {
+            game.PumpFor(1.0);
+            game.Shot("investors-reset-confirmation");
+            game.Tap("InfoPopup/CancelButton");
+        }
+    }
+    game.BackToMain();
+
+    if (server) {
         // The server goes away: the next request meets the no-internet popup.
         server->Stop();
         game.Open("MenuButton", "MenuScreen");
@@ -634,11 +640,16 @@ std::optional<std::vector<TourShape>> ParseTourShapes(const std::vector<std::str
 bool WriteContactSheet(const std::filesystem::path& folder, const std::vector<TourShots>& shots,
                        std::ostream& err) {
     constexpr int Columns = 8, ThumbWidth = 160, Gap = 12, Label = 18, Band = 34;
-    constexpr double ThumbHeightFactor = 1218.0 / 562.0; // every cell as tall as the tallest shape's
-    const int cellHeight = static_cast<int>(ThumbWidth * ThumbHeightFactor) + Label + Gap;
+    // A cell: the thumbnail at the shape's proportions, its name under it.
+    auto cellHeight = [&](const TourShape& shape) {
+        return ThumbWidth * shape.height / std::max(shape.width, 1) + Label + Gap;
+    };
+    auto rows = [&](const TourShots& shape) {
+        return static_cast<int>((shape.files.size() + Columns - 1) / Columns);
+    };
     int height = Gap;
     for (const auto& shape : shots)
-        height += Band + cellHeight * static_cast<int>((shape.files.size() + Columns - 1) / Columns);
+        height += Band + cellHeight(shape.shape) * rows(shape);
     const int width = Gap + Columns * (ThumbWidth + Gap);
 
     cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -657,7 +668,7 @@ bool WriteContactSheet(const std::filesystem::path& folder, const std::vector<To
         top += Band;
         for (std::size_t i = 0; i < shape.files.size(); ++i) {
             const int x = Gap + static_cast<int>(i % Columns) * (ThumbWidth + Gap);
-            const int y = top + static_cast<int>(i / Columns) * cellHeight;
+            const int y = top + static_cast<int>(i / Columns) * cellHeight(shape.shape);
             cairo_surface_t* picture = cairo_image_surface_create_from_png(shape.files[i].c_str());
             if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
                 err << "idlerig: tour: cannot read " << shape.files[i].string() << '\n';
@@ -675,10 +686,10 @@ bool WriteContactSheet(const std::filesystem::path& folder, const std::vector<To
             cairo_surface_destroy(picture);
             cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
             cairo_set_font_size(cr, 11);
-            cairo_move_to(cr, x, y + cellHeight - Gap - 5);
+            cairo_move_to(cr, x, y + cellHeight(shape.shape) - Gap - 5);
             cairo_show_text(cr, FittedLabel(cr, shape.files[i].stem().string(), ThumbWidth).c_str());
         }
-        top += cellHeight * static_cast<int>((shape.files.size() + Columns - 1) / Columns);
+        top += cellHeight(shape.shape) * rows(shape);
     }
     cairo_destroy(cr);
     const auto sheetFile = folder / "index.png";
