@@ -226,6 +226,7 @@ public:
         settings.dataFolder = _data;
         settings.baseAddress = address;
         settings.fastSimulators = true;
+        settings.fastForward = true; // the manual clock runs ahead of the server's
         settings.connectTimeoutSeconds = 1;
         settings.totalTimeoutSeconds = 5;
         settings.transport = _transport;
