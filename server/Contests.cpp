@@ -115,6 +115,41 @@ bool Contests::AnyDue(Connection& connection, std::int64_t now) {
     return due.Step();
 }
 
+bool Contests::NothingDue(std::int64_t now) {
+    const std::lock_guard lock(_dueMutex);
+    return _nothingDueAt == now && std::chrono::steady_clock::now() - _lookedAt < std::chrono::seconds(1);
+}
+
+void Contests::NoteNothingDue(std::int64_t now, std::uint64_t generation) {
+    const std::lock_guard lock(_dueMutex);
+    if (generation != _generation)
+        return;
+    _nothingDueAt = now;
+    _lookedAt = std::chrono::steady_clock::now();
+}
+
+void Contests::ContestsChanged() {
+    const std::lock_guard lock(_dueMutex);
+    ++_generation;
+    _nothingDueAt.reset();
+}
+
+void Contests::RefreshForReading(Connection& connection) {
+    const std::int64_t now = _context.clock.Now();
+    if (NothingDue(now))
+        return;
+    std::uint64_t generation;
+    {
+        const std::lock_guard lock(_dueMutex);
+        generation = _generation;
+    }
+    if (!AnyDue(connection, now) && !CreationDue(Current(connection), now)) {
+        NoteNothingDue(now, generation);
+        return;
+    }
+    Refresh(connection);
+}
+
 void Contests::Refresh(Connection& connection) {
     const std::int64_t now = _context.clock.Now();
     if (!AnyDue(connection, now) && !CreationDue(Current(connection), now))
@@ -143,6 +178,7 @@ void Contests::Refresh(Connection& connection) {
         insert.Bind(1, start).Bind(2, end).Bind(3, now < end ? "active" : "finished").Run();
     }
     transaction.Commit();
+    ContestsChanged();
 }
 
 std::vector<LeaderboardRow> Contests::LiveRanking(Connection& connection, std::int64_t eventId,
@@ -345,6 +381,7 @@ EventRecord Contests::StartNow(Connection& connection, std::optional<std::int64_
         id = insert.Int(0);
     }
     transaction.Commit();
+    ContestsChanged();
     return *Find(connection, id);
 }
 
@@ -358,6 +395,7 @@ std::optional<EventRecord> Contests::FinishNow(Connection& connection) {
     EndAtLocked(connection, event->id, now);
     FinishLocked(connection, event->id);
     transaction.Commit();
+    ContestsChanged();
     return Find(connection, event->id);
 }
 

@@ -6,7 +6,9 @@
 // participants, freezes their scores and gives each place its reward band; a reward is claimed
 // once, crediting its gems and handing its warps and boosters to the main game state.
 
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,11 @@ public:
 
     // Finishes contests whose time is over and starts the scheduled one; cheap when nothing is due.
     void Refresh(Connection& connection);
+    // Refresh for a reply that only shows the contest (the user record): once a look found nothing
+    // due, the next look comes in the next second of the server's clock, a second later on this
+    // machine's, or after this process started or finished a contest, whichever is first. What
+    // another process changed shows within a second; whatever decides on a contest calls Refresh.
+    void RefreshForReading(Connection& connection);
 
     std::optional<EventRecord> Current(Connection& connection); // the newest contest, active or finished
     std::optional<EventRecord> Find(Connection& connection, std::int64_t eventId);
@@ -57,9 +64,20 @@ private:
     void FinishLocked(Connection& connection, std::int64_t eventId);
     std::vector<LeaderboardRow> LiveRanking(Connection& connection, std::int64_t eventId, std::int64_t limit);
 
+    // Whether Refresh may skip its look at the database, and the record of the last look that
+    // found nothing due. Every start or finish made here moves `_generation` on, so a look that
+    // raced with one is not kept.
+    bool NothingDue(std::int64_t now);
+    void NoteNothingDue(std::int64_t now, std::uint64_t generation);
+    void ContestsChanged();
+
     StoreContext _context;
     Accounts& _accounts;
     Boosters& _boosters;
+    std::mutex _dueMutex;
+    std::uint64_t _generation = 0;                     // guarded by _dueMutex
+    std::optional<std::int64_t> _nothingDueAt;         // server time of the last empty look
+    std::chrono::steady_clock::time_point _lookedAt{}; // and when it was, on this machine
 };
 
 } // namespace idlerig::devserver

@@ -100,6 +100,13 @@ public:
     virtual void Execute(const std::string& sql) = 0; // statements without parameters or rows (schema)
     virtual int Changes() const = 0;                  // rows changed by the last statement
 
+    // A read transaction, through ReadTransaction: the statements until EndRead read one snapshot and
+    // take the database's read lock once instead of once each. A write transaction begun meanwhile
+    // ends it first, so its reads and writes and those after it see every commit. Nothing by default
+    // (PostgreSQL reads are cheap on their own).
+    virtual void BeginRead() {}
+    virtual void EndRead() noexcept {}
+
     // Transaction control, through Transaction.
     virtual void Begin() = 0;
     virtual void Commit() = 0;
@@ -144,6 +151,19 @@ public:
 private:
     Connection& _connection;
     bool _done = false;
+};
+
+// The reads of one request as one read transaction (see Connection::BeginRead), ended when it goes
+// out of scope.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection& connection) : _connection(connection) { _connection.BeginRead(); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    ~ReadTransaction() { _connection.EndRead(); }
+
+private:
+    Connection& _connection;
 };
 
 class Database {

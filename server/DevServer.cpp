@@ -204,6 +204,7 @@ void DevServer::Routes() {
         return [&store, work](const HttpRequest& req, HttpResponse& res) {
             Guard(res, [&] {
                 auto connection = store.database.Acquire();
+                const ReadTransaction reads(*connection);
                 const UserRecord user = store.accounts.Authenticate(*connection, req.Header("Authorization"));
                 work(req, res, *connection, user);
             });
@@ -213,7 +214,7 @@ void DevServer::Routes() {
 
     http.Get("/api/v2/users/me",
              authorized([&store](const auto&, auto& res, Connection& c, const UserRecord& user) {
-                 store.contests.Refresh(c);
+                 store.contests.RefreshForReading(c);
                  Reply(res, store.UserResponse(c, user.id));
              }));
 

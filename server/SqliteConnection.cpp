@@ -85,7 +85,7 @@ SqliteConnection::~SqliteConnection() {
 }
 
 PreparedStatement& SqliteConnection::PrepareCached(std::string_view sql) {
-    auto found = _cache.find(std::string(sql));
+    auto found = _cache.find(sql);
     if (found == _cache.end()) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v3(_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
@@ -113,7 +113,26 @@ void SqliteConnection::Fail(const char* what) const {
     throw std::runtime_error(std::string("sqlite ") + what + ": " + sqlite3_errmsg(_db));
 }
 
+void SqliteConnection::BeginRead() {
+    if (_reading || _writer)
+        return;
+    Prepare("BEGIN DEFERRED").Run(); // the read lock comes with the first read
+    _reading = true;
+}
+
+void SqliteConnection::EndRead() noexcept {
+    if (!_reading)
+        return;
+    _reading = false;
+    try {
+        Prepare("COMMIT").Run();
+    } catch (...) {
+        // Nothing was written; a read transaction SQLite ended itself needs no ending.
+    }
+}
+
 void SqliteConnection::Begin() {
+    EndRead();
     std::unique_lock<std::mutex> writer;
     if (_writeLock)
         writer = std::unique_lock(*_writeLock);

@@ -30,6 +30,8 @@ public:
     DatabaseKind Kind() const override { return DatabaseKind::Sqlite; }
     void Execute(const std::string& sql) override;
     int Changes() const override;
+    void BeginRead() override;
+    void EndRead() noexcept override;
     void Begin() override;
     void Commit() override;
     void Rollback() noexcept override;
@@ -49,7 +51,13 @@ private:
     sqlite3* _db = nullptr;
     std::mutex* _writeLock = nullptr;
     std::unique_lock<std::mutex> _writer;
-    std::unordered_map<std::string, std::unique_ptr<CachedStatement>> _cache;
+    bool _reading = false; // a read transaction is open
+    // Found by the text as given, without making a string of it for every statement.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::unique_ptr<CachedStatement>, TextHash, std::equal_to<>> _cache;
 };
 
 } // namespace idlerig::devserver

@@ -1,8 +1,8 @@
 #include "SaveTool.h"
 
 #include "engine/AtomicFile.h"
+#include "engine/KeptCopies.h"
 #include "numbers/LargeNumber.h"
-#include "persistence/KeptCopies.h"
 #include "persistence/LocalSaveController.h"
 #include "persistence/SaveManager.h"
 #include "persistence/StringCipher.h"

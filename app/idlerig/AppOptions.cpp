@@ -37,7 +37,11 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
                    "window was left at)")
         ->check(CLI::Range(100, 8000));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(100, 8000));
-    app.add_flag("--software", o.software, "Draw the window with SDL's software renderer");
+    // Software is the default: it draws the same pixels as SDL's OpenGL renderer and, where that
+    // renderer is Mesa's llvmpipe (no GPU), in half its time.
+    app.add_flag("--software", o.software, "Draw the window with SDL's software renderer (the default)");
+    app.add_flag_callback(
+        "--accelerated", [&o] { o.software = false; }, "Draw the window with SDL's accelerated renderer");
     app.add_option("--config", o.config, "The game's JSON configuration file");
     app.add_flag("--headless", o.headless, "Run the real game without a window and print its progress");
     app.add_option("--seconds", o.seconds, "Headless: game seconds to play in the main scene")

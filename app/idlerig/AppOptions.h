@@ -14,7 +14,7 @@ struct AppOptions {
     int width = 562;                       // --width / --height: window size in pixels
     int height = 1218;
     bool sizeRequested = false;        // --width or --height was given
-    bool software = false;             // --software: SDL's software renderer in the window
+    bool software = true;              // --software (default) / --accelerated: the window's renderer
     std::optional<std::string> config; // --config FILE: the game's JSON configuration
 
     bool headless = false;             // --headless: the real game without a window

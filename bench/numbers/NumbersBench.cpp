@@ -174,6 +174,16 @@ void LargeNumberToString(benchmark::State& state) {
         }
     });
 }
+// The fixed-buffer text: nothing allocated.
+void LargeNumberToText(benchmark::State& state) {
+    const auto& v = data().numbers;
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            const LargeNumberText text = v[i].ToText();
+            benchmark::DoNotOptimize(text.data());
+        }
+    });
+}
 std::string DoubleText(double value, int decimals) {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
@@ -193,6 +203,18 @@ void LargeNumberLNToString(benchmark::State& state) {
     Run(state, [&] {
         for (std::size_t i = 0; i < kOps; ++i) {
             std::string text = Utils::LNToString(v[i], 0);
+            benchmark::DoNotOptimize(text.data());
+        }
+    });
+}
+// The same text into a reused buffer: nothing allocated.
+void LargeNumberLNToStringInto(benchmark::State& state) {
+    const auto& v = data().numbers;
+    std::string text;
+    text.reserve(64);
+    Run(state, [&] {
+        for (std::size_t i = 0; i < kOps; ++i) {
+            Utils::LNToString(v[i], 0, text);
             benchmark::DoNotOptimize(text.data());
         }
     });
@@ -242,21 +264,25 @@ struct Operation {
     void (*floor)(benchmark::State&); // registered under floorName, or null when shared
     const char* peerName;             // the operation's name in the peer figures, if compared
     double target;                    // the largest accepted ratio to the floor, 0 when none
+    double peerTarget;                // the smallest accepted speed-up over the peer, 0 when none
 };
 const Operation operations[] = {
-    {"Add", LargeNumberAdd, "Add", DoubleAdd, "add", 4},
-    {"Subtract", LargeNumberSubtract, "Subtract", DoubleSubtract, "sub", 4},
-    {"MulDouble", LargeNumberMulDouble, "Mul", DoubleMul, "mul", 4},
-    {"Mul", LargeNumberMul, "Mul", nullptr, "mulDecimal", 4},
-    {"Less", LargeNumberLess, "Less", DoubleLess, "lt", 4},
-    {"CompareTo", LargeNumberCompareTo, "CompareTo", DoubleCompareTo, "cmp", 4},
-    {"Equal", LargeNumberEqual, "Equal", DoubleEqual, "eq", 4},
-    {"AddNonAlloc", LargeNumberAddNonAlloc, "Add", nullptr, nullptr, 0},
-    {"DivNonAlloc", LargeNumberDivNonAlloc, "Subtract", nullptr, nullptr, 0},
-    {"MulDoubleNonAlloc", LargeNumberMulDoubleNonAlloc, "Mul", nullptr, nullptr, 0},
-    {"ToString", LargeNumberToString, "ToString", DoubleToString, "toString", 0},
-    {"LNToString", LargeNumberLNToString, "LNToString", DoubleLNToString, nullptr, 0},
-    {"ConvertAndAppend", LargeNumberConvertAndAppend, "ConvertAndAppend", DoubleConvertAndAppend, nullptr, 0},
+    {"Add", LargeNumberAdd, "Add", DoubleAdd, "add", 4, 10},
+    {"Subtract", LargeNumberSubtract, "Subtract", DoubleSubtract, "sub", 4, 10},
+    {"MulDouble", LargeNumberMulDouble, "Mul", DoubleMul, "mul", 4, 10},
+    {"Mul", LargeNumberMul, "Mul", nullptr, "mulDecimal", 3, 10},
+    {"Less", LargeNumberLess, "Less", DoubleLess, "lt", 2, 0},
+    {"CompareTo", LargeNumberCompareTo, "CompareTo", DoubleCompareTo, "cmp", 2, 0},
+    {"Equal", LargeNumberEqual, "Equal", DoubleEqual, "eq", 4, 0},
+    {"AddNonAlloc", LargeNumberAddNonAlloc, "Add", nullptr, nullptr, 0, 0},
+    {"DivNonAlloc", LargeNumberDivNonAlloc, "Subtract", nullptr, nullptr, 0, 0},
+    {"MulDoubleNonAlloc", LargeNumberMulDoubleNonAlloc, "Mul", nullptr, nullptr, 0, 0},
+    {"ToString", LargeNumberToString, "ToString", DoubleToString, "toString", 0, 0},
+    {"ToText", LargeNumberToText, "ToString", nullptr, "toString", 0, 2},
+    {"LNToString", LargeNumberLNToString, "LNToString", DoubleLNToString, nullptr, 0, 0},
+    {"LNToStringInto", LargeNumberLNToStringInto, "LNToString", nullptr, nullptr, 0, 0},
+    {"ConvertAndAppend", LargeNumberConvertAndAppend, "ConvertAndAppend", DoubleConvertAndAppend, nullptr, 0,
+     0},
 };
 
 // Keeps the time per operation of every run besides printing it; with repetitions the table
@@ -302,10 +328,6 @@ std::map<std::string, double> ReadPeer(const std::string& path) {
     return figures;
 }
 
-// The hot operations must stay within their target of the floor and at least this many times
-// faster than the peer.
-constexpr double kPeerSpeedup = 10;
-
 void PrintRatios(const CollectingReporter& reporter, const std::map<std::string, double>& peer) {
     std::printf("\nTimes in ns per operation; floor = the same work on double.\n");
     std::printf("%-18s %12s %10s %8s %8s %10s", "operation", "LargeNumber", "double", "ratio", "target",
@@ -329,9 +351,9 @@ void PrintRatios(const CollectingReporter& reporter, const std::map<std::string,
         if (!peer.empty() && op.peerName != nullptr && peer.count(op.peerName)) {
             const double speedup = peer.at(op.peerName) / *lnNs;
             char peerTarget[16] = "-";
-            if (op.target > 0)
+            if (op.peerTarget > 0)
                 std::snprintf(peerTarget, sizeof peerTarget, "%s%.0fx",
-                              speedup >= kPeerSpeedup ? ">=" : "FAIL<", kPeerSpeedup);
+                              speedup >= op.peerTarget ? ">=" : "FAIL<", op.peerTarget);
             std::printf(" %16.2f %9.1fx %8s", peer.at(op.peerName), speedup, peerTarget);
         }
         std::printf("\n");

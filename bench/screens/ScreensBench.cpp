@@ -1,14 +1,14 @@
 // The real main screen's frame cost, against a running development server: the game with all its
 // screens, a returning player with ten owned lines with bots running and auto exchange on (the
 // header counting), each frame the main loop's update and the drawing of the scene at 562 x 1218.
-// Reported: update, draw and update + draw milliseconds per frame (mean, p50, p99), heap
+// Reported: update, draw, present and their sum in milliseconds per frame (mean, p50, p99), heap
 // allocations per frame and the frames that allocated at all, and the allocations of the frames
 // that neither save, send or answer a request nor load a picture: those must be none (the call
 // stacks of the first ones are printed and the program exits with status 2). Off-screen with the
-// software renderer by default; with --window it draws into a window with SDL's software renderer
-// (under xvfb-run without a display). Then an hour of game time fast-forwarded with the built-in
-// player and the whole view tree updating (not drawn).
-// Usage: screens_bench --server http://127.0.0.1:PORT [--window] [--frames 3000] [--seconds 3600]
+// software renderer by default; with --window it draws into a window with SDL's software renderer,
+// or its accelerated one with --accelerated (under xvfb-run without a display). Then an hour of game time
+// fast-forwarded with the built-in player and the whole view tree updating (not drawn). Usage: screens_bench
+// --server http://127.0.0.1:PORT [--window [--accelerated]] [--frames 3000] [--seconds 3600]
 //        [--changing-texts N] [--trace-allocations N] [--screenshot FILE]
 
 #include "AllocationCounter.h"
@@ -173,9 +173,13 @@ struct Game {
     std::unique_ptr<GameApp> app;
 };
 
-int Frames(const std::string& server, bool window, int frames, int traceAllocations, int changingTexts,
-           const std::string& screenshot) {
-    auto display = Display::Open({562, 1218, "screens_bench", !window, window});
+int Frames(const std::string& server, bool window, bool accelerated, int frames, int traceAllocations,
+           int changingTexts, const std::string& screenshot) {
+    Display::Options options;
+    options.title = "screens_bench";
+    options.forceHeadless = !window;
+    options.softwareRenderer = window && !accelerated;
+    auto display = Display::Open(options);
     if (!display) {
         fmt::print("no display\n");
         return 1;
@@ -246,18 +250,19 @@ int Frames(const std::string& server, bool window, int frames, int traceAllocati
     auto draw = [&] {
         renderer.Clear(Look::Background);
         ui->Draw(renderer);
-        display->Present();
     };
     for (int i = 0; i < 300; ++i) { // warm the caches and the vectors' capacities
         changeTexts();
         played.loop.StepFrame(1.0 / 60);
         draw();
+        display->Present();
     }
     if (!navigation.navigationStack.empty())
         fmt::print("note: a screen or popup is open over the main screen\n");
-    std::vector<double> update, drawing, both;
+    std::vector<double> update, drawing, presenting, both;
     update.reserve(static_cast<std::size_t>(frames));
     drawing.reserve(static_cast<std::size_t>(frames));
+    presenting.reserve(static_cast<std::size_t>(frames));
     both.reserve(static_cast<std::size_t>(frames));
     // Frames that save, send or answer a request or load a picture may allocate; every other
     // frame must not. The call stacks of the first allocations of those quiet frames are kept.
@@ -278,6 +283,8 @@ int Frames(const std::string& server, bool window, int frames, int traceAllocati
         const auto t1 = Clock::now();
         draw();
         const auto t2 = Clock::now();
+        display->Present();
+        const auto t3 = Clock::now();
         const auto allocated = AllocationCount() - allocations;
         const bool loaded = renderer.GetStats().spriteRasters != stats.spriteRasters ||
                             renderer.GetStats().glyphMisses != stats.glyphMisses;
@@ -292,18 +299,22 @@ int Frames(const std::string& server, bool window, int frames, int traceAllocati
         }
         update.push_back(Ms(t0, t1));
         drawing.push_back(Ms(t1, t2));
-        both.push_back(Ms(t0, t2));
+        presenting.push_back(Ms(t2, t3));
+        both.push_back(Ms(t0, t3));
     }
     const auto measuredAllocations = AllocationCount() - allocationsBefore; // before the summaries copy
     SetAllocationHook(nullptr);
-    const auto u = Summary(update), d = Summary(drawing), b = Summary(both);
-    fmt::print("main screen, {} views, {} ({} renderer{}), {} frames of 1/60 s, ten lines with bots{}:\n",
-               CountViews(ui->Root()), window ? "window" : "off-screen", display->RendererName(),
-               window ? "" : ", software", frames,
+    const auto u = Summary(update), d = Summary(drawing), p = Summary(presenting), b = Summary(both);
+    fmt::print("main screen, {} views, {} ({} renderer), {} frames of 1/60 s, ten lines with bots{}:\n",
+               CountViews(ui->Root()), window ? "window" : "off-screen", display->RendererName(), frames,
                texts.empty() ? "" : fmt::format(", {} more texts of 1-120 bytes changing", texts.size()));
     fmt::print("  update        mean {:.3f} ms  p50 {:.3f} ms  p99 {:.3f} ms\n", u.mean, u.p50, u.p99);
-    fmt::print("  draw          mean {:.3f} ms  p50 {:.3f} ms  p99 {:.3f} ms\n", d.mean, d.p50, d.p99);
-    fmt::print("  update + draw mean {:.3f} ms  p50 {:.3f} ms  p99 {:.3f} ms\n", b.mean, b.p50, b.p99);
+    fmt::print("  draw          mean {:.3f} ms  p50 {:.3f} ms  p99 {:.3f} ms  (layout: rectangles are "
+               "placed from their anchors as they are drawn)\n",
+               d.mean, d.p50, d.p99);
+    fmt::print("  present       mean {:.3f} ms  p50 {:.3f} ms  p99 {:.3f} ms\n", p.mean, p.p50, p.p99);
+    fmt::print("  update + draw + present mean {:.3f} ms  p50 {:.3f} ms  p99 {:.3f} ms\n", b.mean, b.p50,
+               b.p99);
     fmt::print("  heap allocations: {:.3f} per frame, {} frames allocated at all\n",
                static_cast<double>(measuredAllocations) / frames, framesWithAllocations);
     fmt::print("  frames with a save, a request or a picture load: {}; the other {} frames: {} allocations "
@@ -349,6 +360,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"idlerig main-screen measurements"};
     std::string server;
     bool window = false;
+    bool accelerated = false;
     int frames = 3000;
     double seconds = 3600;
     int traceAllocations = 16;
@@ -356,6 +368,7 @@ int main(int argc, char** argv) {
     std::string screenshot;
     cli.add_option("--server", server, "base address of a running development server")->required();
     cli.add_flag("--window", window, "draw into a window (software renderer) instead of off-screen");
+    cli.add_flag("--accelerated", accelerated, "with --window: SDL's accelerated renderer (OpenGL)");
     cli.add_option("--frames", frames, "frames measured")->capture_default_str();
     cli.add_option("--seconds", seconds, "game seconds to fast-forward with autoplay (0: none)")
         ->capture_default_str();
@@ -369,7 +382,8 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot, "PNG file for the last measured frame");
     CLI11_PARSE(cli, argc, argv);
     idlerig::Log::SetStderrEnabled(false);
-    int code = idlerig::Frames(server, window, frames, traceAllocations, changingTexts, screenshot);
+    int code =
+        idlerig::Frames(server, window, accelerated, frames, traceAllocations, changingTexts, screenshot);
     if (code == 0 && seconds > 0)
         code = idlerig::Hour(server, seconds);
     return code;

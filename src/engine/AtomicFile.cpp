@@ -1,5 +1,7 @@
 #include "engine/AtomicFile.h"
 
+#include "engine/KeptCopies.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -66,27 +68,7 @@ std::optional<std::string> AtomicFile::Write(const std::filesystem::path& file, 
 
 std::optional<std::filesystem::path> AtomicFile::KeepAside(const std::filesystem::path& file,
                                                            std::string_view suffix, std::string& error) {
-    for (int n = 1; n < 1000; ++n) {
-        std::string name = file.string();
-        name.push_back('.');
-        name.append(suffix);
-        if (n > 1) {
-            name.push_back('-');
-            name.append(std::to_string(n));
-        }
-        const std::filesystem::path aside(name);
-        // link() fails when the name is taken, so no kept copy is ever replaced.
-        if (::link(file.c_str(), aside.c_str()) == 0) {
-            ::unlink(file.c_str());
-            return aside;
-        }
-        if (errno != EEXIST) {
-            error = ErrnoText("cannot keep", file);
-            return std::nullopt;
-        }
-    }
-    error = "cannot keep " + file.string() + ": too many kept copies";
-    return std::nullopt;
+    return KeptCopies::Keep(file, suffix, error);
 }
 
 std::optional<std::string> AtomicFile::Read(const std::filesystem::path& file) {

@@ -30,9 +30,9 @@ public:
     // The whole file when it is a regular file of at most maxBytes; its size is checked before
     // reading, and a file that grows meanwhile is still not read past the cap.
     static ReadResult ReadAtMost(const std::filesystem::path& file, std::uintmax_t maxBytes);
-    // Moves a file that cannot be used out of the way, to "<file>.<suffix>", or "<file>.<suffix>-2",
-    // "-3" ... when that is taken: an earlier kept copy is never replaced. Returns the new path, or
-    // the error text in `error`.
+    // Moves a file that cannot be used out of the way, to "<file>.<suffix>", "<file>.<suffix>-2",
+    // "-3" ... (KeptCopies::Keep: the newest copy is never replaced, and only the oldest and the
+    // newest few are kept). Returns the new path, or the error text in `error`.
     static std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& file,
                                                           std::string_view suffix, std::string& error);
 };

@@ -9,19 +9,18 @@
 
 namespace idlerig {
 
+LargeNumberText LargeNumber::ToText() const {
+    LargeNumberText text;
+    char* end = StringBuilderExtensions::ConvertAndWrite(text._chars, coefficient, 3, false);
+    *end = ' '; // kept only before a name
+    end += magnitude != 0;
+    end = LargeNumberNames::WriteLargeNumberName(end, magnitude);
+    text._size = static_cast<std::size_t>(end - text._chars);
+    return text;
+}
+
 std::string LargeNumber::ToString() const {
-    thread_local std::string builder = [] {
-        std::string s;
-        s.reserve(44);
-        return s;
-    }();
-    builder.clear();
-    StringBuilderExtensions::ConvertAndAppend(builder, coefficient, 3, false);
-    if (magnitude != 0) {
-        builder.push_back(' ');
-        LargeNumberNames::AppendLargeNumberName(builder, magnitude);
-    }
-    return builder;
+    return ToText().str();
 }
 
 std::string LargeNumber::GetLargeNumberName(std::int32_t base) {
@@ -54,7 +53,7 @@ LargeNumber LargeNumber::FixSlow(double c, std::int64_t m) {
 std::ostream& operator<<(std::ostream& out, const LargeNumber& value) {
     char coefficient[32];
     std::snprintf(coefficient, sizeof coefficient, "%.17g", value.coefficient);
-    return out << '(' << coefficient << ", " << value.magnitude << ") " << value.ToString();
+    return out << '(' << coefficient << ", " << value.magnitude << ") " << value.ToText();
 }
 
 } // namespace idlerig

@@ -4,10 +4,12 @@
 // that range is done one step of 1000 at a time, so results carry that exact rounding.
 // `==` compares the coefficient to three decimals, the ordering to six: two values can be `==`
 // and still one `<` the other. A plain value of two machine words; no operation allocates
-// (ToString allocates only the text it returns). Main thread only for the text forms.
+// (ToString allocates only the text it returns, ToText not even that).
 // A result beyond the range of magnitudes saturates at its edge, keeping its sign:
 // ±MaxCoefficient × 1000^INT32_MAX above it, ±1 × 1000^INT32_MIN below it (NaN stays NaN).
 // The arithmetic and comparisons are inline and branch-light: they run every frame.
+
+#include "numbers/LargeNumberText.h"
 
 #include <any>
 #include <array>
@@ -19,6 +21,10 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace idlerig {
 
@@ -54,6 +60,8 @@ struct LargeNumber {
 
     // "1.5 Thousand", "12.345 Million", "2 Thousandth": three decimals cut, never rounded.
     std::string ToString() const;
+    // The same text in a fixed buffer, without allocating: for what is written every frame.
+    LargeNumberText ToText() const;
     // The name of 1000^base for any base: "" for 0, "Thousand", "UnDecillion", "Millionth", ...
     static std::string GetLargeNumberName(std::int32_t base);
 
@@ -65,8 +73,10 @@ struct LargeNumber {
 
     // -1, 0 or 1: by sign, then magnitude, then the coefficient to six decimals.
     int CompareTo(const LargeNumber& other) const {
-        if (PositiveDigitsFit(coefficient) & PositiveDigitsFit(other.coefficient)) [[likely]] {
-            const std::int64_t mine = PositiveKey(), theirs = other.PositiveKey();
+        const std::int64_t myDigits = ClampedDigits(coefficient),
+                           theirDigits = ClampedDigits(other.coefficient);
+        if (BothPositiveDigits(myDigits, theirDigits)) [[likely]] {
+            const std::int64_t mine = PositiveKey(myDigits), theirs = other.PositiveKey(theirDigits);
             return (mine > theirs) - (mine < theirs);
         }
         const OrderKey mine = Key(), theirs = other.Key();
@@ -225,41 +235,54 @@ private:
     }
     // a < b by the ordering; the usual case of two positive values without a branch on the data.
     static bool Less(const LargeNumber& a, const LargeNumber& b) {
-        if (PositiveDigitsFit(a.coefficient) & PositiveDigitsFit(b.coefficient)) [[likely]]
-            return a.PositiveKey() < b.PositiveKey();
+        const std::int64_t aDigits = ClampedDigits(a.coefficient), bDigits = ClampedDigits(b.coefficient);
+        if (BothPositiveDigits(aDigits, bDigits)) [[likely]]
+            return a.PositiveKey(aDigits) < b.PositiveKey(bDigits);
         return a.CompareTo(b) < 0;
     }
-    // For a positive value whose digits fit: magnitude and digits (0 <= digits < 2^31) in one
-    // integer, ordered as the pair.
-    std::int64_t PositiveKey() const {
-        const auto digits = static_cast<std::uint32_t>(static_cast<std::int32_t>(coefficient * 1000000.0));
-        return static_cast<std::int64_t>(static_cast<std::uint64_t>(magnitude) << 32 | digits);
+    // The coefficient to six decimals, truncated: exact wherever it lies in [1, 2^30], which
+    // holds every positive value in normal form; anything outside (NaN included) stays outside.
+    static std::int64_t ClampedDigits(double c) {
+        const double scaled = c * 1000000.0;
+#if defined(__SSE2__) && defined(__x86_64__)
+        return _mm_cvttsd_si64(_mm_set_sd(scaled)); // INT64_MIN when out of range or NaN
+#else
+        const double below = scaled < 2147483648.0 ? scaled : 2147483648.0; // NaN to the bound
+        return static_cast<std::int64_t>(below > -1.0 ? below : -1.0);
+#endif
     }
-    // 0 < c < 2147: positive, and its six decimals fit an int32 without a clamp (so every positive
-    // value in normal form). The bit patterns of positive doubles are ordered as integers; −0,
-    // negative values and NaN fall outside.
-    static bool PositiveDigitsFit(double c) {
-        return std::bit_cast<std::uint64_t>(c) - 1 < std::bit_cast<std::uint64_t>(2147.0) - 1;
+    // Both digits in [1, 2^30], where the key of a value is its magnitude and digits in one integer.
+    static bool BothPositiveDigits(std::int64_t a, std::int64_t b) {
+        return ((static_cast<std::uint64_t>(a) - 1) | (static_cast<std::uint64_t>(b) - 1)) <
+               (std::uint64_t{1} << 30);
+    }
+    // Magnitude and positive digits in one integer, ordered as the pair.
+    std::int64_t PositiveKey(std::int64_t digits) const {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(magnitude) << 32) | digits;
     }
 
     // The normal form of (c, m): zero and infinities become (0, 0), NaN passes unchanged, and a
     // magnitude beyond the 32-bit range saturates. The usual cases, a pair already in normal form
     // or one step of 1000 away from it, are inline; FixSlow takes every other case and goes on
-    // with the same steps.
+    // with the same steps. The step down (half of all products of two values) multiplies by the
+    // reciprocal, so a running product waits for a multiplication instead of a division, and
+    // checks that against the exact quotient off that chain; where the two differ (about one step
+    // in seven) FixSlow redoes the step by division, so every result is the one of division.
     static LargeNumber Fix(double c, std::int64_t m) {
         const double a = std::fabs(c);
         if (a >= 1000) {
-            c /= 1000;
-            ++m;
+            const double quotient = c * 0.001;
+            if (IsNormal(quotient, m + 1) & (quotient == c / 1000)) [[likely]]
+                return Raw(quotient, static_cast<std::int32_t>(m + 1));
         } else if (a >= 1) {
             if (static_cast<std::int32_t>(m) == m) [[likely]]
                 return Raw(c, static_cast<std::int32_t>(m));
         } else if (a < 1) { // not NaN
             c *= 1000;
             --m;
+            if (IsNormal(c, m)) [[likely]]
+                return Raw(c, static_cast<std::int32_t>(m));
         }
-        if (IsNormal(c, m)) [[likely]]
-            return Raw(c, static_cast<std::int32_t>(m));
         return FixSlow(c, m);
     }
     static bool IsNormal(double c, std::int64_t m) {

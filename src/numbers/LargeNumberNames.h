@@ -73,6 +73,12 @@ struct LargeNumberNames {
     // Short names; kept beside the others, not used for any text.
     static constexpr std::array<std::string_view, 5> AltNames{"", "K", "M", "B", "T"};
 
+    // The longest name of any base (QuattuorQuinquagintaQuadringentillionth, base -455).
+    static constexpr std::size_t MaxNameLength = 39;
+
+    // Writes the name of 1000^base at `out`, which has room for MaxNameLength characters, and
+    // returns its end.
+    static char* WriteLargeNumberName(char* out, std::int32_t base);
     // Appends the name of 1000^base to `sb` without temporary texts.
     static void AppendLargeNumberName(std::string& sb, std::int32_t base);
     // The name of 1000^base as a fresh text.

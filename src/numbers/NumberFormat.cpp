@@ -72,8 +72,16 @@ template <typename T> std::string ShortestOf(T value) {
 } // namespace
 
 std::string NumberFormat::Fixed(double value, int minDecimals, int maxDecimals) {
-    if (!std::isfinite(value))
-        return NonFinite(value);
+    std::string text;
+    AppendFixed(text, value, minDecimals, maxDecimals);
+    return text;
+}
+
+void NumberFormat::AppendFixed(std::string& text, double value, int minDecimals, int maxDecimals) {
+    if (!std::isfinite(value)) {
+        text += NonFinite(value);
+        return;
+    }
     maxDecimals = std::max(0, maxDecimals);
     minDecimals = std::clamp(minDecimals, 0, maxDecimals);
 
@@ -116,8 +124,6 @@ std::string NumberFormat::Fixed(double value, int minDecimals, int maxDecimals) 
         return position >= 0 && position < count ? digits[static_cast<std::size_t>(position)] : '0';
     };
 
-    std::string text;
-    text.reserve(static_cast<std::size_t>(std::max(point, 1) + maxDecimals + 2));
     if (value < 0 && count > 0)
         text.push_back('-');
     if (count == 0 || point <= 0)
@@ -134,7 +140,6 @@ std::string NumberFormat::Fixed(double value, int minDecimals, int maxDecimals) 
         if (text.back() == '.')
             text.pop_back();
     }
-    return text;
 }
 
 std::string NumberFormat::Shortest(double value) {

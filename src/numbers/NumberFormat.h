@@ -13,6 +13,8 @@ namespace idlerig {
 
 struct NumberFormat {
     static std::string Fixed(double value, int minDecimals, int maxDecimals);
+    // The same text appended to `text` (nothing is allocated while its capacity suffices).
+    static void AppendFixed(std::string& text, double value, int minDecimals, int maxDecimals);
     static std::string Shortest(double value);
     static std::string Shortest(float value);
 };

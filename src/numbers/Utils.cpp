@@ -1,6 +1,7 @@
 #include "numbers/Utils.h"
 
 #include "numbers/ITextField.h"
+#include "numbers/LargeNumberNames.h"
 #include "numbers/NumberFormat.h"
 
 #include <cmath>
@@ -59,39 +60,53 @@ LargeNumber Utils::ExchangeUsdToBtc(const LargeNumber& amountToExchange) {
 }
 
 std::string Utils::LNToString(const LargeNumber& ln, int precisionNumber) {
+    std::string text;
+    LNToString(ln, precisionNumber, text);
+    return text;
+}
+
+void Utils::LNToString(const LargeNumber& ln, int precisionNumber, std::string& text) {
+    text.clear();
     const double c = ln.coefficient;
-    if (IsSmallAmount(ln))
-        return NumberFormat::Fixed(PlainSmallAmount(ln), 0, 4);
-    std::string t;
-    if (c == 0)
-        t = NumberFormat::Fixed(c, 0, 0);
-    else if (precisionNumber == 0)
-        t = NumberFormat::Fixed(c, 0, 2);
-    else
-        t = NumberFormat::Fixed(c, 2, 2);
-    if (ln.magnitude != 0) {
-        t.push_back(' ');
-        t += LargeNumber::GetLargeNumberName(ln.magnitude);
+    if (IsSmallAmount(ln)) {
+        NumberFormat::AppendFixed(text, PlainSmallAmount(ln), 0, 4);
+        return;
     }
-    return t;
+    if (c == 0)
+        NumberFormat::AppendFixed(text, c, 0, 0);
+    else if (precisionNumber == 0)
+        NumberFormat::AppendFixed(text, c, 0, 2);
+    else
+        NumberFormat::AppendFixed(text, c, 2, 2);
+    if (ln.magnitude != 0) {
+        text.push_back(' ');
+        LargeNumberNames::AppendLargeNumberName(text, ln.magnitude);
+    }
 }
 
 void Utils::PlaceLNToTMP(const LargeNumber& ln, ITextField* numberText, ITextField* descriptionText,
                          bool showAsInt) {
+    thread_local std::string number;
+    number.clear();
     if (IsSmallAmount(ln)) {
         if (descriptionText != nullptr) {
-            if (numberText != nullptr)
-                numberText->SetText(NumberFormat::Fixed(PlainSmallAmount(ln), 0, 4));
+            if (numberText != nullptr) {
+                NumberFormat::AppendFixed(number, PlainSmallAmount(ln), 0, 4);
+                numberText->SetText(number);
+            }
             descriptionText->SetText({});
         }
         return;
     }
-    if (numberText != nullptr)
-        numberText->SetText(showAsInt ? NumberFormat::Fixed(ln.coefficient, 0, 2)
-                                      : NumberFormat::Fixed(ln.coefficient, 2, 2));
-    if (descriptionText != nullptr)
-        descriptionText->SetText(ln.magnitude != 0 ? LargeNumber::GetLargeNumberName(ln.magnitude)
-                                                   : std::string());
+    if (numberText != nullptr) {
+        NumberFormat::AppendFixed(number, ln.coefficient, showAsInt ? 0 : 2, 2);
+        numberText->SetText(number);
+    }
+    if (descriptionText != nullptr) {
+        char name[LargeNumberNames::MaxNameLength];
+        const char* end = LargeNumberNames::WriteLargeNumberName(name, ln.magnitude);
+        descriptionText->SetText(std::string(name, static_cast<std::size_t>(end - name)));
+    }
 }
 
 std::string Utils::NumberToString(std::int32_t number) {

@@ -61,8 +61,12 @@ struct Utils {
     // One text for an amount: "1.5 Thousand" (precision 0: up to two decimals), "1.50 Thousand"
     // (2, or any other: exactly two); amounts from 0.0001 to below 1 as plain decimals ("0.5").
     static std::string LNToString(const LargeNumber& ln, int precisionNumber);
+    // The same text written into `text` (its content replaced; nothing is allocated while its
+    // capacity suffices): for what is written every frame.
+    static void LNToString(const LargeNumber& ln, int precisionNumber, std::string& text);
     // Writes the number into `numberText` and the name into `descriptionText` (may be null).
-    // Amounts from 0.0001 to below 1 are written only when there is a description field.
+    // Amounts from 0.0001 to below 1 are written only when there is a description field. The texts
+    // are made in buffers of their own (no temporary texts).
     static void PlaceLNToTMP(const LargeNumber& ln, ITextField* numberText, ITextField* descriptionText,
                              bool showAsInt);
     // 999, 1.23K, 12.3K, 123K, 1.23M, 12.3M (digits cut).

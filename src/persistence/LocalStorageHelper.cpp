@@ -1,6 +1,6 @@
 #include "persistence/LocalStorageHelper.h"
 
-#include "persistence/KeptCopies.h"
+#include "engine/KeptCopies.h"
 
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"

@@ -283,7 +283,9 @@ void AutoPlayer::SwitchAutoExchangeOn(UiScene& ui) {
 // left in flight and a while has passed (a tap whose answer was lost).
 void AutoPlayer::TapClickBooster(UiScene& ui) {
     constexpr double RetapSeconds = 5;
-    const bool answered = _played - _clickBoosterTappedAt >= RetapSeconds && _app.RequestsInFlight() == 0;
+    // Only the requests the game waits for: a background one (an upload, a leaderboard) ends in
+    // any frame, and waiting on it made the tap's moment depend on the network.
+    const bool answered = _played - _clickBoosterTappedAt >= RetapSeconds && !_app.IsWaitingForOutside();
     if (_habits.clickBooster && answered && Shows(Stable(ui, "ClickBoosterButton/InactivePanel")) &&
         Tap(ui, Stable(ui, "ClickBoosterButton"))) {
         _clickBoosterTappedAt = _played;

@@ -171,9 +171,11 @@ int RunHeadlessGame(const HeadlessGameOptions& options, std::ostream& out, std::
         err << fmt::format("idlerig: cannot write to {}: progress will not be kept ({})\n",
                            dataFolder.string(), *problem);
     FastForward fastForward(app, options.frameSeconds);
+    if (options.fastForward && options.serverClockSeconds)
+        app.Player().KeepServerClockToRealTime(options.serverClockSeconds);
     std::unique_ptr<AutoPlayer> player;
     if (options.autoplay)
-        player = std::make_unique<AutoPlayer>(app, *screens);
+        player = std::make_unique<AutoPlayer>(app, *screens, options.habits);
 
     // Screenshots: the same view tree drawn off-screen now and then.
     std::unique_ptr<Display> display;

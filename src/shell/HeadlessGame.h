@@ -9,7 +9,9 @@
 // drawn off-screen a few times along the run and saved as PNG files there.
 
 #include "game/GameApp.h"
+#include "shell/AutoPlayer.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,11 +20,15 @@
 namespace idlerig {
 
 struct HeadlessGameOptions {
-    double seconds = 60;                         // game time to play in the main scene
-    bool fastForward = false;                    // step frames back to back instead of waiting for the clock
-    bool autoplay = false;                       // let the built-in player act
-    double printEverySeconds = 0;                // game seconds between table rows; 0: a twelfth of the run
-    double frameSeconds = 1.0 / 30;              // frame length when fast-forwarding
+    double seconds = 60;            // game time to play in the main scene
+    bool fastForward = false;       // step frames back to back instead of waiting for the clock
+    bool autoplay = false;          // let the built-in player act
+    AutoPlayerHabits habits;        // how it plays
+    double printEverySeconds = 0;   // game seconds between table rows; 0: a twelfth of the run
+    double frameSeconds = 1.0 / 30; // frame length when fast-forwarding
+    // Fast-forwarded, the server clock keeps to these monotonic seconds instead of the real clock
+    // (the golden runs hand in one that stands still, so no real second reaches the game).
+    std::function<double()> serverClockSeconds;
     int startupAttempts = 3;                     // start-ups that fail (no-internet popup) before giving up
     std::optional<std::string> screenshotFolder; // main-screen PNGs along the run go there
     int screenshots = 4;                         // how many: at the start, evenly along, at the end

@@ -30,8 +30,8 @@ struct WindowedGameOptions {
     int height = 1218;
     bool sizeRequested =
         false; // width and height were asked for: the size kept from the last run is not used
-    bool softwareRenderer = false;
-    TestModeInfo testMode; // the overlay of test builds, shown when isTestMode
+    bool softwareRenderer = true; // as fast as or faster than OpenGL on llvmpipe, with the same pixels
+    TestModeInfo testMode;        // the overlay of test builds, shown when isTestMode
     std::optional<std::string> screenshot;
     double screenshotAfterSeconds = 2;
     std::shared_ptr<IClock> clock; // none: the real clock

@@ -14,7 +14,7 @@ void GameLogic::Awake() {
 
 void GameLogic::Update(double) {
     if (text)
-        text->SetText(amount.ToString());
+        text->SetText(amount.ToText().view());
 }
 
 void MinerHelper::IncreaseSpeed() {

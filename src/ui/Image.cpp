@@ -8,10 +8,15 @@
 
 namespace idlerig {
 
+Color Image::DrawnColor(float alpha) const {
+    const Color c = color.WithAlpha(color.a * alpha);
+    if (!tintSource)
+        return c;
+    return tintPart == TintPart::Face ? tintSource->FaceColor(c) : tintSource->PictureColor(c);
+}
+
 void Image::Draw(const DrawContext& ctx) {
-    Color c = color.WithAlpha(color.a * ctx.alpha);
-    if (tintSource)
-        c = tintPart == TintPart::Face ? tintSource->FaceColor(c) : tintSource->PictureColor(c);
+    const Color c = DrawnColor(ctx.alpha);
     if (c.a <= 0.001f || !ctx.renderer)
         return;
     Rect r = GetView().LocalRect();

@@ -34,6 +34,8 @@ public:
     TintPart tintPart = TintPart::Face;
 
     void SetAlpha(float a) { color.a = a; }
+    // The colour Draw paints with under a group opacity of `alpha` (the tint of its button included).
+    Color DrawnColor(float alpha) const;
     void Draw(const DrawContext& ctx) override;
     bool IsRaycastTarget() const override { return raycastTarget; }
 };

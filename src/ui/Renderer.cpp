@@ -451,6 +451,27 @@ void Renderer::DrawSprite(const Sprite& sprite, const Rect& r, const Affine& m, 
          true);
 }
 
+bool Renderer::OpaqueInterior(const Sprite& sprite, const Rect& r, const Affine& m, Color color,
+                              Rect& window) {
+    if (!sprite || sprite->kind != SpriteData::Kind::RoundedRect || sprite->outline > 0 ||
+        !m.IsAxisAligned() || ToSdlColor(color).a != 255)
+        return false;
+    const Texture* t =
+        Resolve(sprite, std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)), 0, 0, Baked(color));
+    if (!t)
+        return false;
+    // As Sliced draws it: the middle column between the corner pieces is one opaque fill, less a
+    // margin of two pixels against any difference of rounding.
+    const float b = std::min({t->border / std::max(m.a, 1e-4f), r.w / 2, r.h / 2});
+    const auto [x0, y0, x1, y1] = EdgesOf({r.x + b, r.y, r.w - 2 * b, r.h}, m, _height);
+    constexpr float Margin = 2;
+    if (x1 - x0 <= 2 * Margin || y1 - y0 <= 2 * Margin)
+        return false;
+    window = {x0 + Margin, static_cast<float>(_height) - (y1 - Margin), x1 - x0 - 2 * Margin,
+              y1 - y0 - 2 * Margin};
+    return true;
+}
+
 void Renderer::DrawSpriteFilled(const Sprite& sprite, const Rect& r, const Affine& m, Color color,
                                 FillMethod method, float amount, int origin, bool clockwise) {
     if (amount <= 0)

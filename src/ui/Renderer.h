@@ -50,6 +50,11 @@ public:
     void SetCanvasScale(float scale) { _canvasScale = scale; }
     void FillRect(const Rect& local, const Affine& world, Color color);
     void DrawSprite(const Sprite& sprite, const Rect& local, const Affine& world, Color color);
+    // The window pixels (y up, whole pixels) that DrawSprite of `sprite` in `color` surely paints
+    // opaque, whatever was under them: what is drawn there before it cannot show. False when
+    // there are none to promise (not an opaque filled rounded rectangle drawn axis-aligned).
+    bool OpaqueInterior(const Sprite& sprite, const Rect& local, const Affine& world, Color color,
+                        Rect& window);
     void DrawSpriteFilled(const Sprite& sprite, const Rect& local, const Affine& world, Color color,
                           FillMethod method, float amount, int origin, bool clockwise);
     // `colour`, when given, replaces the colours of the text's glyphs (keeping their alpha).

@@ -105,5 +105,43 @@ TEST(AllocationTest, ToStringAllocatesOnlyItsResult) {
     EXPECT_EQ(AllocationsOf([] { (void)LargeNumber(1.5).ToString(); }), 0);
 }
 
+TEST(AllocationTest, DisplayTextsWriteIntoTheCallersBuffer) {
+    std::string text;
+    text.reserve(128);
+    const LargeNumber values[] = {LargeNumber(123.456, 455), LargeNumber(0.5), LargeNumber(999.996, 1),
+                                  LargeNumber()};
+    std::size_t length = 0;
+    const long count = AllocationsOf([&] {
+        for (const auto& value : values)
+            for (const int precision : {0, 2}) {
+                Utils::LNToString(value, precision, text);
+                length += text.size();
+            }
+    });
+    EXPECT_EQ(count, 0);
+    std::size_t expected = 0;
+    for (const auto& value : values)
+        for (const int precision : {0, 2})
+            expected += Utils::LNToString(value, precision).size();
+    EXPECT_EQ(length, expected);
+    Utils::LNToString(LargeNumber(123.456, 455), 2, text);
+    EXPECT_EQ(text, "123.46 QuattuorQuinquagintaQuadringentillion");
+}
+
+TEST(AllocationTest, ToTextNeverAllocates) {
+    const LargeNumber values[] = {LargeNumber(123.456, 1000), LargeNumber(-7.25, -455), LargeNumber(1.5),
+                                  LargeNumber(9, 1001), LargeNumber()};
+    std::size_t length = 0;
+    EXPECT_EQ(AllocationsOf([&] {
+                  for (const auto& value : values)
+                      length += value.ToText().size();
+              }),
+              0);
+    EXPECT_EQ(length,
+              std::string("123.456 NoveNonagintaNongentillion-7.25 QuattuorQuinquagintaQuadringentillionth"
+                          "1.59 Humongous!0")
+                  .size());
+}
+
 } // namespace
 } // namespace idlerig

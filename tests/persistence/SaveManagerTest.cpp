@@ -1,7 +1,7 @@
 #include "persistence/SaveManager.h"
 
+#include "engine/KeptCopies.h"
 #include "idlerig-save/SaveTool.h"
-#include "persistence/KeptCopies.h"
 
 #include "TestPaths.h"
 #include "TestSupport.h"

@@ -37,6 +37,8 @@ LargeNumber BtcFor(double investors) {
     return LargeNumber(root * root * 1e14);
 }
 
+// The player's waits are bounded generously (180 s of real time): a whole contest with its reward
+// takes about 40 s in the sanitizer build on a busy machine, and only a fault comes near the bound.
 class AutoPlayerTest : public PopupsTest {
 protected:
     void TearDown() override {
@@ -97,7 +99,7 @@ TEST_F(AutoPlayerTest, AdsWatchedToTheirEndBringTheBoosterAndTheTimeWarpOnce) {
     Play(Only([](AutoPlayerHabits& h) { h.adBooster = h.adTimeSkip = true; }));
 
     // Done when the game has answered both: the booster applied, the warp mined, the popups closed.
-    ASSERT_TRUE(PumpUntil([&] { return !applied->empty() && warped > LargeNumber() && NothingOpen(); }, 60));
+    ASSERT_TRUE(PumpUntil([&] { return !applied->empty() && warped > LargeNumber() && NothingOpen(); }, 180));
     EXPECT_EQ(Counts().adBoosters, 1);
     EXPECT_EQ(Counts().timeSkips, 1);
     ASSERT_EQ(Events("watched_ads").size(), 2u);
@@ -135,6 +137,19 @@ TEST_F(AutoPlayerTest, TheTapBoosterIsTappedOnceWhenReadyAndLeftToRunOut) {
     EXPECT_EQ(Counts().clickBoosters, 1);
 }
 
+// A request the game does not wait for (the leaderboard that follows each upload) holds nothing
+// back: the tap booster is tapped while it is out, so the tap's moment does not depend on the network.
+TEST_F(AutoPlayerTest, TheTapBoosterDoesNotWaitForABackgroundRequest) {
+    proxy = std::make_unique<DevServerProxy>(*server);
+    StartPastTutorial(proxy->BaseAddress());
+    proxy->Delay("/api/v2/events/leaderboards", 6);
+    Player().TryToGetLeaderboards();
+    Play(Only([](AutoPlayerHabits& h) { h.clickBooster = true; }));
+    ASSERT_TRUE(PumpUntil([&] { return IsActive("ClickBoosterButton/ActivePanel"); }, 5));
+    EXPECT_EQ(Counts().clickBoosters, 1);
+    EXPECT_GT(app->RequestsInFlight(), 0u) << "the leaderboard is still out";
+}
+
 TEST_F(AutoPlayerTest, BackFromAnAbsenceItWatchesTheWelcomeBackAdForThreeTimesTheEarnings) {
     proxy = std::make_unique<DevServerProxy>(*server);
     StartWithABot(proxy->BaseAddress());
@@ -150,7 +165,7 @@ TEST_F(AutoPlayerTest, BackFromAnAbsenceItWatchesTheWelcomeBackAdForThreeTimesTh
 
     // Three times the offline amount, and a little the bot mined meanwhile.
     const auto gained = [&] { return (Player().GetLifetimeBtc() - lifetimeBefore).Standard(); };
-    ASSERT_TRUE(PumpUntil([&] { return gained() >= 3 * mined.Standard() * 0.999 && NothingOpen(); }, 60));
+    ASSERT_TRUE(PumpUntil([&] { return gained() >= 3 * mined.Standard() * 0.999 && NothingOpen(); }, 180));
     EXPECT_EQ(Counts().welcomeBackAds, 1);
     ASSERT_EQ(Events("offline_earnings_claimed").size(), 1u);
     EXPECT_EQ(Events("offline_earnings_claimed")[0]["type"], "ads");
@@ -172,7 +187,7 @@ TEST_F(AutoPlayerTest, KeptItemsAreUsedAndTheGemsBuyTheDearestBoosterTheyPayFor)
     Play(Only([](AutoPlayerHabits& h) { h.gemBoosters = true; }));
 
     ASSERT_TRUE(PumpUntil(
-        [&] { return Counts().keptItemsUsed == 1 && Counts().shopBoosters == 1 && NothingOpen(); }, 60));
+        [&] { return Counts().keptItemsUsed == 1 && Counts().shopBoosters == 1 && NothingOpen(); }, 180));
     ASSERT_EQ(Events("purchased_time_warp").size(), 1u);
     ASSERT_EQ(Events("purchased_booster").size(), 1u);
     EXPECT_EQ(Events("purchased_booster")[0]["price"], 90);
@@ -202,11 +217,11 @@ TEST_F(AutoPlayerTest, AContestIsVisitedOnceAndItsRewardClaimedAndUsed) {
     PumpFor(10);
     EXPECT_EQ(StateName(), "default") << "not before the time played it waits for";
 
-    ASSERT_TRUE(PumpUntil([&] { return StateName() == contest && CardsShown(); }, 60));
+    ASSERT_TRUE(PumpUntil([&] { return StateName() == contest && CardsShown(); }, 180));
     const double entered = player->PlayedSeconds();
     // It plays there: the contest's own lines.
     ASSERT_TRUE(PumpUntil([&] { return Line(0).GetMinerCount().Value() > 1; }));
-    ASSERT_TRUE(PumpUntil([&] { return StateName() == "default" && CardsShown(); }, 60));
+    ASSERT_TRUE(PumpUntil([&] { return StateName() == "default" && CardsShown(); }, 180));
     EXPECT_NEAR(player->PlayedSeconds() - entered, 30, 5);
     ASSERT_EQ(Events("joined_event").size(), 1u);
     ASSERT_EQ(Events("switch_to_state").size(), 1u);
@@ -219,7 +234,8 @@ TEST_F(AutoPlayerTest, AContestIsVisitedOnceAndItsRewardClaimedAndUsed) {
     server->Admin({"contest-finish"});
     Step(300 - player->PlayedSeconds()); // the game's countdown to the contest's end
     ASSERT_TRUE(PumpUntil(
-        [&] { return Events("purchased_time_warp").size() == 3 && !applied->empty() && NothingOpen(); }, 60));
+        [&] { return Events("purchased_time_warp").size() == 3 && !applied->empty() && NothingOpen(); },
+        180));
     EXPECT_EQ(Counts().rewardsClaimed, 1);
     EXPECT_EQ(Counts().keptItemsUsed, 4);
     EXPECT_EQ(ServerGems(), 30);

@@ -64,6 +64,20 @@ AmountTexts Amount(View& parent, const std::string& name, const Placement& at, c
     return texts;
 }
 
+// The face drawn right after this depth, when it is an Image of the same shape drawn whole (it
+// then covers the middle of the shadow and the rim).
+const Image* Depth::FaceOver() const {
+    const auto& components = GetView().Components();
+    auto it =
+        std::find_if(components.begin(), components.end(), [this](const auto& c) { return c.get() == this; });
+    it = std::find_if(it == components.end() ? it : it + 1, components.end(),
+                      [](const auto& c) { return c->enabled; });
+    const auto* image = it == components.end() ? nullptr : dynamic_cast<const Image*>(it->get());
+    if (!image || image->sprite != shape || (image->fillMethod != FillMethod::None && image->fillAmount < 1))
+        return nullptr;
+    return image;
+}
+
 void Depth::Draw(const DrawContext& ctx) {
     if (!ctx.renderer || !shape)
         return;
@@ -73,11 +87,35 @@ void Depth::Draw(const DrawContext& ctx) {
         return;
     const Rect r = GetView().LocalRect();
     const float alpha = ctx.alpha * face.a;
-    ctx.renderer->DrawSprite(shape, {r.x, r.y - shadowOffset, r.w, r.h}, ctx.world,
-                             Color{0, 0.02f, 0.03f, shadowAlpha * alpha});
-    if (rim > 0)
-        ctx.renderer->DrawSprite(shape, {r.x, r.y + rim, r.w, r.h}, ctx.world,
-                                 Lighter(face, 0.28f).WithAlpha(alpha));
+    Renderer& renderer = *ctx.renderer;
+    auto draw = [&] {
+        renderer.DrawSprite(shape, {r.x, r.y - shadowOffset, r.w, r.h}, ctx.world,
+                            Color{0, 0.02f, 0.03f, shadowAlpha * alpha});
+        if (rim > 0)
+            renderer.DrawSprite(shape, {r.x, r.y + rim, r.w, r.h}, ctx.world,
+                                Lighter(face, 0.28f).WithAlpha(alpha));
+    };
+    // Most of the shadow and the rim lie under an opaque face, which paints over them: they are
+    // drawn only around the part of the face that is surely opaque, in four clipped pieces, which
+    // gives the same pixels for a fraction of the blending.
+    const Image* over = FaceOver();
+    Rect solid;
+    if (!over || !renderer.OpaqueInterior(shape, r, ctx.world, over->DrawnColor(ctx.alpha), solid)) {
+        draw();
+        return;
+    }
+    const auto width = static_cast<float>(renderer.Width()), height = static_cast<float>(renderer.Height());
+    const Rect around[4] = {{0, 0, solid.x, height},
+                            {solid.x + solid.w, 0, width - solid.x - solid.w, height},
+                            {solid.x, 0, solid.w, solid.y},
+                            {solid.x, solid.y + solid.h, solid.w, height - solid.y - solid.h}};
+    for (const Rect& part : around) {
+        if (part.w <= 0 || part.h <= 0)
+            continue;
+        renderer.PushClip(part);
+        draw();
+        renderer.PopClip();
+    }
 }
 
 View& Card(View& parent, const std::string& name, const Placement& at, Color fill, float radius) {

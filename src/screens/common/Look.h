@@ -104,6 +104,9 @@ public:
     float rim = 5;           // height of the light top edge
     float shadowAlpha = 0.55f;
     void Draw(const DrawContext& ctx) override;
+
+private:
+    const Image* FaceOver() const;
 };
 
 // A rounded panel with depth (Depth). The returned view's Image is the face; its colour may be

@@ -1,4 +1,4 @@
-#include "persistence/KeptCopies.h"
+#include "engine/KeptCopies.h"
 
 #include <algorithm>
 #include <cerrno>
