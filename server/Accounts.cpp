@@ -49,6 +49,9 @@ bool CountryBannedColumn(const Statement& row) {
     return row.Int(10) != 0;
 }
 
+// The token's created_at, read after USER_ACCESS_COLUMNS.
+constexpr int TokenCreatedColumn = 11;
+
 } // namespace
 
 void Accounts::CheckAccess(const UserRecord& user, bool countryBannedInDatabase) {
@@ -127,6 +130,8 @@ SignInResult Accounts::SignIn(Connection& connection, const SignInRequest& reque
     auto prune = connection.Prepare("DELETE FROM tokens WHERE user_id = ?1 AND id NOT IN "
                                     "(SELECT id FROM tokens WHERE user_id = ?1 ORDER BY id DESC LIMIT ?2)");
     prune.Bind(1, user->id).Bind(2, TokensKeptPerUser).Run();
+    auto expired = connection.Prepare("DELETE FROM tokens WHERE user_id = ? AND created_at <= ?");
+    expired.Bind(1, user->id).Bind(2, now - _context.config.tokenLifetimeSeconds).Run();
     transaction.Commit();
     return result;
 }
@@ -136,11 +141,13 @@ UserRecord Accounts::Authenticate(Connection& connection, std::string_view heade
     if (header.size() <= scheme.size() || header.substr(0, scheme.size()) != scheme)
         throw ApiError::Unauthorized("missing bearer token");
     const std::string_view token = header.substr(scheme.size());
-    auto find = connection.Prepare("SELECT " USER_ACCESS_COLUMNS
+    auto find = connection.Prepare("SELECT " USER_ACCESS_COLUMNS ", t.created_at"
                                    " FROM tokens t JOIN users u ON u.id = t.user_id WHERE t.token_hash = ?");
     find.Bind(1, crypto::Sha256Hex(token));
     if (!find.Step())
         throw ApiError::Unauthorized("unknown bearer token");
+    if (_context.clock.Now() - find.Int(TokenCreatedColumn) >= _context.config.tokenLifetimeSeconds)
+        throw ApiError::Unauthorized("the bearer token has expired: sign in again");
     UserRecord user = ReadUser(find);
     CheckAccess(user, CountryBannedColumn(find));
     return user;

@@ -64,6 +64,29 @@ constexpr std::string_view PasswordScheme = "pbkdf2-sha256";
 
 } // namespace
 
+std::string NewEd25519PrivateKeyPem() {
+    Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), &EVP_PKEY_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+    if (!key || !bio ||
+        PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+        throw std::runtime_error("cannot make an Ed25519 key");
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    std::string pem(data, static_cast<std::size_t>(size));
+    OPENSSL_cleanse(data, static_cast<std::size_t>(size));
+    return pem;
+}
+
+std::string Ed25519PublicKeyPemOf(std::string_view privateKeyPem) {
+    const Key key = ReadPem(privateKeyPem, true);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+    if (!key || !bio || PEM_write_bio_PUBKEY(bio.get(), key.get()) != 1)
+        throw std::runtime_error("the text holds no Ed25519 private key");
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return std::string(data, static_cast<std::size_t>(size));
+}
+
 std::string RandomToken() {
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1)

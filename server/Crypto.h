@@ -25,5 +25,10 @@ bool Ed25519Verify(std::string_view publicKeyPem, std::string_view data, std::st
 // The Ed25519 signature of data as lower-case hex, under a PEM private key (PKCS #8). Throws
 // std::runtime_error when the text is no Ed25519 private key.
 std::string Ed25519SignHex(std::string_view privateKeyPem, std::string_view data);
+// A new Ed25519 private key as PEM (PKCS #8), the form the game's store simulator reads.
+std::string NewEd25519PrivateKeyPem();
+// The public key (SubjectPublicKeyInfo PEM) of a PEM private key; throws std::runtime_error when the
+// text is no Ed25519 private key.
+std::string Ed25519PublicKeyPemOf(std::string_view privateKeyPem);
 
 } // namespace idlerig::devserver::crypto

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace idlerig::devserver {
@@ -33,6 +34,34 @@ std::string PercentDecoded(std::string_view text) {
     return decoded;
 }
 
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The connection keywords whose values are secrets: those libpq itself hides ("*" in its list of
+// options: password, sslpassword, and whatever a newer libpq adds), and the two known ones in case
+// the list cannot be read.
+const std::set<std::string>& SecretKeywords() {
+    static const std::set<std::string> keywords = [] {
+        std::set<std::string> found = {"password", "sslpassword"};
+        if (PQconninfoOption* options = PQconndefaults()) {
+            for (const PQconninfoOption* option = options; option->keyword; ++option)
+                if (option->dispchar && option->dispchar[0] == '*')
+                    found.insert(Lowered(option->keyword));
+            PQconninfoFree(options);
+        }
+        return found;
+    }();
+    return keywords;
+}
+
+// Whether a parameter name (as written, in any case or percent-encoding) names a secret.
+bool IsSecretKeyword(std::string_view name) {
+    return SecretKeywords().contains(Lowered(PercentDecoded(name)));
+}
+
 struct Span {
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -40,7 +69,7 @@ struct Span {
 
 // Where the passwords lie: in the user part, between its first ':' and the last '@' before the
 // parameters (a raw '@' or '/' in a password makes a malformed address, but it is still hidden), and
-// the values of password= parameters.
+// the values of password=, sslpassword= and every other secret parameter, whatever its case.
 std::vector<Span> PasswordSpans(std::string_view address) {
     std::vector<Span> spans;
     const std::size_t start = AfterScheme(address);
@@ -57,7 +86,7 @@ std::vector<Span> PasswordSpans(std::string_view address) {
         const std::size_t next = std::min(address.find('&', field), address.size());
         const std::string_view pair = address.substr(field, next - field);
         const std::size_t equals = pair.find('=');
-        if (equals != std::string_view::npos && PercentDecoded(pair.substr(0, equals)) == "password")
+        if (equals != std::string_view::npos && IsSecretKeyword(pair.substr(0, equals)))
             spans.push_back({field + equals + 1, next});
         field = next + 1;
     }
@@ -84,7 +113,7 @@ std::vector<std::string> Secrets(std::string_view address) {
         char* error = nullptr;
         if (PQconninfoOption* options = PQconninfoParse(text.c_str(), &error)) {
             for (const PQconninfoOption* option = options; option->keyword; ++option)
-                if (option->val && std::strcmp(option->keyword, "password") == 0)
+                if (option->val && IsSecretKeyword(option->keyword))
                     secrets.emplace_back(option->val);
             PQconninfoFree(options);
         }

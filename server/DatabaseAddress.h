@@ -12,7 +12,8 @@ namespace idlerig::devserver {
 
 bool IsPostgresAddress(std::string_view address);
 
-// The address with the password of its user part and any password= parameter replaced by ****;
+// The address with the password of its user part and the value of every secret parameter
+// (password=, sslpassword=, in any case) replaced by ****;
 // a file path is returned as it is.
 std::string MaskedAddress(std::string_view address);
 

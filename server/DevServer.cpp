@@ -127,6 +127,7 @@ DevServer::DevServer(ServerConfig config, const std::string& databaseAddress,
     const int threadsPerCpu = _store->database.Kind() == DatabaseKind::Postgres ? 4 : 1;
     http.threads = settings.threads > 0 ? settings.threads : UsableCpus() * threadsPerCpu;
     http.keepAliveMaxCount = settings.keepAliveMaxCount;
+    http.maxConnections = static_cast<std::size_t>(settings.maxConnections);
     http.idleTimeoutSeconds = settings.idleTimeoutSeconds;
     http.requestTimeoutSeconds = settings.requestTimeoutSeconds;
     http.drainTimeoutSeconds = settings.drainTimeoutSeconds;
@@ -255,8 +256,8 @@ void DevServer::Routes() {
                  const std::string stateName = PathStateName(req);
                  if (!store.contests.CanAccessState(c, user.id, *ParseStateName(stateName)))
                      throw ApiError::NotFound("no game state " + stateName + " for this user");
-                 const auto saved = store.states.Save(c, user.id, stateName,
-                                                      SaveStates::FromForm(Form::Parse(req.body), now()));
+                 const auto saved = store.states.SaveUpload(
+                     c, user.id, stateName, SaveStates::FromForm(Form::Parse(req.body), now()));
                  // The game does not read this reply: the time of the copy is all it says.
                  Reply(res, Json{{"status", "ok"}, {"file_updated_time", saved.fileUpdatedTime}});
              }));

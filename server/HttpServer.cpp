@@ -5,15 +5,19 @@
 #include <boost/beast/http.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace idlerig::devserver {
 namespace {
@@ -22,6 +26,19 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+
+// Connections closed at once when the process runs out of file descriptors.
+constexpr std::size_t EvictionBatch = 16;
+
+// What the file-descriptor limit leaves for connections: the soft limit less a reserve for the
+// database's files and connections (a few per request thread) and the process's own files.
+std::size_t ConnectionCapFromFileLimit(int threads) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<std::size_t>::max() / 2;
+    const auto reserve = static_cast<rlim_t>(64 + 4 * std::max(1, threads));
+    return std::max<std::size_t>(16, limit.rlim_cur > reserve ? limit.rlim_cur - reserve : 0);
+}
 
 std::chrono::steady_clock::duration Seconds(double seconds) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -82,21 +99,98 @@ bool ReadTarget(std::string_view target, HttpRequest& request) {
     return true;
 }
 
+// Beast's request parser with a string body, except that everything of the head kind counts into
+// the head's limit before it is stored: the request line and fields, each chunk's extensions, and
+// the fields of a chunked request's trailer (Beast's own parser stores a trailer of any size the
+// buffer holds, and throws for a field over 64 KB).
+class RequestParser final : public http::basic_parser<true> {
+public:
+    explicit RequestParser(std::size_t headLimit) : _headLimit(headLimit) {
+        header_limit(static_cast<std::uint32_t>(headLimit));
+    }
+
+    http::request<http::string_body>& get() { return _message; }
+    http::request<http::string_body> release() { return std::move(_message); }
+
+private:
+    void Count(std::size_t bytes, beast::error_code& error) {
+        _headBytes += bytes;
+        if (_headBytes > _headLimit)
+            error = http::error::header_limit;
+    }
+
+    void on_request_impl(http::verb method, beast::string_view methodText, beast::string_view target,
+                         int version, beast::error_code& error) override {
+        Count(methodText.size() + target.size() + 11, error);
+        _message.target(target);
+        if (method != http::verb::unknown)
+            _message.method(method);
+        else
+            _message.method_string(methodText);
+        _message.version(version);
+    }
+    void on_response_impl(int, beast::string_view, int, beast::error_code& error) override {
+        error = http::error::bad_version; // a request parser
+    }
+    void on_field_impl(http::field name, beast::string_view nameText, beast::string_view value,
+                       beast::error_code& error) override {
+        Count(nameText.size() + value.size() + 4, error);
+        if (!error)
+            _message.insert(name, nameText, value);
+    }
+    void on_header_impl(beast::error_code& error) override { error = {}; }
+    void on_body_init_impl(const boost::optional<std::uint64_t>& length, beast::error_code& error) override {
+        error = {};
+        if (length) // already held to the body limit
+            _message.body().reserve(static_cast<std::size_t>(*length));
+    }
+    std::size_t on_body_impl(beast::string_view body, beast::error_code& error) override {
+        error = {};
+        _message.body().append(body.data(), body.size());
+        return body.size();
+    }
+    void on_chunk_header_impl(std::uint64_t, beast::string_view extensions,
+                              beast::error_code& error) override {
+        Count(extensions.size(), error);
+    }
+    std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body,
+                                   beast::error_code& error) override {
+        error = {};
+        _message.body().append(body.data(), body.size());
+        return body.size();
+    }
+    void on_finish_impl(beast::error_code& error) override { error = {}; }
+
+    std::size_t _headLimit;
+    std::size_t _headBytes = 0;
+    http::request<http::string_body> _message;
+};
+
 } // namespace
 
 class HttpSession;
 
 struct HttpServer::Impl {
     Impl(HttpServerSettings s, Handler h, Refuser r)
-        : settings(s), handler(std::move(h)), refuser(std::move(r)), context(std::max(1, s.threads)),
-          acceptor(asio::make_strand(context)), retry(acceptor.get_executor()) {}
+        : settings(s), handler(std::move(h)), refuser(std::move(r)),
+          connectionCap(s.maxConnections > 0 ? s.maxConnections : ConnectionCapFromFileLimit(s.threads)),
+          context(std::max(1, s.threads)), acceptor(asio::make_strand(context)),
+          retry(acceptor.get_executor()) {}
 
     void Accept();
     void AcceptQueuedAndClose();
-    void Forget(HttpSession* session) {
+    void Forget(HttpSession* session, bool wasEvicted) {
         std::lock_guard lock(mutex);
         sessions.erase(session);
+        if (wasEvicted)
+            --evicting;
     }
+    // Closes up to `count` connections, those that have waited longest for a request; returns how
+    // many were picked.
+    std::size_t EvictIdlest(std::size_t count);
+    std::size_t OpenConnections(); // less those picked for closing
+    // A warning at most once a second, with the count of the ones held back.
+    void WarnAtMostEverySecond(const std::string& message);
     bool Stopping() {
         std::lock_guard lock(mutex);
         return stopping;
@@ -108,8 +202,13 @@ struct HttpServer::Impl {
     // Declared before the context: pending handlers destroyed with the context end sessions, which
     // then leave this registry.
     std::mutex mutex;
-    std::unordered_map<HttpSession*, std::weak_ptr<HttpSession>> sessions;          // guarded by mutex
-    bool stopping = false;                                                          // guarded by mutex
+    std::unordered_map<HttpSession*, std::weak_ptr<HttpSession>> sessions; // guarded by mutex
+    bool stopping = false;                                                 // guarded by mutex
+    std::size_t evicting = 0; // sessions asked to close to make room, not yet gone; guarded by mutex
+    std::size_t connectionCap = 0;
+    std::mutex warnMutex;
+    std::chrono::steady_clock::time_point lastWarning;                              // guarded by warnMutex
+    int heldBackWarnings = 0;                                                       // guarded by warnMutex
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work; // guarded by mutex
     std::atomic<bool> running = false;
     asio::io_context context;
@@ -124,7 +223,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(tcp::socket socket, HttpServer::Impl& server)
         : _server(server), _stream(std::move(socket)), _buffer(server.settings.maxHeaderBytes + 65536) {}
-    ~HttpSession() { _server.Forget(this); }
+    ~HttpSession() { _server.Forget(this, _evicted); }
 
     void Start() {
         {
@@ -153,6 +252,25 @@ public:
         });
     }
 
+    // Since when the connection has waited for a request (steady clock ticks), or -1 while it has one.
+    std::int64_t IdleSince() const { return _idleSince.load(); }
+    // From any thread, once, under the server's mutex: the session was picked to make room. It is
+    // closed if it still waits for a request; otherwise it is left alone and unpicked.
+    bool& Evicted() { return _evicted; }
+    void Evict() {
+        asio::post(_stream.get_executor(), [self = shared_from_this()] {
+            if (self->_phase == Phase::Waiting && self->_idleSince.load() >= 0) {
+                self->_stream.cancel();
+                return;
+            }
+            std::lock_guard lock(self->_server.mutex);
+            if (self->_evicted) {
+                self->_evicted = false;
+                --self->_server.evicting;
+            }
+        });
+    }
+
 private:
     enum class Phase { Waiting, Reading, Writing, Closing };
 
@@ -163,8 +281,10 @@ private:
         if (_buffer.size() > 0) // the next request came with the last one
             return ReadHead();
         _stream.expires_after(Seconds(_server.settings.idleTimeoutSeconds));
+        _idleSince = std::chrono::steady_clock::now().time_since_epoch().count();
         _stream.async_read_some(_buffer.prepare(4096),
                                 [self = shared_from_this()](beast::error_code error, std::size_t size) {
+                                    self->_idleSince = -1;
                                     self->_buffer.commit(size);
                                     if (error)
                                         return self->Close();
@@ -174,8 +294,7 @@ private:
 
     void ReadHead() {
         _phase = Phase::Reading;
-        _parser.emplace();
-        _parser->header_limit(static_cast<std::uint32_t>(_server.settings.maxHeaderBytes));
+        _parser.emplace(_server.settings.maxHeaderBytes);
         _parser->body_limit(_server.settings.maxBodyBytes);
         _stream.expires_after(Seconds(_server.settings.requestTimeoutSeconds));
         http::async_read_header(_stream, _buffer, *_parser,
@@ -327,7 +446,7 @@ private:
     HttpServer::Impl& _server;
     beast::tcp_stream _stream;
     beast::flat_buffer _buffer;
-    std::optional<http::request_parser<http::string_body>> _parser;
+    std::optional<RequestParser> _parser;
     http::response<http::string_body> _response;
     Phase _phase = Phase::Waiting;
     int _served = 0;
@@ -335,21 +454,81 @@ private:
     bool _stopRequested = false;
     bool _lastRequest = false;
     bool _unread = false; // a refused request may have left bytes unread
+    std::atomic<std::int64_t> _idleSince = -1;
+    bool _evicted = false; // guarded by the server's mutex
 };
+
+std::size_t HttpServer::Impl::EvictIdlest(std::size_t count) {
+    // Declared before the lock: the last reference to a session may go here, and its end takes the lock.
+    std::vector<std::pair<std::int64_t, std::shared_ptr<HttpSession>>> idle;
+    std::lock_guard lock(mutex);
+    for (const auto& [session, weak] : sessions)
+        if (auto alive = weak.lock(); alive && !alive->Evicted() && alive->IdleSince() >= 0)
+            idle.emplace_back(alive->IdleSince(), std::move(alive));
+    count = std::min(count, idle.size());
+    std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(count), idle.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < count; ++i) {
+        idle[i].second->Evicted() = true;
+        ++evicting;
+        idle[i].second->Evict();
+    }
+    return count;
+}
+
+std::size_t HttpServer::Impl::OpenConnections() {
+    std::lock_guard lock(mutex);
+    return sessions.size() - evicting;
+}
+
+void HttpServer::Impl::WarnAtMostEverySecond(const std::string& message) {
+    std::lock_guard lock(warnMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastWarning < std::chrono::seconds(1)) {
+        ++heldBackWarnings;
+        return;
+    }
+    if (heldBackWarnings > 0)
+        spdlog::warn("{} (and {} more times in the last second)", message, heldBackWarnings);
+    else
+        spdlog::warn("{}", message);
+    lastWarning = now;
+    heldBackWarnings = 0;
+}
 
 void HttpServer::Impl::Accept() {
     acceptor.async_accept(asio::make_strand(context), [this](beast::error_code error, tcp::socket socket) {
         if (!acceptor.is_open())
             return;
         if (error) {
-            // Out of file descriptors (or a connection that failed while queued): try again shortly.
-            spdlog::warn("accept failed: {}", error.message());
-            retry.expires_after(std::chrono::milliseconds(50));
+            // Out of file descriptors, or a connection that failed while queued: the connections
+            // idle longest make room, and accepting goes on shortly.
+            const bool noDescriptors = error == asio::error::no_descriptors ||
+                                       error == boost::system::errc::too_many_files_open_in_system;
+            const std::size_t closed = noDescriptors ? EvictIdlest(EvictionBatch) : 0;
+            WarnAtMostEverySecond("accept failed: " + error.message() +
+                                  (noDescriptors
+                                       ? ": closing " + std::to_string(closed) + " connections idle longest"
+                                       : std::string()));
+            retry.expires_after(std::chrono::milliseconds(closed > 0 ? 5 : 50));
             retry.async_wait([this](beast::error_code waitError) {
                 if (!waitError)
                     Accept();
             });
             return;
+        }
+        if (OpenConnections() >= connectionCap) {
+            // At the cap: the connections that have waited longest for a request make room. With
+            // none waiting, every connection has a request in progress and the new one is closed.
+            const bool room = EvictIdlest(1) == 1;
+            WarnAtMostEverySecond("at the cap of " + std::to_string(connectionCap) + " connections: " +
+                                  (room ? "closing the connections idle longest"
+                                        : "no connection is idle, a new one is closed"));
+            if (!room) {
+                beast::error_code ignored;
+                socket.close(ignored);
+                return Accept();
+            }
         }
         std::make_shared<HttpSession>(std::move(socket), *this)->Start();
         Accept();
@@ -383,6 +562,10 @@ HttpServer::~HttpServer() {
 
 int HttpServer::Bind(const std::string& host, int port) {
     auto& impl = *_impl;
+    // A number past 65535 would otherwise be taken modulo 65536 and listen somewhere unasked for.
+    if (port < 0 || port > 65535)
+        throw std::runtime_error("cannot listen on port " + std::to_string(port) +
+                                 ": a port is 1 to 65535 (0 picks a free one)");
     try {
         tcp::resolver resolver(impl.context);
         const auto endpoint =

@@ -7,7 +7,9 @@
 // the request time, and take its reply within the request time too; otherwise it is closed. A
 // request's head and body are bounded however they are sent (Content-Length or chunked). A
 // complete request runs on one of the pool's threads through the handler; refused requests get
-// their status and a body made by the refuser, and their connection is closed.
+// their status and a body made by the refuser, and their connection is closed. Near its
+// connection cap (by default what the file-descriptor limit allows) the server closes the
+// connections that have waited longest for a request, so that clients with requests get served.
 //
 // Threads: Run() serves on `threads` threads until Stop(), which may be called from any thread.
 
@@ -28,6 +30,9 @@ struct HttpServerSettings {
     std::size_t maxHeaderBytes = 16384; // larger heads: 431
     int keepAliveMaxCount = 1000;       // requests on one connection before it is closed
     double drainTimeoutSeconds = 10;    // Stop(): how long requests in progress may take to finish
+    // Connections open at once; 0: the file-descriptor limit less a reserve for the database and
+    // the process's own files. At the cap the oldest idle connections are closed to make room.
+    std::size_t maxConnections = 0;
 };
 
 class HttpServer {

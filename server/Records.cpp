@@ -7,10 +7,6 @@
 
 namespace idlerig::devserver {
 
-namespace {
-constexpr double ZeroLog = -1e300;
-}
-
 std::optional<std::int64_t> ParseStateName(std::string_view name) {
     if (name == DefaultStateName)
         return 0;

@@ -20,7 +20,8 @@ inline constexpr std::string_view DefaultStateName = "default";
 std::optional<std::int64_t> ParseStateName(std::string_view name);
 std::string StateNameOf(std::int64_t eventId); // "default" for 0 or less, else the id in decimal
 
-// The decimal logarithm of a non-negative amount, for ordering; a very small number for zero.
+// The decimal logarithm of a non-negative amount, for ordering; ZeroLog, a very small number, for zero.
+inline constexpr double ZeroLog = -1e300;
 double AmountLog(double coof, std::int64_t magnitude);
 // The amount of a decimal logarithm, in normal form (1 <= coefficient < 1000); zero for AmountLog(0).
 void AmountFromLog(double log, double& coof, std::int64_t& magnitude);

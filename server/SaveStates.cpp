@@ -1,6 +1,7 @@
 #include "server/SaveStates.h"
 
 #include "server/ApiError.h"
+#include "server/ScoreBound.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace idlerig::devserver {
 namespace {
@@ -18,13 +20,16 @@ constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
 // Every amount is a count of something (BTC, USD, investors): never below zero. A coefficient is
 // below 1000 in normal form; narrowing to a 32-bit float may round it up to 1000.
 constexpr double CoofLimit = 1000.0;
-// Bounds that a real game stays far inside, so arithmetic on what it reads back cannot overflow:
-// a magnitude counts powers of 1000 (the number names end at 1000), rigs and upgrade levels grow
-// against exponential prices.
-constexpr std::int64_t MagnitudeLimit = 1'000'000;
+// Bounds that a real game stays inside, so arithmetic on what it reads back cannot overflow: a
+// magnitude counts powers of 1000, and the game holds every amount within 1000^±1000 (where the
+// number names end; a loaded value beyond is brought back to it), so nothing past that is a game's
+// value; rigs and upgrade levels grow against exponential prices.
+constexpr std::int64_t MagnitudeLimit = 1000;
 constexpr std::int64_t CountLimit = 100'000'000;
 // A running period started at the game's clock, which may run a little ahead of the server's.
 constexpr std::int64_t StartedAtLead = 86400;
+// Added to the time between two uploads of a contest state: the game's clock, a request in flight.
+constexpr std::int64_t ScoreSlackSeconds = 300;
 
 struct AmountField {
     const char* coofKey;
@@ -151,6 +156,43 @@ StateRecord SaveStates::Fresh(std::int64_t eventId) {
     return record;
 }
 
+void SaveStates::CheckScoreGrowth(Connection& connection, std::int64_t userId, const std::string& stateName,
+                                  const StateRecord& record) {
+    const double score = AmountLog(record.leaderboardBtcCoof, record.leaderboardBtcMagnitude);
+    if (_context.config.mining.lines.empty() || score <= ZeroLog / 2)
+        return;
+    // Since the last upload of the state, or since joining for the first one.
+    double previous = ZeroLog;
+    std::int64_t since = record.fileUpdatedTime;
+    auto last = connection.Prepare(
+        "SELECT leaderboard_score, file_updated_time FROM states WHERE user_id = ? AND state_name = ?");
+    last.Bind(1, userId).Bind(2, stateName);
+    if (last.Step()) {
+        previous = last.Real(0);
+        since = last.Int(1);
+    } else {
+        auto joined =
+            connection.Prepare("SELECT joined_at FROM event_participants WHERE event_id = ? AND user_id = ?");
+        joined.Bind(1, record.eventId).Bind(2, userId);
+        if (joined.Step())
+            since = joined.Int(0);
+    }
+    if (score <= previous)
+        return;
+    // Time warps used meanwhile mine their hours at once.
+    auto warps = connection.Prepare(
+        "SELECT COALESCE(SUM(duration), 0) FROM owned_boosters WHERE user_id = ? AND state_name = ? AND "
+        "booster_type = 'timeskip' AND start_time >= ?");
+    warps.Bind(1, userId).Bind(2, stateName).Bind(3, since);
+    const std::int64_t warped = warps.Step() ? warps.Int(0) : 0;
+    const double seconds = static_cast<double>(std::max<std::int64_t>(0, record.fileUpdatedTime - since) +
+                                               warped + ScoreSlackSeconds);
+    if (score > LogSum(previous, MaxMinedLog(_context.config, record, seconds)) + 1e-9)
+        throw ApiError::Invalid(
+            "state[leaderboard_btc] grew by more than the state's rigs and boosters can mine "
+            "in the time since its last upload");
+}
+
 StateRecord SaveStates::Load(Connection& connection, std::int64_t userId, const std::string& stateName) {
     auto find = connection.Prepare(
         "SELECT btc_coof, btc_magnitude, usd_coof, usd_magnitude, investors_coof, investors_magnitude, "
@@ -179,11 +221,23 @@ StateRecord SaveStates::Load(Connection& connection, std::int64_t userId, const 
 
 StateRecord SaveStates::Save(Connection& connection, std::int64_t userId, const std::string& stateName,
                              StateRecord record) {
+    return Store(connection, userId, stateName, std::move(record), false);
+}
+
+StateRecord SaveStates::SaveUpload(Connection& connection, std::int64_t userId, const std::string& stateName,
+                                   StateRecord record) {
+    return Store(connection, userId, stateName, std::move(record), true);
+}
+
+StateRecord SaveStates::Store(Connection& connection, std::int64_t userId, const std::string& stateName,
+                              StateRecord record, bool upload) {
     const std::int64_t stateEvent = ParseStateName(stateName).value_or(0);
     if ((stateEvent == 0 && record.eventId > 0) || (stateEvent != 0 && record.eventId != stateEvent))
         throw ApiError::Invalid("state[event_id] does not name the game state " + stateName);
     record.fileUpdatedTime = _context.clock.Now();
     Transaction transaction(connection);
+    if (upload && stateEvent != 0)
+        CheckScoreGrowth(connection, userId, stateName, record);
     auto save = connection.Prepare(
         "INSERT INTO states (user_id, state_name, btc_coof, btc_magnitude, usd_coof, usd_magnitude, "
         "investors_coof, investors_magnitude, lifetime_btc_coof, lifetime_btc_magnitude, "

@@ -29,8 +29,19 @@ public:
     // Stores the record (its event id must name this state) and returns it with its new update time.
     StateRecord Save(Connection& connection, std::int64_t userId, const std::string& stateName,
                      StateRecord record);
+    // Save() of a player's upload: a contest state's score (leaderboard_btc) that grew faster than
+    // the fastest possible play of the state since its last upload (or since joining) is refused
+    // with 422 invalid_field.
+    StateRecord SaveUpload(Connection& connection, std::int64_t userId, const std::string& stateName,
+                           StateRecord record);
 
 private:
+    StateRecord Store(Connection& connection, std::int64_t userId, const std::string& stateName,
+                      StateRecord record, bool upload);
+    // A contest score may grow between two uploads by at most what the state's rigs and boosters can
+    // mine in the time between (ScoreBound); 422 invalid_field beyond.
+    void CheckScoreGrowth(Connection& connection, std::int64_t userId, const std::string& stateName,
+                          const StateRecord& record);
     StoreContext _context;
 };
 

@@ -16,6 +16,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::int64_t MaxTokenLifetime = 366 * 86400;
+
 [[noreturn]] void Wrong(const std::string& where, const std::string& what) {
     throw std::runtime_error("configuration: " + where + ": " + what);
 }
@@ -84,6 +86,27 @@ std::int64_t ReadTime(const json& object, const char* key, const std::string& wh
     return *seconds;
 }
 
+MiningEconomy ReadMiningSettings(const std::filesystem::path& file) {
+    const json settings = ReadJsonFile(file);
+    const std::string where = file.string();
+    MiningEconomy economy;
+    const json& core = Key(settings, "coreProtoSettings", where);
+    economy.prestigeCoef = Get<double>(core, "prestigeCoef", where + ": coreProtoSettings");
+    economy.upgradeBaseNumber = Get<double>(core, "upgradeBaseNumber", where + ": coreProtoSettings");
+    for (const auto& item : Key(settings, "miners", where)) {
+        MiningLine line;
+        line.name = Get<std::string>(item, "name", where + ": miners[]");
+        line.initialRevenue = Get<double>(item, "initialRevenue", where + ": miners[]");
+        line.basePeriod = Get<double>(item, "basePeriod", where + ": miners[]");
+        if (!(line.initialRevenue >= 0) || !(line.basePeriod > 0))
+            Wrong(where + ": miners[] " + line.name, "initialRevenue must be 0 or more, basePeriod above 0");
+        economy.lines.push_back(std::move(line));
+    }
+    if (!(economy.prestigeCoef >= 0) || !(economy.upgradeBaseNumber > 0) || economy.lines.empty())
+        Wrong(where, "prestigeCoef must be 0 or more, upgradeBaseNumber above 0, and miners not empty");
+    return economy;
+}
+
 void ReadGameConfig(const json& reference, const std::filesystem::path& baseFolder, ServerConfig& config) {
     const std::string where = "game_config";
     const std::filesystem::path file = baseFolder / Get<std::string>(reference, "path", where);
@@ -93,6 +116,10 @@ void ReadGameConfig(const json& reference, const std::filesystem::path& baseFold
     const json& values = Key(Key(game, "environments", file.string()), environment.c_str(), file.string());
     config.clients.push_back({Get<std::string>(values, "client_id", gameWhere),
                               Get<std::string>(values, "client_secret", gameWhere)});
+    // The game's mining settings, found from its configuration like the rest of the game's files.
+    if (reference.contains("mining_settings"))
+        config.mining =
+            ReadMiningSettings(file.parent_path() / Get<std::string>(reference, "mining_settings", where));
 }
 
 } // namespace
@@ -148,12 +175,17 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
     config.port = GetOr<int>(root, "port", config.port, top);
     config.threads = GetOr<int>(root, "threads", config.threads, top);
     config.keepAliveMaxCount = GetOr<int>(root, "keep_alive_max_count", config.keepAliveMaxCount, top);
+    config.maxConnections = GetOr<int>(root, "max_connections", config.maxConnections, top);
+    if (config.maxConnections < 0 || (config.maxConnections > 0 && config.maxConnections < 8))
+        Wrong(top + ".max_connections", "must be 0 (from the file-descriptor limit) or at least 8");
     if (root.contains("database")) {
         const std::string database = Get<std::string>(root, "database", top);
         const std::filesystem::path file = database;
         config.databaseAddress =
             IsPostgresAddress(database) || file.is_absolute() ? database : (baseFolder / file).string();
     }
+    if (config.port < 0 || config.port > MaxPort)
+        Wrong(top + ".port", "must be 1 to 65535 (0 picks a free one)");
     if (config.threads < 0 || config.threads > 256)
         Wrong(top + ".threads", "must be 0 (one per CPU) to 256");
     config.idleTimeoutSeconds = GetOr<double>(root, "idle_timeout_seconds", config.idleTimeoutSeconds, top);
@@ -174,6 +206,10 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
                    "above 0 and at most 600");
     config.databaseTransactionPooling =
         GetOr<bool>(root, "database_transaction_pooling", config.databaseTransactionPooling, top);
+    config.tokenLifetimeSeconds =
+        GetOr<std::int64_t>(root, "token_lifetime_seconds", config.tokenLifetimeSeconds, top);
+    if (config.tokenLifetimeSeconds < 60 || config.tokenLifetimeSeconds > MaxTokenLifetime)
+        Wrong(top + ".token_lifetime_seconds", "must be 60 to 31622400 (a year)");
 
     if (root.contains("game_config"))
         ReadGameConfig(root.at("game_config"), baseFolder, config);

@@ -97,6 +97,23 @@ struct PriceFeedSettings {
     double meanReversion = 0.005;  // share of the log distance to the long-run level closed per day
 };
 
+// The highest TCP port; 0 asks the system for a free one.
+constexpr int MaxPort = 65535;
+
+// The game's mining economy (its mining settings asset), as far as it bounds how fast a state can
+// mine: per line the BTC per rig and period and the period's base length, and the investors' and
+// upgrades' factors.
+struct MiningLine {
+    std::string name;
+    double initialRevenue = 0; // BTC per rig and period
+    double basePeriod = 1;     // seconds
+};
+struct MiningEconomy {
+    double prestigeCoef = 0;      // profit added per investor
+    double upgradeBaseNumber = 1; // profit factor per upgrade level
+    std::vector<MiningLine> lines;
+};
+
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 3000;
@@ -106,6 +123,8 @@ struct ServerConfig {
     // PostgreSQL, where requests wait for the database).
     int threads = 0;
     int keepAliveMaxCount = 1000;
+    // Connections open at once; 0: what the file-descriptor limit leaves after a reserve.
+    int maxConnections = 0;
     double idleTimeoutSeconds = 5;     // a connection waiting for a request is closed after this
     double requestTimeoutSeconds = 10; // a request (head and body) must arrive within this
     // Stopping (SIGTERM): for drainGraceSeconds the server still serves but /healthz answers 503, so a
@@ -116,6 +135,8 @@ struct ServerConfig {
     // See DatabaseSettings.
     double databaseWaitSeconds = 5;
     bool databaseTransactionPooling = false;
+    // A sign-in's bearer token is refused (401 unauthorized) this long after it was handed out.
+    std::int64_t tokenLifetimeSeconds = 2592000;
 
     std::vector<ClientCredentials> clients;
     // The store's Ed25519 public key (PEM) that receipts are checked with; empty: every receipt is
@@ -137,6 +158,9 @@ struct ServerConfig {
     ContestSettings contest;
     std::vector<BannerSettings> banners;
     PriceFeedSettings priceFeed;
+    // From game_config's "mining_settings" (the game's assets/mining/settings.json, relative to the
+    // game's configuration); no lines: contest scores are not checked against the fastest play.
+    MiningEconomy mining;
 
     std::string defaultCountry = "US";
     std::vector<std::string> bannedCountries;

@@ -4,7 +4,32 @@
 
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace idlerig::devserver {
+namespace {
+
+// The database holds every player's device_uuid, which with the game's client credentials is a
+// whole sign-in: only the server's own user may read it. The file is made 0600 before SQLite opens
+// it (SQLite gives its -wal and -shm files the main file's mode), and files made readable by an
+// earlier server are closed to others.
+void KeepPrivate(const std::string& path, bool create) {
+    if (create) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) != 0)
+            ::chmod(file.c_str(), status.st_mode & 0700);
+    }
+}
+
+} // namespace
 
 class SqliteConnection::CachedStatement final : public PreparedStatement {
 public:
@@ -64,6 +89,8 @@ private:
 
 SqliteConnection::SqliteConnection(const std::string& path, std::mutex* writeLock, OpenMode mode)
     : _writeLock(writeLock) {
+    if (mode == OpenMode::CreateIfMissing)
+        KeepPrivate(path, true);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
                       (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {

@@ -12,6 +12,8 @@
 #include "server/Admin.h"
 #include "server/DatabaseAddress.h"
 #include "server/DevServer.h"
+#include "server/LogFormat.h"
+#include "server/StoreKeyFiles.h"
 
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
@@ -21,8 +23,37 @@
 #include <filesystem>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 
 using namespace idlerig::devserver;
+
+namespace {
+
+// A data folder made here is the user's alone (0700): it holds the database and the store key.
+// One that exists is left as its owner set it.
+void MakePrivateFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error))
+        return;
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+}
+
+// Connections are file descriptors: the soft limit goes up to the hard one, which needs no
+// privilege (the connection cap of the server follows from it).
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0 && limit.rlim_max == RLIM_INFINITY) {
+        limit.rlim_cur = 1 << 20; // an unlimited hard limit still stops at the kernel's nr_open
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Blocked in every thread; the main thread takes them with sigwait and stops the server. A shell
@@ -51,7 +82,16 @@ int main(int argc, char** argv) {
         "store_public_key_file of the configuration, else store_public_key.pem in the data folder)");
     app.add_option("--host", host, "address to listen on (default from the configuration: 127.0.0.1)");
     app.add_option("--port", port,
-                   "port to listen on (default from the configuration: 3000; 0 picks a free one)");
+                   "port to listen on, 1 to 65535 (default from the configuration: 3000; 0 picks "
+                   "a free one)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                int value = -1;
+                if (!CLI::detail::lexical_cast(text, value) || value < 0 || value > MaxPort)
+                    return text + " is not a port: a port is 1 to 65535 (0 picks a free one)";
+                return {};
+            },
+            "PORT"));
     app.add_option(
            "--threads", threads,
            "threads serving requests (default from the configuration; 0: one per usable CPU, four per "
@@ -76,6 +116,7 @@ int main(int argc, char** argv) {
 
     try {
         spdlog::set_level(spdlog::level::from_str(logLevel));
+        spdlog::set_formatter(std::make_unique<EscapedLogFormatter>());
         if (configFile.empty())
             configFile = ServerConfig::DefaultFile().string();
         ServerConfig config = ServerConfig::Load(configFile);
@@ -83,15 +124,9 @@ int main(int argc, char** argv) {
             config.databaseAddress = database;
         if (config.databaseAddress.empty())
             config.databaseAddress = DefaultDatabasePath();
-        if (!storePublicKey.empty()) {
+        if (!storePublicKey.empty())
             config.storePublicKey = ServerConfig::ReadStorePublicKey(storePublicKey);
-        } else if (config.storePublicKey.empty()) {
-            // The file the game's store simulator writes beside its private key.
-            const auto file = DefaultDataFolder() / "store_public_key.pem";
-            std::error_code error;
-            if (std::filesystem::exists(file, error))
-                config.storePublicKey = ServerConfig::ReadStorePublicKey(file);
-        }
+        const bool defaultStoreKey = config.storePublicKey.empty();
         if (!host.empty())
             config.host = host;
         if (port >= 0)
@@ -123,9 +158,28 @@ int main(int argc, char** argv) {
 
         if (const auto folder = std::filesystem::path(databaseAddress).parent_path();
             sqlite && !folder.empty())
-            std::filesystem::create_directories(folder);
-        if (config.storePublicKey.empty())
-            spdlog::warn("no store public key (--store-public-key): every store receipt is refused");
+            MakePrivateFolder(folder);
+        if (defaultStoreKey && databaseAddress == DefaultDatabasePath()) {
+            // The server of the game's own data folder: the pair the game's store simulator keeps
+            // there is made here when the game has not run yet, so that its first receipts are
+            // accepted without a restart.
+            const StoreKeyFiles key = LoadOrMakeStoreKey(DefaultDataFolder());
+            config.storePublicKey = key.publicKeyPem;
+            if (key.made)
+                spdlog::info(
+                    "made the store key pair: {} (the game's store simulator signs receipts with it) "
+                    "and {}",
+                    key.privateFile.string(), key.publicFile.string());
+        } else if (defaultStoreKey) {
+            // A database elsewhere: the data folder's public key if the game made one, never a new pair.
+            const auto file = DefaultDataFolder() / "store_public_key.pem";
+            std::error_code error;
+            if (std::filesystem::exists(file, error))
+                config.storePublicKey = ServerConfig::ReadStorePublicKey(file);
+            else
+                spdlog::warn("no store public key (--store-public-key): every store receipt is refused");
+        }
+        RaiseFileLimit();
         const std::string listenHost = config.host;
         const int listenPort = config.port;
         const double grace = config.drainGraceSeconds;

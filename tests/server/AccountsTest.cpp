@@ -112,6 +112,27 @@ TEST_F(AccountsTest, FirstSignInMakesTheUserLaterOnesReuseItWithNewTokensStoredO
     EXPECT_NE(std::find(stored.begin(), stored.end(), crypto::Sha256Hex(firstToken)), stored.end());
 }
 
+// A token lives for the configured time from its sign-in; then every authorized call answers 401
+// unauthorized (the game signs in again at its next start) and a new sign-in works at once.
+TEST_F(AccountsTest, ATokenExpiresAfterItsConfiguredLifetime) {
+    server.reset();
+    config.tokenLifetimeSeconds = 3600;
+    StartServer();
+    const std::string early = SignIn("device-a");
+    clock->Advance(1800);
+    const std::string later = SignIn("device-a");
+    clock->Advance(1799);
+    EXPECT_EQ(Get("/api/v2/users/me", early).status, 200);
+    clock->Advance(1);
+    const Reply expired = Get("/api/v2/users/me", early);
+    EXPECT_EQ(expired.status, 401) << expired.body;
+    EXPECT_EQ(expired.ErrorType(), "unauthorized");
+    EXPECT_EQ(Get("/api/v2/users/me", later).status, 200);
+    EXPECT_EQ(Get("/api/v2/users/me", SignIn("device-a")).status, 200);
+    // The sign-in dropped the expired token.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM tokens"), 2);
+}
+
 TEST_F(AccountsTest, FirstSignInsOfOneDeviceAtOnceMakeOneUser) {
     OpenConnections(8);
     const auto statuses =

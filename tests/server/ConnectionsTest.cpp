@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -47,11 +48,12 @@ public:
         }
         return true;
     }
-    // Everything the server sends until it closes the connection or `wait` passes.
-    std::string ReadUntilClosed(std::chrono::milliseconds wait) {
+    // Everything the server sends until it closes the connection or `wait` passes (or, with a
+    // marker, until what came holds it).
+    std::string ReadUntilClosed(std::chrono::milliseconds wait, std::string_view marker = {}) {
         std::string text;
         const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (!_closed) {
+        while (!_closed && (marker.empty() || text.find(marker) == std::string::npos)) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             pollfd fd{_fd, POLLIN, 0};
@@ -92,6 +94,16 @@ std::string Chunked(const std::string& head, std::size_t bytes) {
     return request + "0\r\n\r\n";
 }
 
+// A chunked form of one small chunk whose chunk extension and trailer field carry the given bytes.
+std::string WithTrailer(const std::string& head, std::size_t extensionBytes, std::size_t trailerBytes) {
+    const std::string body = "device%5Btoken%5D=trailer";
+    std::stringstream size;
+    size << std::hex << body.size();
+    return head + "Transfer-Encoding: chunked\r\n\r\n" + size.str() +
+           (extensionBytes ? ";ext=" + std::string(extensionBytes, 'e') : "") + "\r\n" + body + "\r\n0\r\n" +
+           (trailerBytes ? "X-Trailer: " + std::string(trailerBytes, 't') + "\r\n" : "") + "\r\n";
+}
+
 class ConnectionsTest : public ServerFixture {};
 
 TEST_F(ConnectionsTest, EveryBodyIsBoundedHoweverItIsSentAndRefusedWithAnHonestReason) {
@@ -119,6 +131,13 @@ TEST_F(ConnectionsTest, EveryBodyIsBoundedHoweverItIsSentAndRefusedWithAnHonestR
         {"a body announced as a gigabyte", devices + "Content-Length: 1073741824\r\n\r\n", 413},
         {"a head of 64 KB",
          "GET /api/v2/users/me HTTP/1.1\r\nX-Long: " + std::string(65536, 'h') + "\r\n\r\n", 431},
+        // What comes after a chunked body counts into the head's 16 KB, and so do chunk extensions.
+        {"a trailer of 30 KB", WithTrailer(devices, 0, 30000), 431},
+        {"a trailer of 70 KB", WithTrailer(devices, 0, 70000), 431},
+        {"a trailer of 200 KB", WithTrailer(devices, 0, 200000), 431},
+        {"a chunk extension of 30 KB", WithTrailer(devices, 30000, 0), 431},
+        {"a head and a trailer of 9 KB each",
+         WithTrailer(devices + "X-Long: " + std::string(9000, 'h') + "\r\n", 0, 9000), 431},
     };
     for (const auto& c : cases) {
         Raw connection(server->Port());
@@ -134,6 +153,11 @@ TEST_F(ConnectionsTest, EveryBodyIsBoundedHoweverItIsSentAndRefusedWithAnHonestR
         EXPECT_TRUE(connection.Closed()) << c.name << ": a refused connection is closed";
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM devices"), 1);
+
+    // A small trailer is part of HTTP/1.1 and served.
+    Raw small(server->Port());
+    small.Send(WithTrailer(devices + "Connection: close\r\n", 100, 1000));
+    EXPECT_EQ(StatusOf(small.ReadUntilClosed(5s)), 200);
 }
 
 TEST_F(ConnectionsTest, SlowAndSilentConnectionsNeitherHoldTheServerNorStayOpen) {
@@ -190,9 +214,8 @@ TEST_F(ConnectionsTest, SlowAndSilentConnectionsNeitherHoldTheServerNorStayOpen)
 
 // SIGTERM under load: the connections queued on the listening socket while every thread was busy
 // are accepted and answered, so is one accepted whose request had not come yet, and only after the
-// socket is closed are new ones refused (a reset of a
-// queued connection is a failed request for its client; a refused connection a load balancer sends
-// elsewhere).
+// socket is closed are new ones refused (a reset of a queued connection is a failed request for its
+// client; a refused connection a load balancer sends elsewhere).
 TEST_F(ConnectionsTest, StoppingAnswersEveryQueuedConnectionAndThenRefusesNewOnes) {
     std::promise<void> entered, release;
     const std::shared_future<void> released = release.get_future().share();
@@ -263,6 +286,39 @@ TEST_F(ConnectionsTest, HealthIsCheapAndTurnsUnavailableWhenDrainingBegins) {
     EXPECT_EQ(draining.ErrorType(), "server_unavailable") << draining.body;
     const std::string token = SignIn("draining-device");
     EXPECT_EQ(Get("/api/v2/users/me", token).status, 200);
+}
+
+// At its connection cap (the file-descriptor limit less a reserve, here a set number) a server full
+// of idle connections still serves a client with a request: the connections that have waited
+// longest for a request are closed to make room, the newer ones stay.
+TEST_F(ConnectionsTest, AtTheConnectionCapTheOldestIdleConnectionsMakeRoom) {
+    config.threads = 2;
+    config.maxConnections = 8;
+    config.idleTimeoutSeconds = 60;
+    StartServer();
+    std::vector<std::unique_ptr<Raw>> idle;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(std::make_unique<Raw>(server->Port()));
+        ASSERT_TRUE(idle.back()->Connected());
+    }
+    // The first one is served a request and kept alive: it has waited least since.
+    idle[0]->Send("GET /api/v2/users/server_time HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_NE(idle[0]->ReadUntilClosed(10s, "}").find("\"time\""), std::string::npos);
+
+    auto client = Client();
+    client.set_read_timeout(10, 0);
+    const auto time = client.Get("/api/v2/users/server_time");
+    ASSERT_TRUE(time) << httplib::to_string(time.error());
+    EXPECT_EQ(time->status, 200);
+    // The one idle longest made room, well before its idle time is up; the others stay.
+    idle[1]->ReadUntilClosed(10s);
+    EXPECT_TRUE(idle[1]->Closed());
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+        if (i == 1)
+            continue;
+        idle[i]->ReadUntilClosed(0ms);
+        EXPECT_FALSE(idle[i]->Closed()) << i;
+    }
 }
 
 } // namespace

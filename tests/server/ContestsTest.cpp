@@ -47,14 +47,14 @@ TEST_F(ContestsTest, AContestIsJoinedPlayedRankedAndItsRewardClaimedOnce) {
 
     // A fresh contest state names its contest, so the game saves it back to the same address.
     EXPECT_EQ(Get(Path(contest.id), alice).Json()["event_id"], contest.id);
-    ASSERT_EQ(Put(Path(contest.id), alice,
-                  GameSave(ContestId(contest)).Line(MinerType::Junkcoin, 3).Leaderboard(2.0F, 3).Form())
-                  .status,
-              200);
-    ASSERT_EQ(Put(Path(contest.id), bob,
-                  GameSave(ContestId(contest)).Line(MinerType::Junkcoin, 3).Leaderboard(5.0F, 4).Form())
-                  .status,
-              200);
+    // Runs that mine this fast already (a Litecoin line with 50 rigs at level 3 and its bot).
+    auto run = [&] {
+        GameSave save(ContestId(contest));
+        save.Line(MinerType::Junkcoin, 3).Line(MinerType::Litecoin, 50, true, 3);
+        return save;
+    };
+    ASSERT_EQ(Put(Path(contest.id), alice, run().Leaderboard(2.0F, 3).Form()).status, 200);
+    ASSERT_EQ(Put(Path(contest.id), bob, run().Leaderboard(5.0F, 4).Form()).status, 200);
     // Carol's main game counts for nothing in the contest.
     ASSERT_EQ(Put("/api/v2/users/default/state", carol,
                   GameSave(0).Line(MinerType::Junkcoin, 3).Leaderboard(9.0F, 9).Form())
@@ -81,10 +81,7 @@ TEST_F(ContestsTest, AContestIsJoinedPlayedRankedAndItsRewardClaimedOnce) {
     EXPECT_FALSE(Me(dave)["current_event"].contains("event_result"));
 
     // Saving the contest state after the end does not change the frozen ranking.
-    ASSERT_EQ(Put(Path(contest.id), alice,
-                  GameSave(ContestId(contest)).Line(MinerType::Junkcoin, 3).Leaderboard(9.0F, 9).Form())
-                  .status,
-              200);
+    ASSERT_EQ(Put(Path(contest.id), alice, run().Leaderboard(9.0F, 5).Form()).status, 200);
     EXPECT_EQ(Get("/api/v2/events/leaderboards", dave).Json()["event_results"][0]["user_id"],
               Me(bob)["user"]["id"]);
 
@@ -107,6 +104,65 @@ TEST_F(ContestsTest, AContestIsJoinedPlayedRankedAndItsRewardClaimedOnce) {
     EXPECT_EQ(Post("/api/v2/events/claim_reward", bob).ErrorType(), "already_claimed");
     EXPECT_EQ(Post("/api/v2/events/claim_reward", dave).ErrorType(), "not_joined");
     EXPECT_EQ(Me(bob)["user"]["points"], first.gems);
+}
+
+// A contest score grows between two uploads by at most what the state's own rigs, levels and
+// investors can mine in the time between with every booster running, ten times over: a score
+// beyond is refused and the stored one stays; with the time (or a used warp's hours) it is taken.
+TEST_F(ContestsTest, AContestScoreGrowsNoFasterThanItsRigsAndBoostersCanMine) {
+    StartServer();
+    const std::string alice = SignIn("alice");
+    const EventRecord contest = StartContest(7 * 86400);
+    ASSERT_EQ(Post("/api/v2/events/join", alice).status, 200);
+    // Three Junkcoin rigs mine about 1 BTC a second at their shortest period, some 3000 with every
+    // booster: 9 million BTC in the five minutes of slack, ten times over; 2.6 billion in a day.
+    auto junkcoin = [&] {
+        GameSave save(ContestId(contest));
+        save.Line(MinerType::Junkcoin, 3, true);
+        return save;
+    };
+    const auto score = [&] {
+        return Get("/api/v2/events/leaderboards", alice).Json()["event_results"][0]["btc_magnitude"];
+    };
+    struct Step {
+        const char* name;
+        std::int64_t wait;
+        Fields form;
+        int status;
+        int magnitudeAfter;
+    };
+    Step steps[] = {
+        {"a first upload as fast as the rigs mine", 0, junkcoin().Leaderboard(5.0F, 2).Form(), 200, 2},
+        {"four hundred times that at once", 0, junkcoin().Leaderboard(2.0F, 3).Form(), 422, 2},
+        {"the same after a day of play", 86400, junkcoin().Leaderboard(2.0F, 3).Form(), 200, 3},
+        {"a million times more at once", 0, junkcoin().Leaderboard(2.0F, 5).Form(), 422, 3},
+        {"with a Bitcoin line of 400 rigs at level 80 it can be", 0,
+         junkcoin().Line(MinerType::Bitcoin, 400, true, 80).Leaderboard(5.0F, 19).Form(), 200, 19},
+        {"a lower score is always taken", 0, junkcoin().Leaderboard(1.0F, 1).Form(), 200, 1},
+    };
+    for (auto& step : steps) {
+        clock->Advance(step.wait);
+        const Reply reply = Put(Path(contest.id), alice, step.form);
+        EXPECT_EQ(reply.status, step.status) << step.name << ": " << reply.body;
+        if (step.status == 422) {
+            EXPECT_EQ(reply.ErrorType(), "invalid_field") << step.name;
+        }
+        EXPECT_EQ(score(), step.magnitudeAfter) << step.name;
+    }
+
+    // A time warp used in the contest mines its hours at once.
+    const std::string bob = SignIn("bob");
+    ASSERT_EQ(Post("/api/v2/events/join", bob).status, 200);
+    GrantGems(UserId(bob), 1000);
+    const Reply bought = Post("/api/v2/market/buy_booster/23", bob); // the 7-day warp
+    ASSERT_EQ(bought.status, 200) << bought.body;
+    const Fields week = junkcoin().Leaderboard(5.0F, 3).Form();
+    EXPECT_EQ(Put(Path(contest.id), bob, week).status, 422);
+    ASSERT_EQ(
+        Post("/api/v2/users/use_booster/" + std::to_string(bought.Json()["id"].get<std::int64_t>()), bob)
+            .status,
+        200);
+    EXPECT_EQ(Put(Path(contest.id), bob, week).status, 200);
 }
 
 TEST_F(ContestsTest, SwitchingMovesBetweenTheMainStateAndAJoinedRunningContest) {

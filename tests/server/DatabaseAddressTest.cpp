@@ -23,6 +23,12 @@ TEST(DatabaseAddressTest, APasswordIsMaskedWhereverTheAddressIsShown) {
         {"postgresql:///idlerig?host=/run/pg&password=s3cret&user=game",
          "postgresql:///idlerig?host=/run/pg&password=****&user=game"},
         {"postgresql:///idlerig?pass%77ord=s3cret", "postgresql:///idlerig?pass%77ord=****"},
+        // Every keyword libpq keeps secret, in any case.
+        {"postgresql:///idlerig?sslmode=require&sslpassword=k3y&user=game",
+         "postgresql:///idlerig?sslmode=require&sslpassword=****&user=game"},
+        {"postgresql:///idlerig?PASSWORD=s3cret&SslPassword=k3y",
+         "postgresql:///idlerig?PASSWORD=****&SslPassword=****"},
+        {"postgresql:///idlerig?ssl%50assword=k3y", "postgresql:///idlerig?ssl%50assword=****"},
         // Malformed (an unescaped @ or / in the password): still all of it hidden.
         {"postgresql://game:p@ss@db/idlerig", "postgresql://game:****@db/idlerig"},
         {"postgresql://game:pa/ss@db/idlerig", "postgresql://game:****@db/idlerig"},
@@ -45,6 +51,8 @@ TEST(DatabaseAddressTest, MessagesQuotingAnAddressOrTheEnvironmentLoseTheirSecre
         {"postgresql://game:pa/ss@db/idlerig", R"(invalid integer value "pa" for connection option "port")",
          R"(invalid integer value "****" for connection option "port")"},
         {"postgresql://game:p%40ss@db/idlerig", "password p@ss was refused", "password **** was refused"},
+        {"postgresql:///idlerig?sslpassword=k3y-phrase", "could not decrypt the key with k3y-phrase",
+         "could not decrypt the key with ****"},
         {"/tmp/devserver.sqlite3", "authentication with from-the-environment failed",
          "authentication with **** failed"},
     };
@@ -54,6 +62,9 @@ TEST(DatabaseAddressTest, MessagesQuotingAnAddressOrTheEnvironmentLoseTheirSecre
     char arguments[] = "--db=postgresql://game:s3cret@db/idlerig";
     MaskSecretsInPlace(arguments, "postgresql://game:s3cret@db/idlerig");
     EXPECT_STREQ(arguments, "--db=postgresql://game:******@db/idlerig");
+    char upper[] = "postgresql:///idlerig?host=/run/pg&PASSWORD=s3cret";
+    MaskSecretsInPlace(upper, upper);
+    EXPECT_STREQ(upper, "postgresql:///idlerig?host=/run/pg&PASSWORD=******");
     ::unsetenv("PGPASSWORD");
 }
 

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace idlerig::devserver::test {
 namespace {
 
@@ -18,11 +20,12 @@ namespace fs = std::filesystem;
 
 class PostgresProgramTest : public ServerFixture {};
 
-// The test database's address with a password written in, as the user part or as a parameter.
+// The test database's address with a password written in, as the user part or as a parameter (a
+// key's pass phrase too: without SSL on the test cluster it is unused).
 std::vector<std::string> WithPassword(const std::string& address, const std::string& password) {
     std::string inUserPart = address;
     inUserPart.replace(0, std::string("postgresql://").size(), "postgresql://idlerig:" + password + "@");
-    return {inUserPart, address + "&password=" + password};
+    return {inUserPart, address + "&password=" + password, address + "&sslpassword=" + password};
 }
 
 std::string CommandLineOf(pid_t pid) {
@@ -57,6 +60,24 @@ TEST_F(PostgresProgramTest, APasswordInTheAddressIsShownNowhere) {
         EXPECT_EQ(refused.Wait(), 1) << refused.Output();
         EXPECT_NE(refused.Output().find("does not exist"), std::string::npos) << refused.Output();
         EXPECT_EQ(refused.Output().find(password), std::string::npos) << refused.Output();
+    }
+    // libpq refuses a keyword in capitals; the message that names the address still hides its value.
+    Program capitals({idlerig::DevServerProgram(), "--config", config, "--db",
+                      DatabaseAddress() + "&PASSWORD=" + password, "admin", "users"});
+    EXPECT_EQ(capitals.Wait(), 1) << capitals.Output();
+    EXPECT_NE(capitals.Output().find("PASSWORD"), std::string::npos) << capitals.Output();
+    EXPECT_EQ(capitals.Output().find(password), std::string::npos) << capitals.Output();
+}
+
+// The test cluster trusts every login on its socket: the socket and its folder are its owner's alone.
+TEST_F(PostgresProgramTest, TheTestClustersSocketIsItsOwnersAlone) {
+    const std::string& address = DatabaseAddress();
+    const auto start = address.find("host=") + 5;
+    const fs::path socketFolder = address.substr(start, address.find('&', start) - start);
+    for (const fs::path& path : {socketFolder, socketFolder.parent_path(), socketFolder / ".s.PGSQL.5432"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0) << path;
+        EXPECT_EQ(status.st_mode & 077, 0u) << path;
     }
 }
 

@@ -175,6 +175,15 @@ TEST_F(StatesTest, MalformedOrOutOfRangeUploadsAreRefusedAndChangeNothing) {
          with(good, "state[btc_magnitude]", "-2147483648"), 422},
         {"magnitude past any amount", "/api/v2/users/default/state",
          with(good, "state[lifetime_btc_magnitude]", "1000001"), 422},
+        // The game holds every amount within 1000^1000: a leaderboard value past it is none of a game's.
+        {"a leaderboard value of 999.9 x 1000^1000000", "/api/v2/users/default/state",
+         with(with(good, "state[leaderboard_btc_coof]", "999.9"), "state[leaderboard_btc_magnitude]",
+              "1000000"),
+         422},
+        {"a leaderboard value just past 1000^1000", "/api/v2/users/default/state",
+         with(good, "state[leaderboard_btc_magnitude]", "1001"), 422},
+        {"a balance below 1000^-1000", "/api/v2/users/default/state",
+         with(good, "state[btc_magnitude]", "-1001"), 422},
         {"rig count at the top of 32 bits", "/api/v2/users/default/state",
          with(good, "state[miners][][rig_count]", "2147483647"), 422},
         {"upgrade level past any game", "/api/v2/users/default/state",
@@ -224,7 +233,7 @@ TEST_F(StatesTest, ValuesAtTheEdgeOfWhatTheGameSendsAreKept) {
     cases[0].save.Btc(0.2F, -1);
     cases[1].save.Usd(999.99999F, 4);
     cases[2].save.Btc(1.5F, -6);
-    cases[3].save.Btc(12.5F, 500).Lifetime(999.0F, 1000).Usd(1.0F, 999);
+    cases[3].save.Btc(1.0F, -1000).Lifetime(999.0F, 1000).Usd(1.0F, 999).Leaderboard(999.9F, 1000);
     cases[4].save.Line(MinerType::Junkcoin, 25000, true, 5000).Line(MinerType::Bitcoin, 400, true, 80);
     for (auto& c : cases) {
         const Reply reply = Put("/api/v2/users/default/state", token, c.save.Form());

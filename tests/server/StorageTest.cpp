@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace idlerig::devserver::test {
 namespace {
 
@@ -23,6 +25,31 @@ TEST_F(StorageTest, EverythingSurvivesARestartOnTheSameDatabase) {
     StartServer();
     EXPECT_EQ(Get("/api/v2/users/default/state", token).Json()["miners"][0]["rig_count"], 8);
     EXPECT_EQ(Store().database.SchemaVersion(), CurrentSchemaVersion);
+}
+
+// Its device_uuids with the game's client credentials sign anyone in: a new database file and its
+// write-ahead log are the server's user's alone, and a file an older server left readable is closed.
+TEST_F(StorageTest, TheDatabaseFilesAreReadableByTheServersUserOnly) {
+    if (TestDatabase::OnPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps its own files";
+    const mode_t previous = ::umask(022);
+    auto modeOf = [](const std::string& file) {
+        struct stat status {};
+        return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 0777 : 01000;
+    };
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "a readable database left before" : "a new database");
+        if (existing) {
+            server.reset();
+            ::chmod(DatabaseAddress().c_str(), 0644);
+        }
+        StartServer();
+        ASSERT_EQ(Put("/api/v2/users/default/state", SignIn("device-a"), GameSave().Btc(4, 2).Form()).status,
+                  200);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(modeOf(DatabaseAddress() + suffix), 0600u) << suffix;
+    }
+    ::umask(previous);
 }
 
 TEST_F(StorageTest, ADatabaseOfANewerServerIsRefused) {
@@ -116,6 +143,10 @@ TEST(ServerConfigTest, AConfigurationWithoutItsSecretsOrWithBadValuesIsRefusedWi
          "999"},
         {"bad date", changed("/contest/first_start"_json_pointer, "Monday"), "first_start"},
         {"wrong type", changed("/port"_json_pointer, "three thousand"), "port"},
+        {"a port past 65535", changed("/port"_json_pointer, 99999), "port"},
+        {"a negative port", changed("/port"_json_pointer, -1), "port"},
+        {"a token that never expires", changed("/token_lifetime_seconds"_json_pointer, 0),
+         "token_lifetime_seconds"},
         {"a shared receipt key", changed("/store_receipt_key"_json_pointer, "k3y"), "public key"},
         {"a public key file that is not there", changed("/store_public_key_file"_json_pointer, "missing.pem"),
          "missing.pem"},
