@@ -5,6 +5,10 @@
 #include "server/Schema.h"
 #include "server/SqliteConnection.h"
 
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace idlerig::devserver {
@@ -42,9 +46,10 @@ Database::Lease::~Lease() {
         _owner->Release(std::move(_connection));
 }
 
-Database::Database(std::string address, OpenMode mode)
+Database::Database(std::string address, OpenMode mode, DatabaseSettings settings)
     : _address(std::move(address)),
-      _kind(IsPostgresAddress(_address) ? DatabaseKind::Postgres : DatabaseKind::Sqlite) {
+      _kind(IsPostgresAddress(_address) ? DatabaseKind::Postgres : DatabaseKind::Sqlite),
+      _settings(settings) {
     auto first = Open(mode);
     MigrateSchema(*first);
     _idle.push_back(std::move(first));
@@ -52,7 +57,7 @@ Database::Database(std::string address, OpenMode mode)
 
 std::unique_ptr<Connection> Database::Open(OpenMode mode) {
     if (_kind == DatabaseKind::Postgres)
-        return std::make_unique<PostgresConnection>(_address);
+        return std::make_unique<PostgresConnection>(_address, _settings.transactionPooling);
     return std::make_unique<SqliteConnection>(_address, &_writeLock, mode);
 }
 
@@ -60,22 +65,60 @@ std::string Database::DisplayAddress() const {
     return MaskedAddress(_address);
 }
 
-Database::Lease Database::Acquire() {
+Database::Lease Database::Acquire(Wait wait) {
     bool background = false;
     {
         std::lock_guard lock(_mutex);
-        if (!_idle.empty()) {
+        while (!_idle.empty()) {
             auto connection = std::move(_idle.back());
             _idle.pop_back();
-            return Lease(*this, std::move(connection));
+            if (connection->IsUsable())
+                return Lease(*this, std::move(connection));
         }
         background = _backgroundCheckpoints;
     }
-    // The first connection made the file; a later one never makes a new empty one in its place.
-    auto connection = Open(OpenMode::ExistingOnly);
+    auto connection = OpenWaiting(wait);
     if (background)
         connection->Execute("PRAGMA wal_autocheckpoint = 0");
     return Lease(*this, std::move(connection));
+}
+
+std::unique_ptr<Connection> Database::OpenWaiting(Wait wait, bool answering) {
+    // The first connection made the file; a later one never makes a new empty one in its place.
+    if (_kind == DatabaseKind::Sqlite)
+        return Open(OpenMode::ExistingOnly);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(wait == Wait::No ? 0 : _settings.waitSeconds));
+    while (true) {
+        try {
+            auto connection = Open(OpenMode::ExistingOnly);
+            if (answering)
+                connection->Execute("SELECT 1");
+            return connection;
+        } catch (const std::exception& error) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw DatabaseUnavailable(error.what());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void Database::Run(const std::function<void(Connection&)>& work) {
+    for (int attempt = 1;; ++attempt) {
+        // Again on a new connection: the pooled ones may have broken in the same moment.
+        auto connection = attempt == 1 ? Acquire() : Lease(*this, OpenWaiting(Wait::ForDatabase, true));
+        const std::uint64_t commits = connection->CommitsSent();
+        try {
+            work(*connection);
+            return;
+        } catch (const DatabaseUnavailable& error) {
+            if (attempt > 1 || connection->CommitsSent() != commits)
+                throw;
+            spdlog::info("database connection lost ({}); running the request again on a new one",
+                         error.what());
+        }
+    }
 }
 
 void Database::UseBackgroundCheckpoints() {

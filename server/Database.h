@@ -12,10 +12,17 @@
 // Rules that span requests hold across processes through the database alone: every write runs in a
 // Transaction, conditional updates and unique keys decide races, and a transaction that reads before
 // it writes first takes the lock of what it decides on (Transaction::Lock).
+//
+// PostgreSQL may go away and come back (a restart, a failover): a pooled connection found broken is
+// dropped and a new one opened, waiting up to DatabaseSettings::waitSeconds for the database; what
+// still cannot reach it throws DatabaseUnavailable. Database::Run() runs a piece of work once more on
+// a fresh connection when its connection broke before anything of it was committed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +30,22 @@
 namespace idlerig::devserver {
 
 enum class DatabaseKind { Sqlite, Postgres };
+
+// The database cannot be reached: it is down, restarting, or a connection broke mid-request.
+class DatabaseUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct DatabaseSettings {
+    // A request that finds the database unreachable keeps trying to connect for this long (a restart
+    // takes a moment), then gets DatabaseUnavailable.
+    double waitSeconds = 5;
+    // PostgreSQL behind a pooler in transaction mode (PgBouncer's pool_mode = transaction): every
+    // statement is sent unnamed, since a server connection is shared between clients from one
+    // transaction to the next and a named prepared statement may be missing or another's there.
+    bool transactionPooling = false;
+};
 
 // Whether opening a database may create it (a SQLite file; a PostgreSQL database must exist).
 enum class OpenMode { CreateIfMissing, ExistingOnly };
@@ -118,7 +141,12 @@ public:
     virtual void SetSchemaVersion(int version) = 0;
 
     // False once the connection is broken (the database went away): it is then dropped, not pooled.
+    // On PostgreSQL this also notices, without a round trip, a connection the database has closed.
     virtual bool IsUsable() const = 0;
+    // How many commits this connection has sent (statements outside a transaction that may write
+    // count too), whether or not their outcome came back: work whose connection broke may be run
+    // again only while this has not moved.
+    virtual std::uint64_t CommitsSent() const = 0;
 
 protected:
     virtual PreparedStatement& PrepareCached(std::string_view sql) = 0;
@@ -170,7 +198,8 @@ class Database {
 public:
     // Opens the database of `address` (a file path, or a postgresql:// address) and migrates its schema to
     // the current version. Throws std::runtime_error naming the (masked) address when it cannot be opened.
-    explicit Database(std::string address, OpenMode mode = OpenMode::CreateIfMissing);
+    explicit Database(std::string address, OpenMode mode = OpenMode::CreateIfMissing,
+                      DatabaseSettings settings = {});
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -189,7 +218,13 @@ public:
         std::unique_ptr<Connection> _connection;
     };
 
-    Lease Acquire();
+    enum class Wait { ForDatabase, No };
+    // A pooled connection (a broken one is dropped) or a new one. Throws DatabaseUnavailable when
+    // none can be opened, after waiting for the database up to the settings' time (Wait::No: at once).
+    Lease Acquire(Wait wait = Wait::ForDatabase);
+    // Runs `work` on a leased connection; when that connection broke (DatabaseUnavailable) before the
+    // work sent any commit, runs it once more on a fresh one. `work` must start from scratch each time.
+    void Run(const std::function<void(Connection&)>& work);
     DatabaseKind Kind() const { return _kind; }
     // The address as it may be shown (a password in it masked).
     std::string DisplayAddress() const;
@@ -204,10 +239,14 @@ public:
 
 private:
     std::unique_ptr<Connection> Open(OpenMode mode);
+    // `answering`: the new connection must also answer a statement (a pooler in front of the
+    // database accepts connections while the database itself is away).
+    std::unique_ptr<Connection> OpenWaiting(Wait wait, bool answering = false);
     void Release(std::unique_ptr<Connection> connection);
 
     std::string _address; // may hold a password: never printed as it is
     DatabaseKind _kind;
+    DatabaseSettings _settings;
     std::mutex _writeLock; // SQLite: the writers of this process queue here
     std::mutex _mutex;
     std::vector<std::unique_ptr<Connection>> _idle;

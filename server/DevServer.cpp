@@ -47,6 +47,11 @@ template <typename Body> void Guard(HttpResponse& res, Body&& body) {
         body();
     } catch (const ApiError& error) {
         ReplyError(res, error.Status(), error.Type(), error.what());
+    } catch (const DatabaseUnavailable& error) {
+        // Nothing was stored, or nothing more than what a failed commit may have stored: the client
+        // may try again.
+        spdlog::warn("request failed, the database is unavailable: {}", error.what());
+        ReplyError(res, 503, "server_unavailable", "the server cannot reach its database, try again shortly");
     } catch (const std::exception& error) {
         spdlog::error("request failed: {}", error.what());
         ReplyError(res, 500, "server_error", "internal server error");
@@ -125,6 +130,7 @@ DevServer::DevServer(ServerConfig config, const std::string& databaseAddress,
     http.maxConnections = static_cast<std::size_t>(settings.maxConnections);
     http.idleTimeoutSeconds = settings.idleTimeoutSeconds;
     http.requestTimeoutSeconds = settings.requestTimeoutSeconds;
+    http.drainTimeoutSeconds = settings.drainTimeoutSeconds;
     http.maxBodyBytes = MaxBodyBytes;
     _http = std::make_unique<HttpServer>(
         http, [this](HttpRequest& request, HttpResponse& response) { Serve(request, response); },
@@ -196,6 +202,30 @@ void DevServer::Serve(HttpRequest& request, HttpResponse& response) {
     spdlog::debug("{} {} {}", request.method, request.path, response.status);
 }
 
+void DevServer::Health(HttpResponse& response) {
+    if (_draining)
+        return ReplyError(response, 503, "server_unavailable", "the server is stopping");
+    try {
+        // One round trip on a pooled connection, without waiting for a database that is away.
+        auto connection = _store->database.Acquire(Database::Wait::No);
+        connection->Prepare("SELECT 1").Run();
+    } catch (const std::exception& error) {
+        // For as long as requests wait for the database (a restart takes a moment) this process
+        // still takes work: were every process reported down, the balancer would refuse everything.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::int64_t reachable = 0;
+        if (_unreachableSince.compare_exchange_strong(reachable, now))
+            spdlog::warn("health check: the database cannot be reached: {}", error.what());
+        const auto away = std::chrono::steady_clock::duration(now - _unreachableSince.load());
+        if (std::chrono::duration<double>(away).count() < _store->Config().databaseWaitSeconds)
+            return Reply(response, Json{{"status", "waiting for the database"}});
+        return ReplyError(response, 503, "server_unavailable", "the server cannot reach its database");
+    }
+    if (_unreachableSince.exchange(0) != 0)
+        spdlog::info("health check: the database is reachable again");
+    Reply(response, Json{{"status", "ok"}});
+}
+
 void DevServer::Routes() {
     auto& http = _router;
     GameStore& store = *_store;
@@ -204,10 +234,12 @@ void DevServer::Routes() {
     auto authorized = [&store](auto work) {
         return [&store, work](const HttpRequest& req, HttpResponse& res) {
             Guard(res, [&] {
-                auto connection = store.database.Acquire();
-                const ReadTransaction reads(*connection);
-                const UserRecord user = store.accounts.Authenticate(*connection, req.Header("Authorization"));
-                work(req, res, *connection, user);
+                store.database.Run([&](Connection& connection) {
+                    const ReadTransaction reads(connection);
+                    const UserRecord user =
+                        store.accounts.Authenticate(connection, req.Header("Authorization"));
+                    work(req, res, connection, user);
+                });
             });
         };
     };
@@ -255,12 +287,15 @@ void DevServer::Routes() {
                 throw ApiError::Invalid("field \"platform\" must be android, ios or editor");
             request.socialId = form.OptionalText("social_id", 256);
             request.username = form.OptionalText("username", 64);
-            auto connection = store.database.Acquire();
-            const auto result = store.accounts.SignIn(*connection, request);
-            Reply(res, messages::SignIn(result.accessToken, result.user, store.banners.Current(*connection),
-                                        store.Config()));
+            store.database.Run([&](Connection& connection) {
+                const auto result = store.accounts.SignIn(connection, request);
+                Reply(res, messages::SignIn(result.accessToken, result.user,
+                                            store.banners.Current(connection), store.Config()));
+            });
         });
     });
+
+    http.Get("/healthz", [this](const HttpRequest&, HttpResponse& res) { Health(res); });
 
     http.Get("/api/v2/users/server_time", [now](const HttpRequest&, HttpResponse& res) {
         Reply(res, Json{{"time", now()}});

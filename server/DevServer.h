@@ -6,10 +6,17 @@
 // Requests are served on a small pool of threads; the state lives in the GameStore's database (a SQLite
 // file, or PostgreSQL shared by any number of these servers).
 //
+// GET /healthz tells a load balancer whether to send work here: 200 while the server accepts work
+// and reaches its database (or has missed it for less than database_wait_seconds, the time requests
+// wait for it), 503 (the protocol's error body) while it drains or once the database has stayed away
+// longer. A request that finds the database unreachable that long gets the same 503, never a hang.
+//
 // In tests: DevServer server(config, databaseAddress, clock); server.Start("127.0.0.1", 0);
 // then talk to server.Port(); the destructor stops it.
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -37,6 +44,8 @@ public:
     void Run();
     // Bind() and Run() on a thread of its own; returns once requests are being accepted.
     int Start(const std::string& host, int port);
+    // From now on /healthz answers 503 while everything else is still served (see drain_grace_seconds).
+    void BeginDrain() { _draining = true; }
     // Stops accepting, lets requests in progress finish, and returns once the server has stopped.
     void Stop();
 
@@ -46,6 +55,7 @@ public:
 private:
     void Routes();
     void Serve(HttpRequest& request, HttpResponse& response);
+    void Health(HttpResponse& response);
 
     std::unique_ptr<GameStore> _store;
     HttpRouter _router;
@@ -57,6 +67,9 @@ private:
     std::mutex _checkpointMutex;
     std::condition_variable_any _checkpointWake;
     int _port = 0;
+    std::atomic<bool> _draining = false;
+    // When /healthz first found the database unreachable (steady clock ticks), 0 while it reaches it.
+    std::atomic<std::int64_t> _unreachableSince = 0;
     std::string _pages[3];
 };
 

@@ -7,7 +7,8 @@ namespace idlerig::devserver {
 
 GameStore::GameStore(ServerConfig config, const std::string& databaseAddress,
                      std::shared_ptr<const IServerClock> clock, OpenMode mode)
-    : _config(std::move(config)), _clock(std::move(clock)), database(databaseAddress, mode),
+    : _config(std::move(config)), _clock(std::move(clock)),
+      database(databaseAddress, mode, {_config.databaseWaitSeconds, _config.databaseTransactionPooling}),
       accounts({database, _config, *_clock}), states({database, _config, *_clock}),
       boosters({database, _config, *_clock}, accounts),
       contests({database, _config, *_clock}, accounts, boosters),

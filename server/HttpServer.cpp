@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -177,6 +178,7 @@ struct HttpServer::Impl {
           retry(acceptor.get_executor()) {}
 
     void Accept();
+    void AcceptQueuedAndClose();
     void Forget(HttpSession* session, bool wasEvicted) {
         std::lock_guard lock(mutex);
         sessions.erase(session);
@@ -226,19 +228,24 @@ public:
     void Start() {
         {
             std::lock_guard lock(_server.mutex);
-            if (!_server.stopping)
-                _server.sessions.emplace(this, weak_from_this());
-            else
-                _stopRequested = true;
+            _server.sessions.emplace(this, weak_from_this());
+            // Accepted while stopping (it was queued): one request is answered, then it is closed.
+            _lastRequest = _server.stopping;
         }
         beast::error_code ignored;
         _stream.socket().set_option(tcp::no_delay(true), ignored);
         WaitForRequest();
     }
 
-    // From any thread: close now if no request is in progress, else after its reply.
+    // From any thread: a connection kept alive and waiting for its next request closes now; one
+    // still waiting for its first request (just connected: its client is sending) gets that one
+    // answered; one with a request in progress closes after its reply.
     void RequestStop() {
         asio::post(_stream.get_executor(), [self = shared_from_this()] {
+            if (self->_phase == Phase::Waiting && self->_served == 0) {
+                self->_lastRequest = true;
+                return;
+            }
             self->_stopRequested = true;
             if (self->_phase == Phase::Waiting)
                 self->_stream.cancel();
@@ -347,7 +354,9 @@ private:
             response = {};
             _server.refuser(500, "internal server error", response);
         }
-        const bool again = message.keep_alive() && _served + 1 < _server.settings.keepAliveMaxCount;
+        // While stopping the reply says the connection closes, so the client sends nothing more on it.
+        const bool again = message.keep_alive() && _served + 1 < _server.settings.keepAliveMaxCount &&
+                           !_stopRequested && !_lastRequest;
         Send(response, again);
     }
 
@@ -443,6 +452,7 @@ private:
     int _served = 0;
     std::size_t _drained = 0;
     bool _stopRequested = false;
+    bool _lastRequest = false;
     bool _unread = false; // a refused request may have left bytes unread
     std::atomic<std::int64_t> _idleSince = -1;
     bool _evicted = false; // guarded by the server's mutex
@@ -525,6 +535,24 @@ void HttpServer::Impl::Accept() {
     });
 }
 
+void HttpServer::Impl::AcceptQueuedAndClose() {
+    // Closing a listening socket resets the connections in its queue, which their clients see as a
+    // failed request: take them first. A connection that arrives after the close is refused.
+    beast::error_code error;
+    acceptor.non_blocking(true, error);
+    while (!error) {
+        tcp::socket socket(asio::make_strand(context));
+        acceptor.accept(socket, error);
+        if (!error)
+            std::make_shared<HttpSession>(std::move(socket), *this)->Start();
+    }
+    if (error != asio::error::would_block && error != asio::error::try_again &&
+        error != asio::error::bad_descriptor)
+        spdlog::warn("accepting the queued connections failed: {}", error.message());
+    acceptor.close(error);
+    retry.cancel();
+}
+
 HttpServer::HttpServer(HttpServerSettings settings, Handler handler, Refuser refuser)
     : _impl(std::make_unique<Impl>(settings, std::move(handler), std::move(refuser))) {}
 
@@ -598,17 +626,20 @@ void HttpServer::Stop() {
                 open.push_back(std::move(alive));
         impl.work.reset();
     }
-    asio::post(impl.acceptor.get_executor(), [&impl] {
-        beast::error_code ignored;
-        impl.acceptor.close(ignored);
-        impl.retry.cancel();
+    // The pending accept keeps the threads running until this has run.
+    auto closed = std::make_shared<std::promise<void>>();
+    asio::post(impl.acceptor.get_executor(), [&impl, closed] {
+        impl.AcceptQueuedAndClose();
+        closed->set_value();
     });
     for (const auto& session : open)
         session->RequestStop();
     open.clear();
-    // Requests in progress finish within their deadlines; after that the rest is cut off.
-    const auto deadline =
-        std::chrono::steady_clock::now() + Seconds(2 * impl.settings.requestTimeoutSeconds + 1);
+    // Requests in progress finish within the drain time; after that the rest is cut off.
+    const auto deadline = std::chrono::steady_clock::now() + Seconds(impl.settings.drainTimeoutSeconds);
+    // The queued connections become sessions first.
+    if (impl.running)
+        closed->get_future().wait_until(deadline);
     while (impl.running && std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard lock(impl.mutex);

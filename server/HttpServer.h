@@ -29,6 +29,7 @@ struct HttpServerSettings {
     std::size_t maxBodyBytes = 65536;   // larger bodies: 413
     std::size_t maxHeaderBytes = 16384; // larger heads: 431
     int keepAliveMaxCount = 1000;       // requests on one connection before it is closed
+    double drainTimeoutSeconds = 10;    // Stop(): how long requests in progress may take to finish
     // Connections open at once; 0: the file-descriptor limit less a reserve for the database and
     // the process's own files. At the cap the oldest idle connections are closed to make room.
     std::size_t maxConnections = 0;
@@ -50,8 +51,11 @@ public:
     int Bind(const std::string& host, int port);
     // Accepts and serves until Stop(); call after Bind().
     void Run();
-    // Stops accepting, closes connections that wait for a request, lets requests in progress finish
-    // (each within its deadline) and makes Run() return. Does nothing when not running.
+    // Stops accepting: connections already queued on the listening socket are accepted and each gets
+    // the reply to one request; then the socket is closed, so later ones are refused, never reset.
+    // Closes connections that wait for a request, answers requests in progress with "Connection:
+    // close", lets them finish (within the drain time) and makes Run() return. Does nothing when not
+    // running.
     void Stop();
     bool IsRunning() const;
 

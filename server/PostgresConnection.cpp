@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <poll.h>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -127,10 +128,37 @@ private:
         for (std::size_t i = 0; i < _values.size(); ++i)
             values[i] = _isNull[i] ? nullptr : _values[i].c_str();
         const bool begin = std::exchange(_connection._beginPending, false);
+        const bool unnamed = _connection._unnamed;
+        // A commit, or a statement outside a transaction that may write, is counted before it is sent:
+        // once sent, whether it took effect is unknown until its answer comes.
+        if (commit || (!begin && PQtransactionStatus(conn) == PQTRANS_IDLE && !IsRead()))
+            ++_connection._commitsSent;
         Result result(nullptr, PQclear);
         Result committed(nullptr, PQclear);
-        if (!begin && _prepared && !commit) {
+        if (!begin && !commit && unnamed) {
+            result.reset(
+                PQexecParams(conn, _sql.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0));
+        } else if (!begin && _prepared && !commit) {
             result.reset(PQexecPrepared(conn, _name.c_str(), count, values.data(), nullptr, nullptr, 0));
+        } else if (unnamed) {
+            // In one round trip: the transaction's BEGIN as far as it is due, the statement and the
+            // transaction's COMMIT as far as it is due.
+            std::vector<Result> results = _connection.Pipeline([&] {
+                return (!begin ||
+                        PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
+                       PQsendQueryParams(conn, _sql.c_str(), count, nullptr, values.data(), nullptr, nullptr,
+                                         0) &&
+                       (!commit ||
+                        PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0));
+            });
+            const std::size_t statement = begin ? 1 : 0;
+            if (results.size() != statement + (commit ? 2 : 1))
+                _connection.Fail("pipeline", nullptr);
+            if (begin && PQresultStatus(results[0].get()) != PGRES_COMMAND_OK)
+                _connection.Fail("begin", results[0].get());
+            result = std::move(results[statement]);
+            if (commit)
+                committed = std::move(results.back());
         } else {
             // In one round trip: the transaction's BEGIN, the statement's first PREPARE, the statement
             // and the transaction's COMMIT, each as far as it is due.
@@ -161,6 +189,8 @@ private:
         _result = result.release();
     }
 
+    bool IsRead() const { return _sql.compare(0, 6, "SELECT") == 0; }
+
     // Throws for a failed statement; keeps the rows changed by a write.
     void Check(const PGresult* result) const {
         auto* answer = const_cast<PGresult*>(result);
@@ -182,15 +212,21 @@ private:
     int _row = -1;
 };
 
-PostgresConnection::PostgresConnection(const std::string& address) : _address(address) {
-    _conn = PQconnectdb(address.c_str());
+PostgresConnection::PostgresConnection(const std::string& address, bool transactionPooling)
+    : _address(address), _unnamed(transactionPooling) {
+    // The address comes last, so that what it says wins over these defaults. The encoding goes with
+    // the connection's start rather than as a SET, which a pooler would not keep.
+    const char* keywords[] = {"connect_timeout", "client_encoding", "dbname", nullptr};
+    const char* values[] = {"5", "UTF8", address.c_str(), nullptr};
+    _conn = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(_conn) != CONNECTION_OK) {
         const std::string message = WithoutSecrets(Trimmed(PQerrorMessage(_conn)), address);
         PQfinish(_conn);
         throw std::runtime_error("cannot connect to database " + MaskedAddress(address) + ": " + message);
     }
     PQsetNoticeProcessor(_conn, LogNotice, nullptr);
-    if (PQsetClientEncoding(_conn, "UTF8") != 0) {
+    const char* encoding = PQparameterStatus(_conn, "client_encoding");
+    if (!encoding || std::strcmp(encoding, "UTF8") != 0) {
         PQfinish(_conn);
         throw std::runtime_error("database " + MaskedAddress(address) + " does not take UTF-8 text");
     }
@@ -211,7 +247,17 @@ void PostgresConnection::Fail(const char* what, const PGresult* result) const {
     }
     if (message.empty())
         message = Trimmed(PQerrorMessage(_conn));
-    throw std::runtime_error(std::string("postgresql ") + what + ": " + WithoutSecrets(message, _address));
+    message = std::string("postgresql ") + what + ": " + WithoutSecrets(message, _address);
+    // Class 08 is a connection failure; 57P01-57P03: the database is shutting down or starting up
+    // (it closes the connection after saying so).
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const bool ending = state && (std::strncmp(state, "08", 2) == 0 || std::strcmp(state, "57P01") == 0 ||
+                                  std::strcmp(state, "57P02") == 0 || std::strcmp(state, "57P03") == 0);
+    if (ending || PQstatus(_conn) != CONNECTION_OK) {
+        const_cast<PostgresConnection*>(this)->_lost = true;
+        throw DatabaseUnavailable(message);
+    }
+    throw std::runtime_error(message);
 }
 
 std::string PostgresConnection::NumberedParameters(std::string_view sql, int& count) {
@@ -284,6 +330,8 @@ std::vector<PostgresConnection::Result> PostgresConnection::Pipeline(const std::
 void PostgresConnection::Execute(const std::string& sql) {
     // Statements without parameters go as one simple query, the transaction's BEGIN in front.
     const bool begin = std::exchange(_beginPending, false);
+    if (!begin && PQtransactionStatus(_conn) == PQTRANS_IDLE)
+        ++_commitsSent;
     const Result result(PQexec(_conn, (begin ? "BEGIN; " + sql : sql).c_str()), PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -297,6 +345,7 @@ void PostgresConnection::Begin() {
 void PostgresConnection::Commit() {
     if (std::exchange(_beginPending, false))
         return; // nothing was run
+    ++_commitsSent;
     const Result result(PQexec(_conn, "COMMIT"), PQclear);
     CheckCommitted(result.get());
 }
@@ -337,7 +386,18 @@ void PostgresConnection::SetSchemaVersion(int version) {
 }
 
 bool PostgresConnection::IsUsable() const {
-    return PQstatus(_conn) == CONNECTION_OK && PQtransactionStatus(_conn) == PQTRANS_IDLE;
+    if (_lost || PQstatus(_conn) != CONNECTION_OK || PQtransactionStatus(_conn) != PQTRANS_IDLE)
+        return false;
+    // An idle connection has nothing to read unless the database is ending it (a restart sends a
+    // last message and closes): read that now, so the connection is dropped before a request uses it.
+    pollfd socket{PQsocket(_conn), POLLIN, 0};
+    if (poll(&socket, 1, 0) > 0) {
+        if (PQconsumeInput(_conn) == 0 || PQstatus(_conn) != CONNECTION_OK)
+            return false;
+        while (PGnotify* notice = PQnotifies(_conn))
+            PQfreemem(notice);
+    }
+    return PQstatus(_conn) == CONNECTION_OK;
 }
 
 } // namespace idlerig::devserver

@@ -6,6 +6,10 @@
 // committed, side by side with those of every other server process; Lock() takes a transaction-level advisory
 // lock, which is how a transaction that decides on what it read excludes the others deciding the same thing.
 // Error messages never carry the address's password (see DatabaseAddress.h) nor row values.
+// A connection that broke (the database restarted, went away, or closed it) throws
+// DatabaseUnavailable. With `transactionPooling` statements are sent unnamed, parsed each time (see
+// DatabaseSettings); the connection keeps no other session state (its encoding is asked for when it
+// connects), so it works through PgBouncer in transaction mode.
 
 #include <cstdint>
 #include <functional>
@@ -25,8 +29,8 @@ namespace idlerig::devserver {
 class PostgresConnection final : public Connection {
 public:
     // Connects to the postgresql:// address; throws std::runtime_error (with the address masked) when
-    // the database cannot be reached.
-    explicit PostgresConnection(const std::string& address);
+    // the database cannot be reached. Connecting gives up after 5 s unless the address says otherwise.
+    explicit PostgresConnection(const std::string& address, bool transactionPooling = false);
     ~PostgresConnection() override;
 
     DatabaseKind Kind() const override { return DatabaseKind::Postgres; }
@@ -39,6 +43,7 @@ public:
     int SchemaVersion() override;
     void SetSchemaVersion(int version) override;
     bool IsUsable() const override;
+    std::uint64_t CommitsSent() const override { return _commitsSent; }
 
     // The SQL with ? and ?N parameters written as $N (outside quoted text); `count` gets the highest N.
     static std::string NumberedParameters(std::string_view sql, int& count);
@@ -60,8 +65,11 @@ private:
     pg_conn* _conn = nullptr;
     std::string _address; // only to keep its secrets out of messages
     int _changes = 0;
-    bool _beginPending = false; // Begin() was called; BEGIN goes with the next statement
-    int _statements = 0;        // names the prepared statements s1, s2, ...
+    bool _unnamed = false;          // transaction pooling: no named prepared statements
+    bool _lost = false;             // the database ended this connection
+    std::uint64_t _commitsSent = 0; // see CommitsSent()
+    bool _beginPending = false;     // Begin() was called; BEGIN goes with the next statement
+    int _statements = 0;            // names the prepared statements s1, s2, ...
     std::unordered_map<std::string, std::unique_ptr<CachedStatement>> _cache;
 };
 

@@ -194,6 +194,18 @@ ServerConfig ServerConfig::FromJson(const json& root, const std::filesystem::pat
     if (!(config.idleTimeoutSeconds > 0 && config.idleTimeoutSeconds <= 3600 &&
           config.requestTimeoutSeconds > 0 && config.requestTimeoutSeconds <= 3600))
         Wrong(top, "idle_timeout_seconds and request_timeout_seconds must be above 0 and at most 3600");
+    config.drainGraceSeconds = GetOr<double>(root, "drain_grace_seconds", config.drainGraceSeconds, top);
+    config.drainTimeoutSeconds =
+        GetOr<double>(root, "drain_timeout_seconds", config.drainTimeoutSeconds, top);
+    config.databaseWaitSeconds =
+        GetOr<double>(root, "database_wait_seconds", config.databaseWaitSeconds, top);
+    if (!(config.drainGraceSeconds >= 0 && config.drainGraceSeconds <= 600 &&
+          config.drainTimeoutSeconds > 0 && config.drainTimeoutSeconds <= 600 &&
+          config.databaseWaitSeconds >= 0 && config.databaseWaitSeconds <= 600))
+        Wrong(top, "drain_grace_seconds and database_wait_seconds must be 0 to 600, drain_timeout_seconds "
+                   "above 0 and at most 600");
+    config.databaseTransactionPooling =
+        GetOr<bool>(root, "database_transaction_pooling", config.databaseTransactionPooling, top);
     config.tokenLifetimeSeconds =
         GetOr<std::int64_t>(root, "token_lifetime_seconds", config.tokenLifetimeSeconds, top);
     if (config.tokenLifetimeSeconds < 60 || config.tokenLifetimeSeconds > MaxTokenLifetime)

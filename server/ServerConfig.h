@@ -127,6 +127,14 @@ struct ServerConfig {
     int maxConnections = 0;
     double idleTimeoutSeconds = 5;     // a connection waiting for a request is closed after this
     double requestTimeoutSeconds = 10; // a request (head and body) must arrive within this
+    // Stopping (SIGTERM): for drainGraceSeconds the server still serves but /healthz answers 503, so a
+    // load balancer stops sending to it; then it stops accepting (answering what is already queued)
+    // and gives the requests it holds up to drainTimeoutSeconds to finish.
+    double drainGraceSeconds = 0;
+    double drainTimeoutSeconds = 10;
+    // See DatabaseSettings.
+    double databaseWaitSeconds = 5;
+    bool databaseTransactionPooling = false;
     // A sign-in's bearer token is refused (401 unauthorized) this long after it was handed out.
     std::int64_t tokenLifetimeSeconds = 2592000;
 

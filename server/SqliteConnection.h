@@ -39,6 +39,7 @@ public:
     int SchemaVersion() override;
     void SetSchemaVersion(int version) override;
     bool IsUsable() const override { return true; }
+    std::uint64_t CommitsSent() const override { return 0; } // a file never goes away mid-request
 
     [[noreturn]] void Fail(const char* what) const;
 

@@ -5,7 +5,9 @@
 //   idlerig-devserver [--config FILE] [--db FILE|ADDRESS] admin <command> ...
 //
 // --db names a SQLite file, or a postgresql:// address that any number of servers share.
-// Serves until SIGINT or SIGTERM, then lets running requests finish and exits.
+// Serves until SIGINT or SIGTERM, then drains: /healthz answers 503 (for --drain-grace seconds while
+// the rest is still served), accepting ends after answering what is queued, running requests finish
+// (bounded by drain_timeout_seconds), the database pool is closed, and it exits 0.
 
 #include "server/Admin.h"
 #include "server/DatabaseAddress.h"
@@ -17,6 +19,7 @@
 #include <spdlog/spdlog.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <pthread.h>
@@ -94,6 +97,15 @@ int main(int argc, char** argv) {
            "threads serving requests (default from the configuration; 0: one per usable CPU, four per "
            "usable CPU on PostgreSQL)")
         ->check(CLI::Range(0, 256));
+    double drainGrace = -1;
+    app.add_option("--drain-grace", drainGrace,
+                   "seconds between SIGTERM and the end of accepting, while /healthz answers 503 (default "
+                   "from the configuration: 0)")
+        ->check(CLI::Range(0.0, 600.0));
+    bool transactionPooling = false;
+    app.add_flag("--db-transaction-pooling", transactionPooling,
+                 "the PostgreSQL address is a pooler in transaction mode (PgBouncer): statements are sent "
+                 "unnamed (default from the configuration's database_transaction_pooling)");
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
     AdminCommand admin;
     AddAdminCommands(app, admin);
@@ -121,6 +133,10 @@ int main(int argc, char** argv) {
             config.port = port;
         if (threads >= 0)
             config.threads = threads;
+        if (drainGrace >= 0)
+            config.drainGraceSeconds = drainGrace;
+        if (transactionPooling)
+            config.databaseTransactionPooling = true;
         const std::string databaseAddress = config.databaseAddress;
         const bool sqlite = !IsPostgresAddress(databaseAddress);
 
@@ -166,6 +182,7 @@ int main(int argc, char** argv) {
         RaiseFileLimit();
         const std::string listenHost = config.host;
         const int listenPort = config.port;
+        const double grace = config.drainGraceSeconds;
         DevServer server(std::move(config), databaseAddress);
         const int bound = server.Start(listenHost, listenPort);
         spdlog::info("idlerig-devserver listening on http://{}:{} (configuration {}, database {})",
@@ -173,6 +190,15 @@ int main(int argc, char** argv) {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         spdlog::info("stopping on {}", signal == SIGINT ? "SIGINT" : "SIGTERM");
+        server.BeginDrain();
+        if (grace > 0) {
+            // A load balancer sees /healthz fail and sends its requests elsewhere; a second signal
+            // cuts this short.
+            spdlog::info("draining: /healthz answers 503, accepting ends in {} s", grace);
+            const auto seconds = static_cast<std::time_t>(grace);
+            const timespec wait{seconds, static_cast<long>((grace - static_cast<double>(seconds)) * 1e9)};
+            sigtimedwait(&stopSignals, nullptr, &wait);
+        }
         server.Stop();
         spdlog::info("stopped");
         return 0;

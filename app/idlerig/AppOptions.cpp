@@ -57,6 +57,16 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
     app.add_option("--data", o.data, "The app data folder (default: the user's data folder)");
     app.add_flag("--verbose", o.verbose,
                  "Write the game's log to stderr too (it always goes to the data folder)");
+    app.add_option("--tour", o.tour,
+                   "Play a scripted game headless against a development server of its own (or --server) "
+                   "and save a PNG of every screen it reaches in DIR/<shape>/, with a contact sheet "
+                   "DIR/index.png and DIR/index.html")
+        ->type_name("DIR");
+    app.add_option("--tour-shapes", o.tourShapes,
+                   "The window shapes of --tour: 19_5x9 (562 x 1218), 16x9 (540 x 960), 3x4 (900 x 1200) "
+                   "or WIDTHxHEIGHT (default: all three)")
+        ->delimiter(',')
+        ->needs("--tour");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

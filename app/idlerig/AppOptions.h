@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace idlerig {
 
@@ -24,6 +25,10 @@ struct AppOptions {
     std::optional<std::string> server; // --server URL: the game server (default: the environment's)
     std::optional<std::string> data;   // --data DIR: the app data folder
     bool verbose = false;              // --verbose: the log also on stderr
+
+    std::optional<std::string> tour; // --tour DIR: a picture of every screen, and a contact sheet
+    std::vector<std::string>
+        tourShapes; // --tour-shapes: 19_5x9, 16x9, 3x4 or WIDTHxHEIGHT (default: the three)
 };
 
 // Parses argv; returns none (after printing help or the error) when the program should exit

@@ -1,5 +1,5 @@
 // The game's executable: the game in its window (the default), the same game headless
-// (--headless), or the widget gallery (--gallery).
+// (--headless), the widget gallery (--gallery), or a tour of every screen (--tour).
 
 #include "AppOptions.h"
 #include "GalleryApp.h"
@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "shell/HeadlessGame.h"
+#include "shell/Tour.h"
 
 #include <exception>
 #include <iostream>
@@ -16,6 +17,29 @@ int main(int argc, char** argv) {
     auto options = idlerig::ParseAppOptions(argc, argv, exitCode);
     if (!options)
         return exitCode;
+    if (options->tour) {
+        idlerig::TourOptions tour;
+        tour.folder = *options->tour;
+        if (!options->tourShapes.empty()) {
+            auto shapes = idlerig::ParseTourShapes(options->tourShapes);
+            if (!shapes) {
+                std::cerr << "idlerig: --tour-shapes: give 19_5x9, 16x9, 3x4 or WIDTHxHEIGHT\n";
+                return 2;
+            }
+            tour.shapes = *shapes;
+        }
+        tour.server = options->server;
+        if (options->config)
+            tour.configFile = *options->config;
+        if (!options->verbose)
+            idlerig::Log::SetStderrEnabled(false);
+        try {
+            return idlerig::RunTour(tour, std::cout, std::cerr);
+        } catch (const std::exception& e) {
+            std::cerr << "idlerig: " << e.what() << '\n';
+            return 1;
+        }
+    }
     if (options->headless) {
         idlerig::HeadlessGameOptions headless;
         headless.seconds = options->seconds;

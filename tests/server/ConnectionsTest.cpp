@@ -5,7 +5,9 @@
 #include "ServerFixture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -207,6 +209,82 @@ TEST_F(ConnectionsTest, SlowAndSilentConnectionsNeitherHoldTheServerNorStayOpen)
     EXPECT_TRUE(allClosed(silent));
     EXPECT_TRUE(allClosed(quiet));
     EXPECT_TRUE(allClosed(trickling));
+    EXPECT_EQ(Get("/api/v2/users/me", token).status, 200);
+}
+
+// SIGTERM under load: the connections queued on the listening socket while every thread was busy
+// are accepted and answered, so is one accepted whose request had not come yet, and only after the
+// socket is closed are new ones refused (a reset of a queued connection is a failed request for its
+// client; a refused connection a load balancer sends elsewhere).
+TEST_F(ConnectionsTest, StoppingAnswersEveryQueuedConnectionAndThenRefusesNewOnes) {
+    std::promise<void> entered, release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first = true;
+    HttpServerSettings settings;
+    settings.threads = 1; // held by the first request, so the others queue
+    HttpServer http(
+        settings,
+        [&](HttpRequest&, HttpResponse& res) {
+            if (first.exchange(false)) {
+                entered.set_value();
+                released.wait();
+            }
+            res.SetContent("{}", "application/json");
+        },
+        [](int status, const std::string&, HttpResponse& res) { res.status = status; });
+    const int port = http.Bind("127.0.0.1", 0);
+    std::thread serving([&] { http.Run(); });
+    const std::string request = "GET /x HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n";
+
+    // Connected just before the stop, its request not sent yet: it is answered too.
+    Raw early(port);
+    ASSERT_TRUE(early.Connected());
+    std::this_thread::sleep_for(100ms); // accepted by now (if not, it is one of the queued)
+    Raw holder(port);
+    ASSERT_TRUE(holder.Send(request));
+    entered.get_future().wait();
+    std::vector<std::unique_ptr<Raw>> queued;
+    for (int i = 0; i < 16; ++i) {
+        queued.push_back(std::make_unique<Raw>(port));
+        ASSERT_TRUE(queued.back()->Connected() && queued.back()->Send(request));
+    }
+    std::thread stopping([&] { http.Stop(); });
+    // Lets Stop() begin while the first request is still held (whichever comes first, every
+    // connection must be answered).
+    std::this_thread::sleep_for(200ms);
+    release.set_value();
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(early.Send(request));
+
+    EXPECT_EQ(StatusOf(early.ReadUntilClosed(20s)), 200);
+    EXPECT_EQ(StatusOf(holder.ReadUntilClosed(20s)), 200);
+    for (const auto& connection : queued) {
+        const std::string reply = connection->ReadUntilClosed(20s);
+        EXPECT_EQ(StatusOf(reply), 200) << reply;
+        EXPECT_TRUE(connection->Closed());
+    }
+    stopping.join();
+    serving.join();
+    errno = 0;
+    Raw late(port);
+    EXPECT_FALSE(late.Connected());
+    EXPECT_EQ(errno, ECONNREFUSED);
+}
+
+// /healthz is what a load balancer checks: 200 while the server takes work and reaches its database,
+// 503 with the protocol's error body from the moment it begins to drain, while every other request
+// is still served until it stops accepting.
+TEST_F(ConnectionsTest, HealthIsCheapAndTurnsUnavailableWhenDrainingBegins) {
+    StartServer();
+    const Reply healthy = Get("/healthz");
+    ASSERT_EQ(healthy.status, 200) << healthy.body;
+    EXPECT_EQ(healthy.Json()["status"], "ok");
+
+    server->BeginDrain();
+    const Reply draining = Get("/healthz");
+    EXPECT_EQ(draining.status, 503);
+    EXPECT_EQ(draining.ErrorType(), "server_unavailable") << draining.body;
+    const std::string token = SignIn("draining-device");
     EXPECT_EQ(Get("/api/v2/users/me", token).status, 200);
 }
 

@@ -149,6 +149,7 @@ protected:
         ServerConfig loaded = ServerConfig::Load(SourceConfigFile());
         loaded.contest.autoSchedule = false;
         loaded.storePublicKey = storeKey->PublicKeyPem();
+        loaded.databaseTransactionPooling = TestDatabase::ThroughPooler();
         return loaded;
     }();
     std::shared_ptr<ManualServerClock> clock = std::make_shared<ManualServerClock>(StartTime);

@@ -2,7 +2,8 @@
 // The database a server test runs on. The test command runs the server's suite twice: on SQLite (a
 // file in the test's own folder) and on PostgreSQL, where IDLERIG_TEST_POSTGRES_FILE names the file
 // holding the address of a throw-away cluster that the command started (scripts/test-postgres); each
-// test then gets a fresh database of its own on it, dropped at the end.
+// test then gets a fresh database of its own on it, dropped at the end. A third run reaches that
+// cluster through PgBouncer in transaction mode.
 
 #include "server/PostgresConnection.h"
 
@@ -22,6 +23,15 @@ public:
     static bool OnPostgres() {
         const char* file = std::getenv("IDLERIG_TEST_POSTGRES_FILE");
         return file && *file;
+    }
+    // The cluster is reached through PgBouncer in transaction mode (the address file's second line
+    // says "transaction pooling"): the server must send its statements unnamed.
+    static bool ThroughPooler() {
+        if (!OnPostgres())
+            return false;
+        std::ifstream in(std::getenv("IDLERIG_TEST_POSTGRES_FILE"));
+        std::string address, pooling;
+        return std::getline(in, address) && std::getline(in, pooling) && pooling == "transaction pooling";
     }
 
     // The cluster's maintenance database (postgresql:///postgres?host=...&user=...).
@@ -66,6 +76,7 @@ public:
     }
 
     const std::string& Address() const { return _address; }
+    const std::string& Name() const { return _name; } // PostgreSQL only
 
 private:
     std::string _name; // PostgreSQL only
