@@ -204,16 +204,19 @@ TEST_F(ShopTest, ARefusedOrUnansweredPurchaseChangesNothingAndLiftsTheOverlay) {
     // Gems the game believes in but the server does not hold: the server refuses the purchase.
     Player().AddPremiumAmount(100);
     OpenShop();
-    // The start's requests have ended (a late exchange rate would exchange the BTC meanwhile).
     ASSERT_TRUE(PumpUntil([&] { return app->RequestsInFlight() == 0; }));
-    const LargeNumber btc = Player().BtcAmount().Value();
+    // The bot line goes on mining (and auto-exchanging) meanwhile, so the balance may move: what
+    // must not happen is a warp's earnings.
+    int warpsMined = 0;
+    auto warps =
+        Main().MinerManager().GetSkipMinedResult().Subscribe([&](const LargeNumber&) { ++warpsMined; });
     Tap(std::string(Warp) + "/ActiveButton");
     EXPECT_TRUE(OverlayUp());
     ASSERT_TRUE(WaitForOverlay());
     EXPECT_EQ(Player().PremiumCredits().Value(), 100);
     EXPECT_FALSE(IsShown("InfoPopup"));
     EXPECT_TRUE(Events("purchased_time_warp").empty());
-    EXPECT_TRUE(Player().BtcAmount().Value() == btc);
+    EXPECT_EQ(warpsMined, 0);
     EXPECT_TRUE(Player().GetMarketProducts()->skippers.front()->available.empty());
 
     // With the server gone the request ends without an answer: the shop does not stay blocked.

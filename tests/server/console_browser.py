@@ -30,9 +30,17 @@ def skip(reason):
 
 
 def wait_for(condition, what, seconds=30):
+    """Polls `condition` until it holds. A page that is being replaced (a form just submitted) makes
+    the element read a moment ago stale: that counts as not yet, and the next poll reads the new
+    page."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        value = condition()
+        try:
+            value = condition()
+        except Exception as error:  # Selenium's stale element, raised mid-navigation
+            if type(error).__name__ != "StaleElementReferenceException":
+                raise
+            value = None
         if value:
             return value
         time.sleep(0.05)
