@@ -52,6 +52,20 @@ std::optional<std::string> ReadSaveText(const fs::path& file, std::ostream& err)
     return content;
 }
 
+// The save record in `file`, or none with the reason on `err`.
+std::shared_ptr<PlayerSaveInfo> ReadSaveRecord(const fs::path& file, const std::string& passPhrase,
+                                               std::ostream& err) {
+    const auto text = ReadSaveText(file, err);
+    if (!text)
+        return nullptr;
+    try {
+        return LocalSaveController::DecodeSaveText(*text, passPhrase);
+    } catch (const std::exception& error) {
+        err << file.string() << ": " << error.what() << "\n";
+        return nullptr;
+    }
+}
+
 std::string Amount(float coefficient, std::int32_t magnitude) {
     return fmt::format("{} ({} x 1000^{})", LargeNumber(coefficient, magnitude).ToString(), coefficient,
                        magnitude);
@@ -106,16 +120,9 @@ int Encode(const fs::path& jsonFile, const fs::path& saveFile, bool overwrite, c
 }
 
 int Check(const fs::path& saveFile, const std::string& passPhrase, std::ostream& out, std::ostream& err) {
-    const auto text = ReadSaveText(saveFile, err);
-    if (!text)
+    const auto record = ReadSaveRecord(saveFile, passPhrase, err);
+    if (!record)
         return 1;
-    std::shared_ptr<PlayerSaveInfo> record;
-    try {
-        record = LocalSaveController::DecodeSaveText(*text, passPhrase);
-    } catch (const std::exception& error) {
-        err << saveFile.string() << ": " << error.what() << "\n";
-        return 1;
-    }
     out << "state: " << record->CurrentStateName() << " (event_id " << record->event_id << ")\n";
     out << "file_updated_time: " << record->file_updated_time << "\n";
     out << "btc: " << Amount(record->btc_coof, record->btc_magnitude) << "\n";
@@ -151,16 +158,9 @@ int Restore(const fs::path& keptCopy, const std::string& passPhrase, std::int64_
             << ".unreadable or .unreadable-N)\n";
         return 1;
     }
-    const auto text = ReadSaveText(keptCopy, err);
-    if (!text)
+    const auto record = ReadSaveRecord(keptCopy, passPhrase, err);
+    if (!record)
         return 1;
-    std::shared_ptr<PlayerSaveInfo> record;
-    try {
-        record = LocalSaveController::DecodeSaveText(*text, passPhrase);
-    } catch (const std::exception& error) {
-        err << keptCopy.string() << ": " << error.what() << "\n";
-        return 1;
-    }
     PlayerSaveInfo check = *record;
     if (!SaveManager::ValidateInfo(check, true)) {
         err << keptCopy.string() << ": wrong player state (no Junkcoin line)\n";
