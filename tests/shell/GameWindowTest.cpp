@@ -48,6 +48,18 @@ using testing::DevServerProcess;
 
 // A virtual X display of its own with one screen of `screen` ("WIDTHxHEIGHTxDEPTH"), ended with
 // the object; empty when Xvfb cannot start.
+// Frames of the window until `done` holds, at most `seconds` of real time.
+bool WindowFramesUntil(GameWindow& window, const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        window.Frame();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 class VirtualDisplay {
 public:
     explicit VirtualDisplay(const std::string& screen = "800x1400x24") {
@@ -124,14 +136,7 @@ protected:
     }
 
     bool FramesUntil(const std::function<bool()>& done, double seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            window->Frame();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return WindowFramesUntil(*window, done, seconds);
     }
     // A left click at the centre of the view, as SDL mouse events in the window's pixels (y down).
     void Click(const std::string& path) {
@@ -258,14 +263,7 @@ protected:
         window = std::make_unique<GameWindow>(options);
     }
     bool FramesUntil(const std::function<bool()>& done, double seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            window->Frame();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return WindowFramesUntil(*window, done, seconds);
     }
     WindowRect Place() const {
         WindowRect place;
